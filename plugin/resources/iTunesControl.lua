@@ -1,0 +1,34 @@
+-- iTunesControl.scpt: what the visualizer asks of the player about the current track, and the
+-- view, window and playback changes it asks the player to make.  Compiled by luac into the
+-- bundle; each global function is a handler called by name.
+
+local function current(field)
+  local track = player.current_track()
+  if track == nil then return "" end
+  return track[field] or ""
+end
+
+function lyrics() return current("lyrics") end
+function composer() return current("composer") end
+
+-- True when the player shows the visualizer full screen whenever it is switched on.
+function fullscreentarget() return player.fullscreen_target() == true end
+
+-- The small player form of the window, and back to the full window.
+function minimize() player.set_small_window(true) end
+function maximize() player.set_small_window(false) end
+
+function showmarlivo() player.set_visualizer(true) end
+function hidemarlivo() player.set_visualizer(false) end
+
+function fullscreenon() player.set_fullscreen(true) end
+function fullscreenoff() player.set_fullscreen(false) end
+
+-- Puts the player into the view that is safe to switch the visualizer from: the full window,
+-- not full screen, the first view button.
+function cfsafe() player.safe_view() end
+
+-- What the player itself does with the escape key.
+function escapekey() player.escape_key() end
+
+function nexttrack() player.next_track() end
