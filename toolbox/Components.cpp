@@ -1,0 +1,7 @@
+#include "toolbox/Components.h"
+
+OSErr CloseComponent(ComponentInstance instance) {
+  if (!instance) return paramErr;
+  delete instance;
+  return noErr;
+}
