@@ -196,8 +196,8 @@ struct PlayerRegisterVisualPluginMessage {
   VisualPluginProcPtr handler;
   void* registerRefCon;
   UInt32 timeBetweenDataInMS;
-  UInt32 numWaveformChannels;
-  UInt32 numSpectrumChannels;
+  UInt8 numWaveformChannels;
+  UInt8 numSpectrumChannels;
   SInt16 minWidth;
   SInt16 minHeight;
   SInt16 maxWidth;

@@ -1,0 +1,64 @@
+// The player's main window: a menu bar, the 76-pixel top bar (transport, track, time, the
+// three view buttons) and the visualizer area below it, and a full-screen form.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+namespace player {
+
+class PlayerApp;
+
+// Shows what the plug-in presents in the visualizer area, and passes keys to it.
+class VisualizerView : public QWidget {
+  Q_OBJECT
+ public:
+  VisualizerView(PlayerApp& app, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  PlayerApp& m_App;
+};
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(PlayerApp& app);
+  ~MainWindow() override;
+
+  // Places the view buttons as the host's window layout has them for this width.
+  static int ViewButtonX(int windowWidth, int view);
+
+ protected:
+  void showEvent(QShowEvent*) override;
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void Tick();
+  void SetFullScreen(bool on);
+  void UpdateTrackText();
+
+  PlayerApp& m_App;
+  QWidget* m_TopBar = nullptr;
+  VisualizerView* m_View = nullptr;
+  QLabel* m_TrackLabel = nullptr;
+  QLabel* m_TimeLabel = nullptr;
+  QPushButton* m_PlayButton = nullptr;
+  QPushButton* m_ViewButtons[3] = {nullptr, nullptr, nullptr};
+  QTimer m_Timer;
+  QElapsedTimer m_Clock;
+  qint64 m_LastUs = 0;
+};
+
+}  // namespace player

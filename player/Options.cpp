@@ -1,0 +1,79 @@
+#include "player/Options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace player {
+namespace {
+
+bool ParseInt(const std::string& text, long min, long max, int* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != 0 || value < min || value > max) return false;
+  *out = int(value);
+  return true;
+}
+
+}  // namespace
+
+const char* Usage() {
+  return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
+         "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= args.size()) {
+        *error = arg + " needs a value";
+        return false;
+      }
+      *out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      options->help = true;
+    } else if (arg == "--headless") {
+      options->headless = true;
+    } else if (arg == "--plugin") {
+      if (!value(&options->plugin)) return false;
+    } else if (arg == "--library") {
+      if (!value(&options->library)) return false;
+    } else if (arg == "--scenario") {
+      if (!value(&options->scenario)) return false;
+    } else if (arg == "--capture") {
+      if (!value(&options->captureDir)) return false;
+    } else if (arg == "--frames") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 0, 100000000, &options->frames)) {
+        *error = "--frames wants a whole number of frames, not \"" + v + "\"";
+        return false;
+      }
+    } else if (arg == "--capture-every") {
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 1, 100000000, &options->captureEvery)) {
+        *error = "--capture-every wants a whole number from 1, not \"" + v + "\"";
+        return false;
+      }
+    } else if (arg == "--size") {
+      if (!value(&v)) return false;
+      const std::size_t x = v.find('x');
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), 64, 8192, &options->width) ||
+          !ParseInt(v.substr(x + 1), 64, 8192, &options->height)) {
+        *error = "--size wants WIDTHxHEIGHT with each from 64 to 8192, not \"" + v + "\"";
+        return false;
+      }
+    } else {
+      *error = "unknown option \"" + arg + "\"";
+      return false;
+    }
+  }
+  if (options->headless && options->frames < 0) options->frames = 600;
+  return true;
+}
+
+}  // namespace player

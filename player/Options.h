@@ -1,0 +1,27 @@
+// The player's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace player {
+
+struct Options {
+  std::string plugin;        // --plugin PATH: the bundle to load
+  bool headless = false;     // --headless: render offscreen on the virtual clock
+  int frames = -1;           // --frames N: quit after N frames (headless default 600)
+  std::string captureDir;    // --capture DIR: write the visualizer area as PNG files
+  int captureEvery = 1;      // --capture-every K
+  int width = 800;           // --size WxH: the visualizer area
+  int height = 500;
+  std::string library;       // --library DIR: the music folder
+  std::string scenario;      // --scenario FILE
+  bool help = false;
+};
+
+// Fills `options` from the arguments (without the program name); false with one line in
+// `error` when an argument is unknown, a value is missing or out of range.
+bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
+const char* Usage();
+
+}  // namespace player

@@ -1,0 +1,249 @@
+#include "player/PluginHost.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "toolbox/TextEncoding.h"
+
+namespace player {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string UrlPath(CFURLRef url) {
+  if (!url) return {};
+  UInt8 buffer[4096];
+  std::string path;
+  if (CFURLGetFileSystemRepresentation(url, true, buffer, sizeof buffer)) path = reinterpret_cast<char*>(buffer);
+  CFRelease(url);
+  return path;
+}
+
+}  // namespace
+
+std::string FindBundle(const std::string& given) {
+  if (!given.empty()) return given;
+  if (const char* home = std::getenv("HOME")) {
+    const std::string installed = std::string(home) + "/Library/iTunes/iTunes Plug-ins/Marlivo.bundle";
+    if (IsDirectory(installed)) return installed;
+  }
+  const std::string built = std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
+  if (IsDirectory(built)) return built;
+  return {};
+}
+
+PluginHost::PluginHost() = default;
+
+// The bundle stays loaded: the plug-in object lives until the process ends.
+PluginHost::~PluginHost() = default;
+
+bool PluginHost::Load(const std::string& bundlePath) {
+  m_Error.clear();
+  if (bundlePath.empty()) {
+    m_Error = "no plug-in bundle found (give one with --plugin PATH)";
+    return false;
+  }
+  if (!IsDirectory(bundlePath)) {
+    m_Error = "plug-in bundle " + bundlePath + " does not exist or is not a folder";
+    return false;
+  }
+  CFStringRef pathString = CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
+  CFRelease(pathString);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  if (!bundle) {
+    m_Error = "plug-in bundle " + bundlePath + " cannot be opened";
+    return false;
+  }
+  const std::string executable = UrlPath(CFBundleCopyExecutableURL(bundle));
+  if (executable.empty() || !IsFile(executable)) {
+    m_Error = "plug-in bundle " + bundlePath + " has no executable (Contents/Info.plist, Contents/Linux/)";
+    return false;
+  }
+  m_Library = ::dlopen(executable.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!m_Library) {
+    const char* why = ::dlerror();
+    m_Error = "plug-in " + executable + " is not a loadable shared object: " + (why ? why : "unknown reason");
+    return false;
+  }
+  m_Main = reinterpret_cast<PluginMainProcPtr>(::dlsym(m_Library, kPluginMainEntryName));
+  if (!m_Main) {
+    m_Error = "plug-in " + executable + " has no entry point " kPluginMainEntryName;
+    return false;
+  }
+  PluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.initMessage.majorVersion = kITPluginMajorMessageVersion;
+  info.u.initMessage.minorVersion = kITPluginMinorMessageVersion;
+  info.u.initMessage.appCookie = this;
+  info.u.initMessage.appProc = &PluginHost::HostProc;
+  const OSStatus status = m_Main(kPluginInitMessage, &info, nullptr);
+  if (status != noErr) {
+    m_Error = "plug-in " + executable + " refused to start (status " + std::to_string(status) + ")";
+    return false;
+  }
+  if (!m_Handler) {
+    if (m_Error.empty()) m_Error = "plug-in " + executable + " did not register as a visual plug-in";
+    return false;
+  }
+  return true;
+}
+
+OSStatus PluginHost::HostProc(void* appCookie, OSType message, PlayerMessageInfo* info) {
+  auto* host = static_cast<PluginHost*>(appCookie);
+  if (!host || !info) return paramErr;
+  return host->Answer(message, info);
+}
+
+OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
+  if (info->messageMajorVersion != kITPluginMajorMessageVersion || info->messageInfoSize < kPlayerMessageInfoSize)
+    return paramErr;
+  switch (message) {
+    case kPlayerRegisterVisualPluginMessage: {
+      const PlayerRegisterVisualPluginMessage& r = info->u.registerVisualPluginMessage;
+      if (!r.handler) {
+        m_Error = "plug-in registered without a message handler";
+        return paramErr;
+      }
+      m_Registration = r;
+      m_Handler = r.handler;
+      m_RefCon = r.registerRefCon;
+      m_PluginName = toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(r.name + 1), std::min<int>(r.name[0], 63));
+      return noErr;
+    }
+    case kPlayerSetFullScreenMessage:
+      if (onSetFullScreen) onSetFullScreen(info->u.setFullScreenMessage.fullScreen != 0);
+      return noErr;
+    case kPlayerSetFullScreenOptionsMessage:
+      m_FullScreenWidth = info->u.setFullScreenOptionsMessage.desiredWidth;
+      m_FullScreenHeight = info->u.setFullScreenOptionsMessage.desiredHeight;
+      if (onSetFullScreenOptions) onSetFullScreenOptions(m_FullScreenWidth, m_FullScreenHeight);
+      return noErr;
+    case kPlayerGetCurrentTrackCoverArtMessage: {
+      OSType format = 0;
+      Handle art = coverArt ? coverArt(&format) : nullptr;
+      info->u.getCurrentTrackCoverArtMessage.coverArt = art;
+      info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art ? format : 0;
+      return noErr;
+    }
+    default: return unimpErr;
+  }
+}
+
+OSStatus PluginHost::Send(OSType message, VisualPluginMessageInfo* info) {
+  if (!m_Handler) return paramErr;
+  // Messages without data of their own still carry a zeroed record.
+  VisualPluginMessageInfo empty;
+  if (!info) {
+    std::memset(&empty, 0, sizeof empty);
+    info = &empty;
+  }
+  return m_Handler(message, info, m_RefCon);
+}
+
+OSStatus PluginHost::Init() {
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.initMessage.messageMajorVersion = kITPluginMajorMessageVersion;
+  info.u.initMessage.messageMinorVersion = kITPluginMinorMessageVersion;
+  SetNumVersion(&info.u.initMessage.appVersion, 1, 0, finalStage, 0);
+  info.u.initMessage.appCookie = this;
+  info.u.initMessage.appProc = &PluginHost::HostProc;
+  const OSStatus status = Send(kVisualPluginInitMessage, &info);
+  // The plug-in names the reference it wants back with every later message.
+  if (status == noErr && info.u.initMessage.refCon) m_RefCon = info.u.initMessage.refCon;
+  return status;
+}
+
+OSStatus PluginHost::Show(CGrafPtr port, Rect drawRect, bool fullScreen) {
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.showWindowMessage.port = port;
+  info.u.showWindowMessage.drawRect = drawRect;
+  info.u.showWindowMessage.options = fullScreen ? OptionBits(kWindowIsFullScreen) : OptionBits(0);
+  return Send(kVisualPluginShowWindowMessage, &info);
+}
+
+OSStatus PluginHost::SetWindow(CGrafPtr port, Rect drawRect) {
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.setWindowMessage.port = port;
+  info.u.setWindowMessage.drawRect = drawRect;
+  return Send(kVisualPluginSetWindowMessage, &info);
+}
+
+OSStatus PluginHost::Hide() { return Send(kVisualPluginHideWindowMessage, nullptr); }
+
+OSStatus PluginHost::Render() {
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  static RenderVisualData silence{};
+  silence.numWaveformChannels = 2;
+  silence.numSpectrumChannels = 2;
+  info.u.renderMessage.renderData = &silence;
+  return Send(kVisualPluginRenderMessage, &info);
+}
+
+OSStatus PluginHost::Idle() { return Send(kVisualPluginIdleMessage, nullptr); }
+
+OSStatus PluginHost::Play(const ITTrackInfo& track) {
+  ITTrackInfo copy = track;
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.playMessage.trackInfo = &copy;
+  info.u.playMessage.volume = 100;
+  info.u.playMessage.bitRate = track.bitRate;
+  info.u.playMessage.sampleRateHz = track.sampleRateHz;
+  return Send(kVisualPluginPlayMessage, &info);
+}
+
+OSStatus PluginHost::ChangeTrack(const ITTrackInfo& track) {
+  ITTrackInfo copy = track;
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.changeTrackMessage.trackInfo = &copy;
+  return Send(kVisualPluginChangeTrackMessage, &info);
+}
+
+OSStatus PluginHost::Stop() { return Send(kVisualPluginStopMessage, nullptr); }
+
+OSStatus PluginHost::SetPosition(UInt32 positionMs) {
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.setPositionMessage.positionTimeInMS = positionMs;
+  return Send(kVisualPluginSetPositionMessage, &info);
+}
+
+OSStatus PluginHost::Event(const EventRecord& event) {
+  EventRecord copy = event;
+  VisualPluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  info.u.eventMessage.event = &copy;
+  return Send(kVisualPluginEventMessage, &info);
+}
+
+OSStatus PluginHost::Configure() { return Send(kVisualPluginConfigureMessage, nullptr); }
+OSStatus PluginHost::Enable() { return Send(kVisualPluginEnableMessage, nullptr); }
+OSStatus PluginHost::Disable() { return Send(kVisualPluginDisableMessage, nullptr); }
+OSStatus PluginHost::Update() { return Send(kVisualPluginUpdateMessage, nullptr); }
+
+OSStatus PluginHost::PrepareToQuit() {
+  if (!m_Main) return paramErr;
+  PluginMessageInfo info;
+  std::memset(&info, 0, sizeof info);
+  return m_Main(kPluginPrepareToQuitMessage, &info, nullptr);
+}
+
+}  // namespace player

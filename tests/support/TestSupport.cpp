@@ -1,0 +1,51 @@
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+
+namespace testsupport {
+
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "marlivo-tests";
+  static char* argv[] = {name, nullptr};
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  new QApplication(argc, argv);
+}
+
+std::string BuildDir() { return MARLIVO_BUILD_DIR; }
+std::string SourceDir() { return MARLIVO_SOURCE_DIR; }
+std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
+
+ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs) {
+  QProcess process;
+  process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
+  ProcessResult result;
+  if (!process.waitForStarted(10000)) {
+    result.err = "could not start marlivo-player";
+    return result;
+  }
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished();
+    result.err = "marlivo-player timed out";
+    result.crashed = true;
+    return result;
+  }
+  result.crashed = process.exitStatus() == QProcess::CrashExit;
+  result.exitCode = process.exitCode();
+  result.out = process.readAllStandardOutput().toStdString();
+  result.err = process.readAllStandardError().toStdString();
+  return result;
+}
+
+std::string FreshDir(const std::string& name) {
+  QDir dir(QString::fromStdString(BuildDir() + "/test-output/" + name));
+  dir.removeRecursively();
+  QDir().mkpath(dir.path());
+  return dir.path().toStdString();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+// Shared helpers for the tests: a GUI application for GL and window tests, paths of the
+// build tree, and running the real player.
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <string>
+
+namespace testsupport {
+
+// Makes the process's QApplication once (GL contexts need one, and an X display).
+void EnsureApplication();
+
+std::string BuildDir();
+std::string SourceDir();
+std::string DataDir();
+
+struct ProcessResult {
+  int exitCode = -1;
+  bool crashed = false;
+  std::string out, err;
+};
+
+// Runs marlivo-player from the build tree with these arguments; waits at most timeoutMs.
+ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs = 120000);
+
+// A fresh empty folder under the build tree's test output.
+std::string FreshDir(const std::string& name);
+
+}  // namespace testsupport

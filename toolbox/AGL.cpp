@@ -1,0 +1,275 @@
+// AGL on QOpenGLContext.  Contexts are made current on one shared offscreen surface and draw
+// into a framebuffer object sized to their drawable (or its buffer rectangle); a swap reads the
+// framebuffer back into the port's presented picture.
+#include "toolbox/AGL.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <cstdio>
+#include <vector>
+
+#include "toolbox/Drawable.h"
+#include "toolbox/GrafPortImpl.h"
+
+struct __AGLPixelFormatRec {
+  int depthBits = 0;
+  bool doubleBuffer = false;
+};
+
+struct __AGLContextRec {
+  QOpenGLContext* qt = nullptr;
+  CGrafPtr drawable = nullptr;
+  int depthBits = 16;
+  bool bufferRectEnabled = false;
+  GLint bufferRect[4] = {0, 0, 0, 0};
+  GLint swapInterval = 1;
+  // The framebuffer this context renders into for its drawable.
+  GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
+  int fboWidth = 0, fboHeight = 0;
+};
+
+namespace {
+
+AGLContext g_first = nullptr;
+AGLContext g_current = nullptr;
+
+QOffscreenSurface* Surface() {
+  static QOffscreenSurface* surface = nullptr;
+  if (!surface) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setRedBufferSize(8);
+    format.setGreenBufferSize(8);
+    format.setBlueBufferSize(8);
+    format.setAlphaBufferSize(8);
+    format.setDepthBufferSize(16);
+    surface = new QOffscreenSurface;
+    surface->setFormat(format);
+    surface->create();
+  }
+  return surface;
+}
+
+// The size the context draws at: its buffer rectangle when enabled, else the whole port.
+void TargetSize(AGLContext ctx, int* width, int* height) {
+  if (ctx->bufferRectEnabled) {
+    *width = ctx->bufferRect[2];
+    *height = ctx->bufferRect[3];
+  } else if (ctx->drawable) {
+    *width = ctx->drawable->bounds.right - ctx->drawable->bounds.left;
+    *height = ctx->drawable->bounds.bottom - ctx->drawable->bounds.top;
+  } else {
+    *width = *height = 1;
+  }
+  *width = std::max(1, std::min(*width, 16384));
+  *height = std::max(1, std::min(*height, 16384));
+}
+
+// Binds the framebuffer of the context's drawable, (re)making it when the size changed.
+// The context must be current.
+void BindTarget(AGLContext ctx) {
+  QOpenGLFunctions* gl = ctx->qt->functions();
+  if (!ctx->drawable) {
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->qt->defaultFramebufferObject());
+    return;
+  }
+  int width = 0, height = 0;
+  TargetSize(ctx, &width, &height);
+  if (ctx->fbo == 0 || width != ctx->fboWidth || height != ctx->fboHeight) {
+    if (ctx->fbo == 0) {
+      gl->glGenFramebuffers(1, &ctx->fbo);
+      gl->glGenRenderbuffers(1, &ctx->colorBuffer);
+      gl->glGenRenderbuffers(1, &ctx->depthBuffer);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->colorBuffer);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->depthBuffer);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, ctx->depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                              width, height);
+    gl->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->fbo);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ctx->colorBuffer);
+    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ctx->depthBuffer);
+    ctx->fboWidth = width;
+    ctx->fboHeight = height;
+  }
+  gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->fbo);
+}
+
+bool MakeCurrentInternal(AGLContext ctx) {
+  if (!ctx->qt->makeCurrent(Surface())) return false;
+  g_current = ctx;
+  BindTarget(ctx);
+  return true;
+}
+
+}  // namespace
+
+AGLPixelFormat aglChoosePixelFormat(const AGLDevice*, GLint, const GLint* attributes) {
+  auto* format = new __AGLPixelFormatRec;
+  for (const GLint* a = attributes; a && *a != AGL_NONE; ++a) {
+    switch (*a) {
+      case AGL_DEPTH_SIZE: format->depthBits = *++a; break;
+      case AGL_DOUBLEBUFFER: format->doubleBuffer = true; break;
+      default: break;
+    }
+  }
+  return format;
+}
+
+void aglDestroyPixelFormat(AGLPixelFormat format) { delete format; }
+
+AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    std::fprintf(stderr, "OpenGL: no GUI application, so no GL context can be made\n");
+    return nullptr;
+  }
+  auto* qt = new QOpenGLContext;
+  qt->setFormat(Surface()->format());
+  if (share) qt->setShareContext(share->qt);
+  if (!qt->create()) {
+    static bool told = false;
+    if (!told) std::fprintf(stderr, "OpenGL: could not create a GL context (is there an X display?)\n");
+    told = true;
+    delete qt;
+    return nullptr;
+  }
+  auto* ctx = new __AGLContextRec;
+  ctx->qt = qt;
+  ctx->depthBits = format && format->depthBits > 0 ? format->depthBits : 16;
+  if (!g_first) g_first = ctx;
+  return ctx;
+}
+
+GLboolean aglDestroyContext(AGLContext ctx) {
+  if (!ctx) return GL_FALSE;
+  if (g_current == ctx) aglSetCurrentContext(nullptr);
+  if (g_first == ctx) g_first = nullptr;
+  delete ctx->qt;
+  delete ctx;
+  return GL_TRUE;
+}
+
+GLboolean aglSetDrawable(AGLContext ctx, AGLDrawable drawable) {
+  if (!ctx) return GL_FALSE;
+  ctx->drawable = drawable;
+  if (g_current == ctx) BindTarget(ctx);
+  return GL_TRUE;
+}
+
+AGLDrawable aglGetDrawable(AGLContext ctx) { return ctx ? ctx->drawable : nullptr; }
+
+GLboolean aglSetCurrentContext(AGLContext ctx) {
+  if (!ctx) {
+    if (QOpenGLContext::currentContext()) QOpenGLContext::currentContext()->doneCurrent();
+    g_current = nullptr;
+    return GL_TRUE;
+  }
+  return MakeCurrentInternal(ctx) ? GL_TRUE : GL_FALSE;
+}
+
+AGLContext aglGetCurrentContext() { return g_current; }
+
+GLboolean aglSetInteger(AGLContext ctx, GLenum parameter, const GLint* values) {
+  if (!ctx || !values) return GL_FALSE;
+  switch (parameter) {
+    case AGL_SWAP_INTERVAL: ctx->swapInterval = values[0]; return GL_TRUE;
+    case AGL_BUFFER_RECT:
+      for (int i = 0; i < 4; ++i) ctx->bufferRect[i] = values[i];
+      if (g_current == ctx) BindTarget(ctx);
+      return GL_TRUE;
+    default: return GL_FALSE;
+  }
+}
+
+GLboolean aglGetInteger(AGLContext ctx, GLenum parameter, GLint* values) {
+  if (!ctx || !values) return GL_FALSE;
+  switch (parameter) {
+    case AGL_SWAP_INTERVAL: values[0] = ctx->swapInterval; return GL_TRUE;
+    case AGL_BUFFER_RECT:
+      for (int i = 0; i < 4; ++i) values[i] = ctx->bufferRect[i];
+      return GL_TRUE;
+    default: return GL_FALSE;
+  }
+}
+
+GLboolean aglEnable(AGLContext ctx, GLenum capability) {
+  if (!ctx || capability != AGL_BUFFER_RECT) return GL_FALSE;
+  ctx->bufferRectEnabled = true;
+  if (g_current == ctx) BindTarget(ctx);
+  return GL_TRUE;
+}
+
+GLboolean aglDisable(AGLContext ctx, GLenum capability) {
+  if (!ctx || capability != AGL_BUFFER_RECT) return GL_FALSE;
+  ctx->bufferRectEnabled = false;
+  if (g_current == ctx) BindTarget(ctx);
+  return GL_TRUE;
+}
+
+GLboolean aglIsEnabled(AGLContext ctx, GLenum capability) {
+  return ctx && capability == AGL_BUFFER_RECT && ctx->bufferRectEnabled ? GL_TRUE : GL_FALSE;
+}
+
+void aglSwapBuffers(AGLContext ctx) {
+  if (!ctx || !ctx->drawable || !ctx->drawable->drawable) return;
+  AGLContext previous = g_current;
+  if (g_current != ctx && !MakeCurrentInternal(ctx)) return;
+  BindTarget(ctx);
+  toolbox::Drawable* target = ctx->drawable->drawable;
+  QImage& front = target->front;
+  const int width = ctx->fboWidth, height = ctx->fboHeight;
+  const int portHeight = front.height();
+  const int x = ctx->bufferRectEnabled ? ctx->bufferRect[0] : 0;
+  const int yFromBottom = ctx->bufferRectEnabled ? ctx->bufferRect[1] : 0;
+
+  // Read back with known pixel-store state, and leave the caller's state as it was.
+  GLint packAlignment = 4, packRowLength = 0, packSkipRows = 0, packSkipPixels = 0;
+  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+  glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
+  glGetIntegerv(GL_PACK_SKIP_ROWS, &packSkipRows);
+  glGetIntegerv(GL_PACK_SKIP_PIXELS, &packSkipPixels);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  std::vector<UInt32> pixels(std::size_t(width) * std::size_t(height));
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+  glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+  glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
+
+  // GL rows run bottom to top; the picture's run top to bottom.
+  const int top = portHeight - yFromBottom - height;
+  for (int row = 0; row < height; ++row) {
+    const int destRow = top + row;
+    if (destRow < 0 || destRow >= portHeight) continue;
+    const UInt32* src = pixels.data() + std::size_t(height - 1 - row) * std::size_t(width);
+    auto* dest = reinterpret_cast<UInt32*>(front.scanLine(destRow));
+    for (int col = 0; col < width; ++col) {
+      const int destCol = x + col;
+      if (destCol >= 0 && destCol < front.width()) dest[destCol] = src[col] | 0xFF000000u;
+    }
+  }
+  ++target->swapCount;
+  if (previous && previous != ctx) MakeCurrentInternal(previous);
+  if (target->presented) target->presented();
+}
+
+namespace toolbox {
+
+AGLContext FirstContext() { return g_first; }
+
+bool ContextsShare(AGLContext a, AGLContext b) {
+  return a && b && QOpenGLContext::areSharing(a->qt, b->qt);
+}
+
+}  // namespace toolbox

@@ -1,0 +1,7 @@
+#include "toolbox/GrafPortImpl.h"
+
+Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
+  if (!bounds) return nullptr;
+  *bounds = port ? port->bounds : Rect{0, 0, 0, 0};
+  return bounds;
+}

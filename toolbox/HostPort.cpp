@@ -1,0 +1,46 @@
+#include "toolbox/HostPort.h"
+
+#include "toolbox/Drawable.h"
+#include "toolbox/GrafPortImpl.h"
+
+namespace toolbox {
+
+CGrafPtr NewWindowPort(int width, int height) {
+  auto* port = new GrafPort;
+  port->kind = PortKind::Window;
+  port->drawable = new Drawable;
+  ResizeWindowPort(port, width, height);
+  return port;
+}
+
+void ResizeWindowPort(CGrafPtr port, int width, int height) {
+  if (!port || !port->drawable) return;
+  width = std::max(1, std::min(width, 32767));
+  height = std::max(1, std::min(height, 32767));
+  port->bounds = Rect{0, 0, SInt16(height), SInt16(width)};
+  QImage& front = port->drawable->front;
+  if (front.width() != width || front.height() != height) {
+    QImage resized(width, height, QImage::Format_RGB32);
+    resized.fill(Qt::black);
+    front = resized;
+  }
+}
+
+void DisposeWindowPort(CGrafPtr port) {
+  if (!port) return;
+  delete port->drawable;
+  delete port;
+}
+
+const QImage& PortImage(CGrafPtr port) {
+  static const QImage empty;
+  return port && port->drawable ? port->drawable->front : empty;
+}
+
+UInt64 PortSwapCount(CGrafPtr port) { return port && port->drawable ? port->drawable->swapCount : 0; }
+
+void SetPortPresentedCallback(CGrafPtr port, std::function<void()> callback) {
+  if (port && port->drawable) port->drawable->presented = std::move(callback);
+}
+
+}  // namespace toolbox
