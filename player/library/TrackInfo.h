@@ -1,0 +1,21 @@
+// Tracks as the plug-in interface carries them: Pascal strings in Mac OS Roman.
+#pragma once
+
+#include <string>
+
+#include "player/library/Track.h"
+#include "toolbox/VisualPlugin.h"
+
+namespace player {
+
+// UTF-8 text as a Pascal string of at most 255 Mac OS Roman characters; characters Mac OS
+// Roman lacks become "?".
+void PascalFromUtf8(const std::string& utf8, unsigned char* pascal /* Str255 */);
+
+// A zero-filled track record with every field the track has.
+void FillTrackInfo(const Track& track, ITTrackInfo* info);
+
+// A playing time as the player shows it: "m:ss", or "h:mm:ss" from an hour on.
+std::string TimeText(unsigned duration_ms);
+
+}  // namespace player
