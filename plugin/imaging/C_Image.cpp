@@ -1,0 +1,189 @@
+#include "plugin/imaging/C_Image.h"
+
+#include <cmath>
+#include <new>
+
+#include "plugin/platform/Utilities.h"
+#include "toolbox/Files.h"
+
+__CFBundle* C_Image::s_BundleRef = nullptr;
+int C_Image::s_MaxSize = 2048;
+
+C_Image::C_Image()
+    : m_Buffer(nullptr),
+      m_GWorld(nullptr),
+      m_Width(0),
+      m_Height(0),
+      m_SquareSize(0),
+      m_Good(false),
+      m_PowTwo(true) {}
+
+C_Image::~C_Image() { DeleteIf(); }
+
+void C_Image::Bundle(__CFBundle* bundle) { s_BundleRef = bundle; }
+void C_Image::MaxSize(int size) { s_MaxSize = size; }
+
+void C_Image::PowTwo(bool on) { m_PowTwo = on; }
+void C_Image::Size(int squareSize) { m_SquareSize = squareSize; }
+
+int C_Image::Width() { return m_Width; }
+int C_Image::Height() { return m_Height; }
+unsigned char* C_Image::ImageBuffer() { return m_Buffer; }
+GWorldPtr C_Image::GWorld() { return m_GWorld; }
+bool C_Image::IsGood() { return m_Good; }
+
+int C_Image::NearestGreaterPOW2(int n) {
+  // log2 of 0 or a negative number has no integer part; such sizes round up to one pixel.
+  if (n <= 1) return 1;
+  if (n > (1 << 30)) return 1 << 30;
+  const float logarithm = std::log2(float(n));
+  int k = int(logarithm);
+  if (float(k) != logarithm) k = k + 1;
+  return 1 << k;
+}
+
+void C_Image::Init(int width, int height) {
+  DeleteIf();
+  m_Good = false;
+  m_Width = width;
+  m_Height = height;
+  if (m_SquareSize != 0) m_Width = m_Height = m_SquareSize;
+  if (m_Width > s_MaxSize) m_Width = s_MaxSize;
+  if (m_Height > s_MaxSize) m_Height = s_MaxSize;
+  if (m_PowTwo) {
+    m_Width = NearestGreaterPOW2(m_Width);
+    m_Height = NearestGreaterPOW2(m_Height);
+  } else {
+    m_Width = width;
+    m_Height = height;
+  }
+  // QuickDraw rectangles stop at 32767 pixels; nothing larger (or empty) gets a buffer.
+  if (m_Width <= 0 || m_Height <= 0 || m_Width > 32767 || m_Height > 32767) {
+    m_Width = m_Height = 0;
+    return;
+  }
+
+  const std::size_t bytes = std::size_t(m_Width) * std::size_t(m_Height) * 4;
+  m_Buffer = new (std::nothrow) unsigned char[bytes]();
+  if (!m_Buffer) {
+    m_Width = m_Height = 0;
+    return;
+  }
+  const Rect bounds{0, 0, SInt16(m_Height), SInt16(m_Width)};
+  if (NewGWorldFromPtr(&m_GWorld, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0,
+                       reinterpret_cast<Ptr>(m_Buffer), 4 * m_Width) != noErr) {
+    DeleteIf();
+    m_Width = m_Height = 0;
+  }
+}
+
+void C_Image::ImportImage(ComponentInstanceRecord* importer) {
+  Rect natural;
+  if (!importer || GraphicsImportGetNaturalBounds(importer, &natural) != noErr) {
+    m_Good = false;
+    return;
+  }
+  const int naturalWidth = natural.right - natural.left;
+  const int naturalHeight = natural.bottom - natural.top;
+  Init(naturalWidth, naturalHeight);
+  if (!m_GWorld || naturalWidth <= 0 || naturalHeight <= 0) {
+    m_Good = false;
+    return;
+  }
+
+  MatrixRecord matrix;
+  SetIdentityMatrix(&matrix);
+  ScaleMatrix(&matrix, X2Fix(double(m_Width) / naturalWidth), X2Fix(double(m_Height) / naturalHeight), 0, 0);
+  GraphicsImportSetMatrix(importer, &matrix);
+  GraphicsImportSetGWorld(importer, m_GWorld, nullptr);
+  GraphicsImportSetQuality(importer, codecLosslessQuality);
+  // A picture whose header reads well but whose data does not decode is not good either:
+  // the buffer then holds no picture.
+  m_Good = GraphicsImportDraw(importer) == noErr;
+}
+
+FSSpec C_Image::FSSpecForFilename(char* name) {
+  FSSpec spec{};
+  if (!s_BundleRef || !name) return spec;
+  CFStringRef resourceName = CFStringForCString(name);
+  if (!resourceName) return spec;
+  CFURLRef url = CFBundleCopyResourceURL(s_BundleRef, resourceName, nullptr, nullptr);
+  CFRelease(resourceName);
+  if (!url) return spec;
+  FSRef ref;
+  if (CFURLGetFSRef(url, &ref)) FSSpecForRef(&ref, &spec);
+  CFRelease(url);
+  return spec;
+}
+
+void C_Image::Load(char* name) {
+  FSSpec spec = FSSpecForFilename(name);
+  ComponentInstance importer = nullptr;
+  // A missing bundle image leaves the image without pixels and not good, so no texture or
+  // colour analysis takes it for a picture.
+  if (GetGraphicsImporterForFile(&spec, &importer) != noErr || !importer) {
+    m_Good = false;
+    return;
+  }
+  ImportImage(importer);
+  CloseComponent(importer);
+}
+
+void C_Image::Load(unsigned long type, char** handle) {
+  ComponentInstance importer = nullptr;
+  if (!handle || GetGraphicsImporterForHandle(handle, OSType(type), &importer) != noErr || !importer) {
+    m_Good = false;
+    return;
+  }
+  ImportImage(importer);
+  CloseComponent(importer);
+}
+
+void C_Image::Erase(float grey) {
+  if (!m_GWorld) return;
+  CGrafPtr previous = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&previous, &device);
+  SetGWorld(m_GWorld, nullptr);
+  // Levels outside 0 to 1 would not convert to a 16-bit channel.
+  const float level = grey < 0.0f ? 0.0f : (grey > 1.0f ? 1.0f : grey);
+  const UInt16 channel = UInt16(level * 65535.0f);
+  const RGBColor colour{channel, channel, channel};
+  RGBBackColor(&colour);
+  const Rect all{0, 0, SInt16(m_Height), SInt16(m_Width)};
+  EraseRect(&all);
+  SetGWorld(previous, device);
+}
+
+void C_Image::DrawTo() {
+  if (m_GWorld) SetGWorld(m_GWorld, nullptr);
+}
+
+void C_Image::DrawOnWindow(CGrafPtr port, Point where) {
+  if (!m_GWorld || !port) return;
+  const Rect source{0, 0, SInt16(m_Height), SInt16(m_Width)};
+  const Rect destination{where.v, where.h, SInt16(where.v + m_Height), SInt16(where.h + m_Width)};
+  CGrafPtr previous = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&previous, &device);
+  SetGWorld(port, nullptr);
+  const RGBColor black{0, 0, 0};
+  const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+  RGBForeColor(&black);
+  RGBBackColor(&white);
+  CopyBits(GetPortBitMapForCopyBits(m_GWorld), GetPortBitMapForCopyBits(port), &source, &destination,
+           srcCopy, nullptr);
+  QDFlushPortBuffer(port, nullptr);
+  SetGWorld(previous, device);
+}
+
+void C_Image::DeleteIf() {
+  if (m_GWorld) {
+    DisposeGWorld(m_GWorld);
+    m_GWorld = nullptr;
+  }
+  if (m_Buffer) {
+    delete[] m_Buffer;
+    m_Buffer = nullptr;
+  }
+}

@@ -1,0 +1,84 @@
+#include "plugin/text/C_TextureText.h"
+
+#include "toolbox/QuickDraw.h"
+
+C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f) {}
+
+C_TextureText::~C_TextureText() {}
+
+C_Texture* C_TextureText::Texture() { return &m_Texture; }
+
+void C_TextureText::RenderSize(float size) { m_RenderSize = size; }
+float C_TextureText::RenderSize() { return m_RenderSize; }
+
+float C_TextureText::ScaleFactor() {
+  const float factor = m_RenderSize / NativeSize();
+  return factor > 0 ? factor : 0;
+}
+
+float C_TextureText::RenderLength() { return float(Length()) * ScaleFactor(); }
+float C_TextureText::RenderHeight() { return float(Height()) * ScaleFactor(); }
+
+void C_TextureText::RenderLength(float length) {
+  if (length < 0) length = 0;
+  // Like the height: with nothing rendered there is no factor to scale by, so the size stays.
+  const float current = RenderLength();
+  if (current > 0) m_RenderSize *= length / current;
+}
+
+void C_TextureText::RenderHeight(float height) {
+  if (height < 0) height = 0;
+  const float current = RenderHeight();
+  if (current > 0) m_RenderSize *= height / current;
+}
+
+void C_TextureText::Opacity(float opacity) { m_Opacity = opacity; }
+
+void C_TextureText::UpgradeToTexture(bool upload) {
+  C_Image* image = m_Texture.Image();
+  const float level = Black() ? 1.0f : 0.0f;
+  CGrafPtr previous = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&previous, &device);
+  image->Erase(level);
+  image->DrawTo();
+  const int height = m_Texture.Height();
+  const float penX = float(Border() - Leading());
+  const float penY = float(height - Border() - Descent());
+  UseText();
+  Draw(penX, penY);
+  if (upload) m_Texture.Upload();
+  SetGWorld(previous, device);
+}
+
+void C_TextureText::Render(float x, float y) {
+  glDisable(GL_LIGHTING);
+  glPushMatrix();
+  const float s = ScaleFactor();
+  const float W = float(m_Texture.Width());
+  const float H = float(m_Texture.Height());
+  const float L = float(Length());
+  const float h = float(Height());
+  glTranslatef(x, y, 0);
+  glScalef(s, s, s);
+  glTranslatef(float(Leading() - Border()), float(-Descent() - Border()), 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+  m_Texture.Bind();
+  glColor3f(m_Opacity, m_Opacity, m_Opacity);
+  // A texture without pixels has no coordinates to cut; the quad then covers nothing.
+  const float u = W > 0 ? L / W : 0;
+  const float t = H > 0 ? h / H : 0;
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 1 - t);
+  glVertex3f(0, float(int(H * t)), 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(0, 0, 0);
+  glTexCoord2f(u, 1);
+  glVertex3f(float(int(W * u)), 0, 0);
+  glTexCoord2f(u, 1 - t);
+  glVertex3f(float(int(W * u)), float(int(H * t)), 0);
+  glEnd();
+  glPopMatrix();
+  glDisable(GL_BLEND);
+}
