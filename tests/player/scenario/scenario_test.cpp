@@ -1,0 +1,135 @@
+// Scenario files: every step's form, bad lines skipped with their line number, and the order
+// of calls a run makes.
+#include "player/scenario/Scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using player::ScenarioStep;
+using Kind = ScenarioStep::Kind;
+
+struct GoodCase {
+  const char* line;
+  Kind kind;
+};
+
+class GoodSteps : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodSteps, Parse) {
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario(GetParam().line, "s.txt", &errors);
+  EXPECT_TRUE(errors.empty()) << errors[0];
+  ASSERT_EQ(steps.size(), 1u) << GetParam().line;
+  EXPECT_EQ(steps[0].kind, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GoodSteps,
+    ::testing::Values(GoodCase{"play", Kind::Play}, GoodCase{"play album 2 track 1", Kind::PlayAlbumTrack},
+                      GoodCase{"play path \"Mira Holm/Paper Satellites/03 Se\xC3\xB1or Static.mp3\"", Kind::PlayPath},
+                      GoodCase{"pause", Kind::Pause}, GoodCase{"stop", Kind::Stop}, GoodCase{"next", Kind::Next},
+                      GoodCase{"previous", Kind::Previous}, GoodCase{"seek 12.5", Kind::Seek},
+                      GoodCase{"wait 120   # two seconds", Kind::Wait}, GoodCase{"capture a.png", Kind::Capture},
+                      GoodCase{"mouse down 10 20", Kind::MouseDown}, GoodCase{"mouse move 11 21", Kind::MouseMove},
+                      GoodCase{"mouse up 12 22", Kind::MouseUp}, GoodCase{"click 5 5", Kind::Click},
+                      GoodCase{"double-click 5 5", Kind::DoubleClick},
+                      GoodCase{"secondary-click 5 5", Kind::SecondaryClick},
+                      GoodCase{"drag 1 2 3 4", Kind::Drag}, GoodCase{"drag 1 2 3 4 30", Kind::Drag},
+                      GoodCase{"wheel 100 100 -3", Kind::Wheel}, GoodCase{"key space", Kind::Key},
+                      GoodCase{"key f command shift", Kind::Key}, GoodCase{"resize 640 360", Kind::Resize},
+                      GoodCase{"fullscreen on", Kind::FullScreen}, GoodCase{"visualizer hide", Kind::Visualizer},
+                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}));
+
+class BadSteps : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BadSteps, SkippedWithTheirLine) {
+  std::string text = std::string("wait 1\n") + GetParam() + "\nwait 2\n";
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario(text, "bad.txt", &errors);
+  ASSERT_EQ(errors.size(), 1u) << GetParam();
+  EXPECT_EQ(errors[0].rfind("bad.txt:2: ", 0), 0u) << errors[0];
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[1].a, 2);
+  EXPECT_EQ(steps[1].line, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
+                         ::testing::Values("dance", "play album 0 track 1", "play album x track 1", "play path",
+                                           "pause now", "seek -1", "seek soon", "wait", "wait -3", "wait 1.5",
+                                           "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
+                                           "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
+                                           "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on",
+                                           "capture", "play path \"unclosed", "click 99999 1"));
+
+TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario("# a demo\n\n   \n# end\n", "c.txt", &errors);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(errors.empty());
+}
+
+class Recorder : public player::ScenarioTarget {
+ public:
+  std::vector<std::string> calls;
+  void Play() override { calls.push_back("play"); }
+  bool PlayAlbumTrack(int a, int t) override {
+    calls.push_back("album " + std::to_string(a) + " " + std::to_string(t));
+    return a == 1;
+  }
+  bool PlayPath(const std::string& p) override {
+    calls.push_back("path " + p);
+    return true;
+  }
+  void Pause() override { calls.push_back("pause"); }
+  void Stop() override { calls.push_back("stop"); }
+  void Next() override { calls.push_back("next"); }
+  void Previous() override { calls.push_back("previous"); }
+  void Seek(unsigned ms) override { calls.push_back("seek " + std::to_string(ms)); }
+  void Frame() override {
+    if (!calls.empty() && calls.back().rfind("frames ", 0) == 0)
+      calls.back() = "frames " + std::to_string(std::stoi(calls.back().substr(7)) + 1);
+    else
+      calls.push_back("frames 1");
+  }
+  bool Capture(const std::string& f) override {
+    calls.push_back("capture " + f);
+    return true;
+  }
+  void MouseEvent(Mouse what, int x, int y, int clicks) override {
+    static const char* const names[] = {"down", "move", "up", "2down", "2up"};
+    calls.push_back(std::string(names[int(what)]) + " " + std::to_string(x) + "," + std::to_string(y) +
+                    (clicks > 1 ? " x2" : ""));
+  }
+  void Wheel(int x, int y, int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
+  void Key(const std::string& name, unsigned mods) override { calls.push_back("key " + name + " " + std::to_string(mods)); }
+  void Resize(int w, int h) override { calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
+  void FullScreen(bool on) override { calls.push_back(on ? "full on" : "full off"); }
+  void ShowVisualizer(bool on) override { calls.push_back(on ? "vis on" : "vis off"); }
+  void SmallWindow(bool on) override { calls.push_back(on ? "small on" : "small off"); }
+};
+
+TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
+  const char* text =
+      "play album 1 track 2\nwait 3\nseek 1.25\ndouble-click 10 20\ndrag 0 0 30 60 3\n"
+      "key escape shift command\nplay album 9 track 1\nquit\nnext\n";
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario(text, "run.txt", &errors);
+  ASSERT_TRUE(errors.empty());
+  Recorder rec;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(player::RunScenario(steps, "run.txt", rec));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("run.txt:7:"), std::string::npos) << err;
+  std::vector<std::string> expected = {"album 1 2", "frames 3", "seek 1250", "down 10,20", "frames 1", "up 10,20",
+                                       "frames 1", "down 10,20 x2", "frames 1", "up 10,20 x2", "frames 1",
+                                       "down 0,0", "frames 1", "move 10,20", "frames 1", "move 20,40", "frames 1",
+                                       "move 30,60", "frames 1", "up 30,60", "frames 1", "key escape 5",
+                                       "album 9 1"};
+  EXPECT_EQ(rec.calls, expected);
+}
+
+}  // namespace
