@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <string>
 #include <vector>
 
@@ -70,6 +72,18 @@ TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   auto steps = player::ParseScenario("# a demo\n\n   \n# end\n", "c.txt", &errors);
   EXPECT_TRUE(steps.empty());
   EXPECT_TRUE(errors.empty());
+}
+
+TEST(Scenario, RandomTextNeverBreaksTheParser) {
+  std::mt19937 random(7u);
+  const std::string alphabet = "play album track path seek wait drag key 0123456789-. \"\\\n#\r\t\xC3\xA9\xFF";
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text.push_back(alphabet[random() % alphabet.size()]);
+    std::vector<std::string> errors;
+    auto steps = player::ParseScenario(text, "fuzz.txt", &errors);
+    for (const auto& step : steps) EXPECT_GT(step.line, 0);
+  }
 }
 
 class Recorder : public player::ScenarioTarget {
