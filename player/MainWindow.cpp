@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
@@ -96,9 +97,9 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   m_TopBar->setAutoFillBackground(true);
   auto* bar = new QHBoxLayout(m_TopBar);
   bar->setContentsMargins(12, 8, 240, 8);
-  auto* previous = new QPushButton(QString::fromUtf8("\u23EE"), m_TopBar);
-  m_PlayButton = new QPushButton(QString::fromUtf8("\u23EF"), m_TopBar);
-  auto* next = new QPushButton(QString::fromUtf8("\u23ED"), m_TopBar);
+  auto* previous = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipBackward), QString(), m_TopBar);
+  m_PlayButton = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), m_TopBar);
+  auto* next = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipForward), QString(), m_TopBar);
   for (QPushButton* b : {previous, m_PlayButton, next}) {
     b->setFixedSize(36, 36);
     b->setFocusPolicy(Qt::NoFocus);
@@ -120,6 +121,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   connect(m_PlayButton, &QPushButton::clicked, this, [this] { m_App.transport().PlayPause(); });
   connect(next, &QPushButton::clicked, this, [this] { m_App.transport().Next(); });
 
+  m_TopBar->installEventFilter(this);
   m_View = new VisualizerView(app, central);
   layout->addWidget(m_TopBar);
   layout->addWidget(m_View, 1);
@@ -159,8 +161,12 @@ int MainWindow::ViewButtonX(int windowWidth, int view) {
   return windowWidth - 26 + 26 * view - int(219 + 137 * (windowWidth - 700) / 1860.0);
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_TopBar && event->type() == QEvent::Resize) PlaceViewButtons();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::PlaceViewButtons() {
   const int width = m_TopBar->width();
   for (int v = 0; v < 3; ++v)
     m_ViewButtons[v]->move(ViewButtonX(width, v + 1) - m_ViewButtons[v]->width() / 2, 20 - m_ViewButtons[v]->height() / 2);
@@ -219,6 +225,11 @@ void MainWindow::UpdateTrackText() {
   const PlayerTrack* track = m_App.transport().current();
   m_TrackLabel->setText(track ? QString::fromStdString(track->title + "\n" + track->artist + " \u2014 " + track->album)
                               : QString());
+  const bool playing = m_App.transport().playing();
+  if (playing != m_ShowsPlaying) {
+    m_ShowsPlaying = playing;
+    m_PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+  }
   m_TimeLabel->setText(track ? TimeText(m_App.transport().positionMs()) + " / " + TimeText(track->durationMs)
                              : QString());
 }

@@ -41,13 +41,14 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent*) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Tick();
   void SetFullScreen(bool on);
   void UpdateTrackText();
+  void PlaceViewButtons();
 
   PlayerApp& m_App;
   QWidget* m_TopBar = nullptr;
@@ -59,6 +60,7 @@ class MainWindow : public QMainWindow {
   QTimer m_Timer;
   QElapsedTimer m_Clock;
   qint64 m_LastUs = 0;
+  bool m_ShowsPlaying = false;
 };
 
 }  // namespace player
