@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <QtGlobal>
+#include <cstdio>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -121,6 +123,40 @@ bool JpegLooksWhole(QIODevice* device) {
   if (lastScan < 0) return false;
   return data.indexOf(QByteArray("\xFF\xD9", 2), lastScan + 2) >= 0;
 }
+
+// Qt's JPEG reader reports data that ends early or cannot be decoded only as a logged warning
+// and fills the rest of the picture with grey.  While one JPEG decodes, such warnings are
+// caught (and kept off the console) so the picture can be refused; other messages pass on.
+class JpegDamageWatch {
+ public:
+  JpegDamageWatch() {
+    s_Damaged = false;
+    m_Previous = qInstallMessageHandler(&JpegDamageWatch::Handler);
+    s_Previous = m_Previous;
+  }
+  ~JpegDamageWatch() { qInstallMessageHandler(m_Previous); }
+  bool Damaged() const { return s_Damaged; }
+
+ private:
+  static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (context.category && std::strcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
+      if (type == QtWarningMsg &&
+          (message.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+           message.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive)))
+        s_Damaged = true;
+      return;
+    }
+    if (s_Previous)
+      s_Previous(type, context, message);
+    else
+      std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+  static bool s_Damaged;
+  static QtMessageHandler s_Previous;
+  QtMessageHandler m_Previous;
+};
+bool JpegDamageWatch::s_Damaged = false;
+QtMessageHandler JpegDamageWatch::s_Previous = nullptr;
 
 bool IsScaleAndOffset(const MatrixRecord& m) {
   return m.matrix[0][1] == 0 && m.matrix[1][0] == 0 && m.matrix[0][2] == 0 && m.matrix[1][2] == 0;
@@ -329,10 +365,17 @@ ComponentResult GraphicsImportDraw(ComponentInstance gi) {
   std::unique_ptr<Reader> r = OpenReader(Importer(gi));
   if (!r) return couldNotResolveDataRef;
   if (r->reader.format() == "jpeg" && !JpegLooksWhole(r->reader.device())) return codecErr;
-  r->reader.setScaledSize(QSize(int(width), int(height)));
+  if (width != naturalWidth || height != naturalHeight) r->reader.setScaledSize(QSize(int(width), int(height)));
   // Qt's readers pick their smooth scaling from the quality.
   r->reader.setQuality(Importer(gi)->quality >= codecHighQuality ? 100 : 50);
-  QImage picture = r->reader.read();
+  QImage picture;
+  if (r->reader.format() == "jpeg") {
+    JpegDamageWatch watch;
+    picture = r->reader.read();
+    if (watch.Damaged()) return codecErr;
+  } else {
+    picture = r->reader.read();
+  }
   if (picture.isNull()) return codecErr;
   if (picture.width() != width || picture.height() != height)
     picture = picture.scaled(int(width), int(height), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

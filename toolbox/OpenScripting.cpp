@@ -20,13 +20,18 @@ extern "C" {
 #include <lualib.h>
 }
 
-struct ComponentInstanceRecord {
+struct ScriptingComponentRecord : ComponentInstanceRecord {
+  ~ScriptingComponentRecord() override {
+    if (L) lua_close(L);
+  }
   lua_State* L = nullptr;
   std::map<OSAID, int> refs;  // OSAID -> registry reference of a script environment or value
   OSAID nextID = 1;
   std::string errorMessage;  // UTF-8
   SInt32 errorNumber = 0;
 };
+
+static ScriptingComponentRecord* Scripting(ComponentInstance c) { return static_cast<ScriptingComponentRecord*>(c); }
 
 namespace {
 
@@ -197,37 +202,37 @@ void OpenLibraries(lua_State* L) {
 }
 
 void SetError(ComponentInstance c, SInt32 number, std::string message) {
-  c->errorNumber = number;
-  c->errorMessage = std::move(message);
+  Scripting(c)->errorNumber = number;
+  Scripting(c)->errorMessage = std::move(message);
 }
 
 OSAID Keep(ComponentInstance c) {
-  int ref = luaL_ref(c->L, LUA_REGISTRYINDEX);
-  OSAID id = c->nextID++;
-  if (c->nextID == kOSANullScript) c->nextID = 1;
-  c->refs[id] = ref;
+  int ref = luaL_ref(Scripting(c)->L, LUA_REGISTRYINDEX);
+  OSAID id = Scripting(c)->nextID++;
+  if (Scripting(c)->nextID == kOSANullScript) Scripting(c)->nextID = 1;
+  Scripting(c)->refs[id] = ref;
   return id;
 }
 
 bool PushID(ComponentInstance c, OSAID id) {
-  auto it = c->refs.find(id);
-  if (it == c->refs.end()) return false;
-  lua_rawgeti(c->L, LUA_REGISTRYINDEX, it->second);
+  auto it = Scripting(c)->refs.find(id);
+  if (it == Scripting(c)->refs.end()) return false;
+  lua_rawgeti(Scripting(c)->L, LUA_REGISTRYINDEX, it->second);
   return true;
 }
 
 // Calls the function below the top nargs values, under the instruction
 // budget; on error the message is left in the component.
 int ProtectedCall(ComponentInstance c, int nargs, int nresults) {
-  lua_pushinteger(c->L, 0);
-  lua_setfield(c->L, LUA_REGISTRYINDEX, kBudgetKey);
-  lua_sethook(c->L, CountHook, LUA_MASKCOUNT, kHookInterval);
-  int status = lua_pcall(c->L, nargs, nresults, 0);
-  lua_sethook(c->L, nullptr, 0, 0);
+  lua_pushinteger(Scripting(c)->L, 0);
+  lua_setfield(Scripting(c)->L, LUA_REGISTRYINDEX, kBudgetKey);
+  lua_sethook(Scripting(c)->L, CountHook, LUA_MASKCOUNT, kHookInterval);
+  int status = lua_pcall(Scripting(c)->L, nargs, nresults, 0);
+  lua_sethook(Scripting(c)->L, nullptr, 0, 0);
   if (status != LUA_OK) {
-    const char* message = lua_tostring(c->L, -1);
+    const char* message = lua_tostring(Scripting(c)->L, -1);
     SetError(c, errOSAScriptError, message ? message : "script error");
-    lua_pop(c->L, 1);
+    lua_pop(Scripting(c)->L, 1);
   }
   return status;
 }
@@ -338,22 +343,16 @@ void OSASetComponentAvailable(bool available) { g_componentAvailable = available
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType) {
   if (!g_componentAvailable || componentType != kOSAComponentType) return nullptr;
   if (componentSubType != kAppleScriptSubtype && componentSubType != 0) return nullptr;
-  auto* c = new ComponentInstanceRecord;
-  c->L = luaL_newstate();
-  if (!c->L) {
+  auto* c = new ScriptingComponentRecord;
+  Scripting(c)->L = luaL_newstate();
+  if (!Scripting(c)->L) {
     delete c;
     return nullptr;
   }
-  OpenLibraries(c->L);
+  OpenLibraries(Scripting(c)->L);
   return c;
 }
 
-OSErr CloseComponent(ComponentInstance c) {
-  if (!c) return paramErr;
-  lua_close(c->L);
-  delete c;
-  return noErr;
-}
 
 OSAError OSALoad(ComponentInstance c, const AEDesc* scriptData, SInt32, OSAID* resultingScriptID) {
   if (!c || !scriptData || !resultingScriptID) return paramErr;
@@ -367,7 +366,7 @@ OSAError OSALoad(ComponentInstance c, const AEDesc* scriptData, SInt32, OSAID* r
     SetError(c, errOSABadStorageType, "the script data is not a compiled script");
     return errOSABadStorageType;
   }
-  lua_State* L = c->L;
+  lua_State* L = Scripting(c)->L;
   if (luaL_loadbufferx(L, bytes, std::size_t(size), "=script", "b") != LUA_OK) {
     SetError(c, errAECorruptData, lua_tostring(L, -1) ? lua_tostring(L, -1) : "damaged script");
     lua_pop(L, 1);
@@ -411,7 +410,7 @@ OSAError OSAExecuteEvent(ComponentInstance c, const AppleEvent* event, OSAID con
   else if (nameType != typeUTF8Text)
     return errAEWrongDataType;
 
-  lua_State* L = c->L;
+  lua_State* L = Scripting(c)->L;
   if (!PushID(c, contextID) || !lua_istable(L, -1)) {
     lua_settop(L, 0);
     return errOSAInvalidID;
@@ -445,8 +444,8 @@ OSAError OSADisplay(ComponentInstance c, OSAID scriptValueID, DescType desiredTy
   AEInitializeDesc(resultingText);
   if (!PushID(c, scriptValueID)) return errOSAInvalidID;
   std::string text;
-  AppendSource(c->L, -1, text, 0);
-  lua_settop(c->L, 0);
+  AppendSource(Scripting(c)->L, -1, text, 0);
+  lua_settop(Scripting(c)->L, 0);
   return MakeText(text, desiredType, resultingText);
 }
 
@@ -454,18 +453,18 @@ OSAError OSAScriptError(ComponentInstance c, OSType selector, DescType desiredTy
                         AEDesc* resultingErrorDescription) {
   if (!c || !resultingErrorDescription) return paramErr;
   AEInitializeDesc(resultingErrorDescription);
-  if (selector == kOSAErrorMessage) return MakeText(c->errorMessage, desiredType, resultingErrorDescription);
+  if (selector == kOSAErrorMessage) return MakeText(Scripting(c)->errorMessage, desiredType, resultingErrorDescription);
   if (selector == kOSAErrorNumber)
-    return AECreateDesc(typeSInt32, &c->errorNumber, sizeof c->errorNumber, resultingErrorDescription);
+    return AECreateDesc(typeSInt32, &Scripting(c)->errorNumber, sizeof Scripting(c)->errorNumber, resultingErrorDescription);
   return errOSABadSelector;
 }
 
 OSAError OSADispose(ComponentInstance c, OSAID scriptID) {
   if (!c) return paramErr;
   if (scriptID == kOSANullScript) return noErr;
-  auto it = c->refs.find(scriptID);
-  if (it == c->refs.end()) return errOSAInvalidID;
-  luaL_unref(c->L, LUA_REGISTRYINDEX, it->second);
-  c->refs.erase(it);
+  auto it = Scripting(c)->refs.find(scriptID);
+  if (it == Scripting(c)->refs.end()) return errOSAInvalidID;
+  luaL_unref(Scripting(c)->L, LUA_REGISTRYINDEX, it->second);
+  Scripting(c)->refs.erase(it);
   return noErr;
 }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "toolbox/AppleEvents.h"
+#include "toolbox/Components.h"
 #include "toolbox/MacTypes.h"
 
-struct ComponentInstanceRecord;
-using ComponentInstance = ComponentInstanceRecord*;
 using OSAID = UInt32;
 using OSAError = OSErr;
 
@@ -35,7 +34,6 @@ enum : OSErr {
 
 // The component for a type and subtype ("osa ", "ascr"); null when there is none.
 ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSubType);
-OSErr CloseComponent(ComponentInstance component);
 
 // Loads compiled script data (descriptor type "scpt", Lua bytecode).  Source text, or data of
 // another descriptor type, is refused with errOSABadStorageType.  Running the script's main
