@@ -261,7 +261,9 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
       if (sx < 0 || sx >= PortWidth(src) || dx < 0 || dx >= dstWidth) continue;
       const UInt8* s = PixelAt(src, sx, sy);
       if (window) {
-        reinterpret_cast<QRgb*>(window->scanLine(dy))[dx] = qRgba(s[1], s[2], s[3], s[0]);
+        // A window without an alpha channel keeps its pixels opaque.
+        const int alpha = window->format() == QImage::Format_RGB32 ? 0xFF : s[0];
+        reinterpret_cast<QRgb*>(window->scanLine(dy))[dx] = qRgba(s[1], s[2], s[3], alpha);
       } else {
         std::copy(s, s + 4, PixelAt(dst, dx, dy));
       }

@@ -76,8 +76,8 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 
 // CopyBits between ports.  Only 1:1 copies (equal rectangle sizes) with srcCopy are drawn, from
-// an offscreen world to an offscreen world or to a window port; the foreground and background
-// colours of the current port must be black and white (no colourising).  The mask is ignored.
+// an offscreen world to an offscreen world or to a window port; pixels are copied as they are
+// (callers set black and white colours, which colourise nothing).  The mask is ignored.
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
 void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
               const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);

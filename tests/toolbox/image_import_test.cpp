@@ -1,0 +1,349 @@
+// Graphics importers: the handle data reference's bytes, decoding every format from memory and
+// from files, scaled drawing, and damaged or oversized pictures refused without decoding.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+#include "toolbox/ImageImport.h"
+#include "toolbox/Memory.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Encode(const QImage& image, const char* format, int quality = -1) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality >= 0) writer.setQuality(quality);
+  EXPECT_TRUE(writer.write(image)) << format << ": " << writer.errorString().toStdString();
+  return Bytes(data.begin(), data.end());
+}
+
+// A picture with a different colour in every quarter, so a swapped channel or a mirrored or
+// shifted drawing shows.
+QImage Quarters(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool right = x >= width / 2, bottom = y >= height / 2;
+      image.setPixel(x, y, !right && !bottom ? qRgb(220, 30, 40) : right && !bottom ? qRgb(20, 200, 60)
+                           : !right        ? qRgb(30, 40, 210)
+                                           : qRgb(240, 230, 20));
+    }
+  return image;
+}
+
+// A 32-bit offscreen port over its own buffer, pre-filled with a marker byte.
+struct Port {
+  Port(int width, int height) : width(width), pixels(std::size_t(width) * height * 4, 0x5C) {
+    const Rect bounds{0, 0, SInt16(height), SInt16(width)};
+    NewGWorldFromPtr(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels.data()),
+                     4 * width);
+  }
+  ~Port() { DisposeGWorld(world); }
+  QRgb At(int x, int y) const {
+    const unsigned char* p = &pixels[(std::size_t(y) * width + x) * 4];
+    return qRgba(p[1], p[2], p[3], p[0]);
+  }
+  bool Untouched() const {
+    for (unsigned char b : pixels)
+      if (b != 0x5C) return false;
+    return true;
+  }
+  int width;
+  Bytes pixels;
+  GWorldPtr world = nullptr;
+};
+
+// Opens an importer for `bytes` held in a handle of file type `type`; the handle lives as
+// long as the object.
+struct MemoryPicture {
+  MemoryPicture(const Bytes& bytes, OSType type) {
+    handle = NewHandleWithData(bytes.data(), Size(bytes.size()));
+    openError = GetGraphicsImporterForHandle(handle, type, &importer);
+  }
+  ~MemoryPicture() {
+    CloseComponent(importer);
+    DisposeHandle(handle);
+  }
+  // Natural bounds, then a 1:1 (or scaled) draw into `port`; the first error.
+  ComponentResult Draw(Port& port, int width, int height) {
+    if (openError) return openError;
+    Rect natural;
+    if (ComponentResult err = GraphicsImportGetNaturalBounds(importer, &natural)) return err;
+    MatrixRecord matrix;
+    SetIdentityMatrix(&matrix);
+    ScaleMatrix(&matrix, X2Fix(double(width) / natural.right), X2Fix(double(height) / natural.bottom), 0, 0);
+    GraphicsImportSetMatrix(importer, &matrix);
+    GraphicsImportSetGWorld(importer, port.world, nullptr);
+    GraphicsImportSetQuality(importer, codecLosslessQuality);
+    return GraphicsImportDraw(importer);
+  }
+  Handle handle = nullptr;
+  ComponentInstance importer = nullptr;
+  OSErr openError = noErr;
+};
+
+class ImportTest : public testing::Test {
+ protected:
+  void SetUp() override { testsupport::EnsureApplication(); }
+};
+
+struct DataRefCase {
+  OSType fileType;
+  const char* mime;
+  std::size_t size;
+};
+
+class HandleDataRef : public testing::TestWithParam<DataRefCase> {};
+
+TEST_P(HandleDataRef, HoldsTokenNameAndExtensionAtoms) {
+  const DataRefCase c = GetParam();
+  Handle picture = NewHandle(10);
+  Str255 mime;
+  CopyCStringToPascal(c.mime, mime);
+  const UInt8 emptyName = 0;
+  Handle ref = CreateHandleDataRef(picture, &emptyName, c.fileType, c.mime ? mime : nullptr);
+  ASSERT_NE(ref, nullptr);
+  ASSERT_EQ(std::size_t(GetHandleSize(ref)), c.size);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(*ref);
+  EXPECT_EQ(bytes[4], 0);  // the empty name
+  if (c.fileType) {
+    const unsigned char atom[12] = {0, 0, 0, 12, 'f', 't', 'y', 'p', UInt8(c.fileType >> 24),
+                                    UInt8(c.fileType >> 16), UInt8(c.fileType >> 8), UInt8(c.fileType)};
+    EXPECT_EQ(std::memcmp(bytes + 5, atom, 12), 0);
+  }
+  if (c.mime) {
+    const std::size_t at = c.fileType ? 17 : 5;
+    const std::size_t length = std::strlen(c.mime);
+    EXPECT_EQ(bytes[at + 3], length + 9);
+    EXPECT_EQ(std::memcmp(bytes + at + 4, "mime", 4), 0);
+    EXPECT_EQ(bytes[at + 8], length);
+    EXPECT_EQ(std::memcmp(bytes + at + 9, c.mime, length), 0);
+  }
+  DisposeHandle(ref);
+  DisposeHandle(picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HandleDataRef,
+                         testing::Values(DataRefCase{FOUR_CHAR_CODE("JPEG"), nullptr, 17},
+                                         DataRefCase{0, nullptr, 5},
+                                         DataRefCase{FOUR_CHAR_CODE("PNGf"), "image/png", 17 + 8 + 1 + 9},
+                                         DataRefCase{0, "image/jpeg", 5 + 8 + 1 + 10}));
+
+struct FormatCase {
+  const char* writer;
+  OSType type;
+  int tolerance;  // lossy formats
+};
+
+class MemoryFormats : public ImportTest, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(MemoryFormats, DecodeAtNaturalSizeWithTheirColours) {
+  const FormatCase c = GetParam();
+  if (!QImageWriter::supportedImageFormats().contains(c.writer)) GTEST_SKIP() << "no writer for " << c.writer;
+  const QImage source = Quarters(40, 24);
+  MemoryPicture picture(Encode(source, c.writer, 100), c.type);
+  ASSERT_EQ(picture.openError, noErr);
+  Rect natural;
+  ASSERT_EQ(GraphicsImportGetNaturalBounds(picture.importer, &natural), noErr);
+  EXPECT_EQ(natural.right, 40);
+  EXPECT_EQ(natural.bottom, 24);
+  Port port(40, 24);
+  ASSERT_EQ(picture.Draw(port, 40, 24), noErr);
+  for (int y = 2; y < 24; y += 5)
+    for (int x = 2; x < 40; x += 5) {
+      // Away from the quarter edges, where lossy codecs smear.
+      if (std::abs(x - 20) < 4 || std::abs(y - 12) < 4) continue;
+      const QRgb want = source.pixel(x, y), got = port.At(x, y);
+      EXPECT_NEAR(qRed(got), qRed(want), c.tolerance) << x << "," << y;
+      EXPECT_NEAR(qGreen(got), qGreen(want), c.tolerance);
+      EXPECT_NEAR(qBlue(got), qBlue(want), c.tolerance);
+      EXPECT_EQ(qAlpha(got), 255);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MemoryFormats,
+                         testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0},
+                                         FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 12},
+                                         FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
+                                         FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
+                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 12}));
+
+TEST_F(ImportTest, ScaledDrawingStretchesToTheMatrixSize) {
+  MemoryPicture picture(Encode(Quarters(64, 32), "png"), FOUR_CHAR_CODE("PNGf"));
+  Port port(32, 32);
+  ASSERT_EQ(picture.Draw(port, 32, 32), noErr);
+  // Stretched, not letter-boxed: each quarter fills a quarter of the square.
+  EXPECT_EQ(port.At(3, 3), qRgb(220, 30, 40));
+  EXPECT_EQ(port.At(28, 3), qRgb(20, 200, 60));
+  EXPECT_EQ(port.At(3, 28), qRgb(30, 40, 210));
+  EXPECT_EQ(port.At(28, 28), qRgb(240, 230, 20));
+}
+
+TEST_F(ImportTest, TransparentPartsBlendOverThePortAndComeOutOpaque) {
+  QImage image(4, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(255, 0, 0, 255));
+  image.setPixel(1, 0, qRgba(255, 0, 0, 0));
+  image.setPixel(2, 0, qRgba(0, 0, 255, 128));
+  image.setPixel(3, 0, qRgba(0, 0, 255, 255));
+  MemoryPicture picture(Encode(image, "png"), FOUR_CHAR_CODE("PNGf"));
+  Port port(4, 1);
+  ASSERT_EQ(picture.Draw(port, 4, 1), noErr);
+  EXPECT_EQ(port.At(0, 0), qRgba(255, 0, 0, 255));
+  EXPECT_EQ(port.At(1, 0), qRgba(0x5C, 0x5C, 0x5C, 255));
+  EXPECT_NEAR(qBlue(port.At(2, 0)), (255 * 128 + 0x5C * 127) / 255, 1);
+  EXPECT_EQ(qAlpha(port.At(2, 0)), 255);
+}
+
+TEST_F(ImportTest, FilesAreDecodedByTheirContents) {
+  const std::string dir = testsupport::FreshDir("image_import");
+  const std::string path = dir + "/picture.dat";  // no telling suffix
+  const Bytes png = Encode(Quarters(10, 6), "png");
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(png.data(), 1, png.size(), file);
+  std::fclose(file);
+
+  FSSpec spec{};
+  std::strncpy(reinterpret_cast<char*>(spec.path), path.c_str(), sizeof spec.path - 1);
+  ComponentInstance importer = nullptr;
+  ASSERT_EQ(GetGraphicsImporterForFile(&spec, &importer), noErr);
+  Rect natural;
+  EXPECT_EQ(GraphicsImportGetNaturalBounds(importer, &natural), noErr);
+  EXPECT_EQ(natural.right, 10);
+  EXPECT_EQ(natural.bottom, 6);
+  CloseComponent(importer);
+
+  std::strncpy(reinterpret_cast<char*>(spec.path), (dir + "/missing.png").c_str(), sizeof spec.path - 1);
+  EXPECT_EQ(GetGraphicsImporterForFile(&spec, &importer), fnfErr);
+  EXPECT_EQ(importer, nullptr);
+}
+
+// Damaged and hostile pictures.
+std::uint32_t Crc32(const unsigned char* data, std::size_t length) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < length; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void AppendChunk(Bytes& png, const char* type, const Bytes& data) {
+  const std::uint32_t length = std::uint32_t(data.size());
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(UInt8(length >> shift));
+  Bytes body(type, type + 4);
+  body.insert(body.end(), data.begin(), data.end());
+  png.insert(png.end(), body.begin(), body.end());
+  const std::uint32_t crc = Crc32(body.data(), body.size());
+  for (int shift = 24; shift >= 0; shift -= 8) png.push_back(UInt8(crc >> shift));
+}
+
+// A PNG whose header claims width x height and whose image data is a few bytes.
+Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes header;
+  for (std::uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(UInt8(v >> shift));
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  AppendChunk(png, "IHDR", header);
+  AppendChunk(png, "IDAT", {0x78, 0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01});
+  AppendChunk(png, "IEND", {});
+  return png;
+}
+
+// A real JPEG with its frame header changed to claim width x height.
+Bytes JpegClaiming(int width, int height) {
+  Bytes jpeg = Encode(Quarters(16, 16), "jpeg");
+  for (std::size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = UInt8(height >> 8);
+      jpeg[i + 6] = UInt8(height);
+      jpeg[i + 7] = UInt8(width >> 8);
+      jpeg[i + 8] = UInt8(width);
+      break;
+    }
+  return jpeg;
+}
+
+Bytes Cut(Bytes bytes, double keep) {
+  bytes.resize(std::size_t(double(bytes.size()) * keep));
+  return bytes;
+}
+
+struct BadCase {
+  const char* name;
+  std::function<Bytes()> bytes;
+  OSType type;
+};
+
+class BadPictures : public ImportTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadPictures, AreRefusedAndLeaveThePortUntouched) {
+  const BadCase& c = GetParam();
+  MemoryPicture picture(c.bytes(), c.type);
+  Port port(64, 64);
+  EXPECT_NE(picture.Draw(port, 64, 64), noErr);
+  EXPECT_TRUE(port.Untouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadPictures,
+    testing::Values(
+        BadCase{"empty", [] { return Bytes{}; }, FOUR_CHAR_CODE("PNGf")},
+        BadCase{"garbage",
+                [] {
+                  Bytes b(4000);
+                  std::mt19937 r(5);
+                  for (auto& x : b) x = UInt8(r());
+                  return b;
+                },
+                FOUR_CHAR_CODE("JPEG")},
+        BadCase{"truncated_png", [] { return Cut(Encode(Quarters(64, 64), "png"), 0.5); }, FOUR_CHAR_CODE("PNGf")},
+        BadCase{"truncated_jpeg", [] { return Cut(Encode(Quarters(64, 64), "jpeg"), 0.6); }, FOUR_CHAR_CODE("JPEG")},
+        BadCase{"png_as_jpeg", [] { return Encode(Quarters(8, 8), "png"); }, FOUR_CHAR_CODE("JPEG")},
+        BadCase{"unknown_type", [] { return Encode(Quarters(8, 8), "png"); }, FOUR_CHAR_CODE("zzzz")},
+        BadCase{"no_type", [] { return Encode(Quarters(8, 8), "png"); }, 0},
+        BadCase{"png_claims_60000", [] { return PngClaiming(60000, 60000); }, FOUR_CHAR_CODE("PNGf")},
+        BadCase{"png_claims_16000", [] { return PngClaiming(16000, 16000); }, FOUR_CHAR_CODE("PNGf")},
+        BadCase{"jpeg_claims_60000", [] { return JpegClaiming(60000, 60000); }, FOUR_CHAR_CODE("JPEG")},
+        BadCase{"jpeg_claims_9000", [] { return JpegClaiming(9000, 9000); }, FOUR_CHAR_CODE("JPEG")}),
+    [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportTest, HugeClaimsFailBeforeAnySizeIsReported) {
+  MemoryPicture picture(PngClaiming(60000, 60000), FOUR_CHAR_CODE("PNGf"));
+  ASSERT_EQ(picture.openError, noErr);
+  Rect natural{1, 2, 3, 4};
+  EXPECT_NE(GraphicsImportGetNaturalBounds(picture.importer, &natural), noErr);
+}
+
+TEST_F(ImportTest, ADataReferenceOpensOneImporter) {
+  const Bytes png = Encode(Quarters(4, 4), "png");
+  Handle picture = NewHandleWithData(png.data(), Size(png.size()));
+  const UInt8 emptyName = 0;
+  Handle ref = CreateHandleDataRef(picture, &emptyName, FOUR_CHAR_CODE("PNGf"), nullptr);
+  ComponentInstance first = nullptr, second = nullptr;
+  EXPECT_EQ(GetGraphicsImporterForDataRef(ref, HandleDataHandlerSubType, &first), noErr);
+  EXPECT_EQ(GetGraphicsImporterForDataRef(ref, HandleDataHandlerSubType, &second), couldNotResolveDataRef);
+  EXPECT_EQ(GetGraphicsImporterForDataRef(ref, FOUR_CHAR_CODE("alis"), &second), cantFindHandler);
+  // A damaged reference (an atom longer than the record) is refused.
+  (*ref)[8] = 100;
+  EXPECT_EQ(GetGraphicsImporterForDataRef(ref, HandleDataHandlerSubType, &second), invalidDataRef);
+  CloseComponent(first);
+  DisposeHandle(ref);
+  DisposeHandle(picture);
+}
+
+}  // namespace
