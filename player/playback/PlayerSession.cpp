@@ -1,0 +1,98 @@
+#include "player/playback/PlayerSession.h"
+
+namespace player {
+
+PlayerSession::PlayerSession(PluginHost& host, Visualizer& visualizer, const Library& library)
+    : m_Host(host), m_Visualizer(visualizer), m_Listener(host), m_Playback(library, m_Listener) {
+  m_Host.coverArt = [this](OSType* format) { return m_Playback.CoverArt(format); };
+  RegisterScriptingInterface(*this);
+}
+
+PlayerSession::~PlayerSession() {
+  UnregisterScriptingInterface();
+  m_Host.coverArt = nullptr;
+}
+
+void PlayerSession::FullScreen(bool on) {
+  if (on && !m_Visualizer.enabled()) ShowVisualizer(true);
+  if (windowFullScreen) {
+    windowFullScreen(on);
+    return;
+  }
+  if (!on) {
+    m_Visualizer.ExitFullScreen();
+    return;
+  }
+  // Headless there is no display: the mode the plug-in asked for, else the window's size.
+  int width = m_Host.fullScreenWidth(), height = m_Host.fullScreenHeight();
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
+    width = m_Visualizer.areaWidth();
+    height = m_Visualizer.areaHeight() + kTopBarHeight;
+  }
+  m_Visualizer.EnterFullScreen(width, height);
+}
+
+void PlayerSession::SmallWindow(bool on) {
+  if (on == m_SmallWindow) return;
+  if (on && m_Visualizer.fullScreen()) FullScreen(false);
+  m_SmallWindow = on;
+  if (windowSmallForm) {
+    windowSmallForm(on);
+    return;
+  }
+  // The small form has no visualizer area: the plug-in is told it is hidden.
+  if (on)
+    m_Visualizer.Hide();
+  else
+    m_Visualizer.Show();
+}
+
+void PlayerSession::ShowVisualizer(bool on) {
+  if (on && m_SmallWindow) SmallWindow(false);
+  if (!on && m_Visualizer.fullScreen()) FullScreen(false);
+  m_Visualizer.SetEnabled(on);
+}
+
+void PlayerSession::SelectView(int view) {
+  if (view < 1 || view > 3) return;
+  m_View = view;
+  if (windowSelectView) windowSelectView(view);
+}
+
+void PlayerSession::EscapeKey() {
+  if (m_Visualizer.fullScreen()) FullScreen(false);
+}
+
+void PlayerSession::SafeView() {
+  if (m_Visualizer.fullScreen()) FullScreen(false);
+  SmallWindow(false);
+  SelectView(1);
+}
+
+void PlayerSession::RunDeferred() {
+  // Actions may queue further actions; those wait for the next frame.
+  std::vector<std::function<void()>> now;
+  now.swap(m_Deferred);
+  for (auto& action : now) action();
+}
+
+void PlayerSession::ScriptSetVisualizer(bool on) {
+  Defer([this, on] { ShowVisualizer(on); });
+}
+void PlayerSession::ScriptSetFullScreen(bool on) {
+  Defer([this, on] { FullScreen(on); });
+}
+void PlayerSession::ScriptSetSmallWindow(bool on) {
+  Defer([this, on] { SmallWindow(on); });
+}
+void PlayerSession::ScriptNextTrack() {
+  Defer([this] { m_Playback.Next(); });
+}
+void PlayerSession::ScriptEscapeKey() {
+  Defer([this] { EscapeKey(); });
+}
+void PlayerSession::ScriptSafeView() {
+  Defer([this] { SafeView(); });
+}
+
+}  // namespace player

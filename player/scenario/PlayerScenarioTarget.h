@@ -1,0 +1,59 @@
+// Scenario steps carried out on the real player: playback through the session, frames and
+// captures through the app's frame driver, mouse and keys as the plug-in's event messages.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "player/PluginHost.h"
+#include "player/Visualizer.h"
+#include "player/playback/PlayerSession.h"
+#include "player/scenario/Scenario.h"
+
+namespace player {
+
+class PlayerScenarioTarget : public ScenarioTarget {
+ public:
+  PlayerScenarioTarget(PlayerSession& session, PluginHost& host, Visualizer& visualizer);
+
+  // Set by the app: one frame, and saving the visualizer area to a path.
+  std::function<void()> frame;
+  std::function<bool(const std::string& path)> capture;
+  // Set by the window: the visualizer area's new size (headless resizes the port itself).
+  std::function<void(int width, int height)> windowResize;
+  // Set by the window: mouse and wheel events delivered to its visualizer view as well.
+  std::function<void(Mouse what, int x, int y, int clickCount)> windowMouse;
+  std::function<void(int x, int y, int steps)> windowWheel;
+  // Relative capture names go here (empty: the current folder).
+  std::string captureDir;
+
+  void Play() override { m_Session.playback().Play(); }
+  bool PlayAlbumTrack(int album, int track) override { return m_Session.playback().PlayAlbumTrack(album, track); }
+  bool PlayPath(const std::string& path) override { return m_Session.playback().PlayPath(path); }
+  void Pause() override { m_Session.playback().Pause(); }
+  void Stop() override { m_Session.playback().Stop(); }
+  void Next() override { m_Session.playback().Next(); }
+  void Previous() override { m_Session.playback().Previous(); }
+  void Seek(unsigned position_ms) override { m_Session.playback().Seek(position_ms); }
+  void Frame() override;
+  bool Capture(const std::string& file) override;
+  void MouseEvent(Mouse what, int x, int y, int clickCount) override;
+  void Wheel(int x, int y, int steps) override;
+  void Key(const std::string& name, unsigned modifiers) override;
+  void Resize(int width, int height) override;
+  void FullScreen(bool on) override { m_Session.FullScreen(on); }
+  void ShowVisualizer(bool on) override { m_Session.ShowVisualizer(on); }
+  void SmallWindow(bool on) override { m_Session.SmallWindow(on); }
+
+  // The event record of a named key ("space", "escape", "a", ...): character code in the low
+  // byte, the Mac virtual key code above it.
+  static UInt32 KeyMessage(const std::string& name);
+
+ private:
+  PlayerSession& m_Session;
+  PluginHost& m_Host;
+  Visualizer& m_Visualizer;
+  UInt32 m_Ticks = 0;
+};
+
+}  // namespace player
