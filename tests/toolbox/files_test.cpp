@@ -24,7 +24,7 @@ class FilesFixture : public ::testing::Test {
 };
 
 TEST_F(FilesFixture, CatalogueSizeAndWholeRead) {
-  std::string bytes("\x1bLua\0\x01\x02 data", 14);
+  std::string bytes("\x1bLua\0\x01\x02 data", 12);
   FSRef ref;
   Boolean isDir = true;
   ASSERT_EQ(FSPathMakeRef(P(Write("a.scpt", bytes)), &ref, &isDir), noErr);
