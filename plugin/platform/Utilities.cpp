@@ -110,6 +110,8 @@ bool IsEqual(const char* a, const char* b) {
   return std::strcmp(a, b) == 0;
 }
 
+void FSRefMakeFSSpec(FSRef* ref, FSSpec* spec) { FSSpecForRef(ref, spec); }
+
 CFStringRef CFStringForCString(const char* text) {
   return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
 }

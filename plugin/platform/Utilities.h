@@ -7,6 +7,8 @@
 
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/Displays.h"
+#include "toolbox/Files.h"
+#include "toolbox/ImageImport.h"
 #include "toolbox/MacTypes.h"
 
 // A rectangle in pixels of a drawable, y counted from its bottom edge (viewport order).
@@ -79,6 +81,9 @@ long VideoMemSize();
 
 // Two null pointers are equal; a null pointer equals nothing else.
 bool IsEqual(const char* a, const char* b);
+
+// The file specification of a file reference.
+void FSRefMakeFSSpec(FSRef* ref, FSSpec* spec);
 
 // A new string from Mac OS Roman text; the caller releases it.
 CFStringRef CFStringForCString(const char* text);
