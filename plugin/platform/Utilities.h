@@ -82,7 +82,7 @@ long VideoMemSize();
 // Two null pointers are equal; a null pointer equals nothing else.
 bool IsEqual(const char* a, const char* b);
 
-// The file specification of a file reference.
+// The FSSpec naming the same file as a file reference.
 void FSRefMakeFSSpec(FSRef* ref, FSSpec* spec);
 
 // A new string from Mac OS Roman text; the caller releases it.
