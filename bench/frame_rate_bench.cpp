@@ -22,7 +22,7 @@ void RunFrames(benchmark::State& state, const char* bundle, int width, int heigh
   }
   app.visualizer().SetAreaSize(width, height);
   app.visualizer().Show();
-  app.transport().PlayTrack(0);
+  app.playback().PlayQueueIndex(0);
   for (auto _ : state) app.HeadlessFrame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   app.visualizer().Hide();

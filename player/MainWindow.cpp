@@ -5,6 +5,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
+#include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/Events.h"
 #include "toolbox/HostPort.h"
 #include "toolbox/Timing.h"
@@ -116,10 +120,13 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     m_ViewButtons[v]->setToolTip(viewNames[v]);
     m_ViewButtons[v]->setFixedSize(24, 20);
     m_ViewButtons[v]->setFocusPolicy(Qt::NoFocus);
+    m_ViewButtons[v]->setCheckable(true);
+    m_ViewButtons[v]->setChecked(v == 0);
+    connect(m_ViewButtons[v], &QPushButton::clicked, this, [this, v] { m_App.session().SelectView(v + 1); });
   }
-  connect(previous, &QPushButton::clicked, this, [this] { m_App.transport().Previous(); });
-  connect(m_PlayButton, &QPushButton::clicked, this, [this] { m_App.transport().PlayPause(); });
-  connect(next, &QPushButton::clicked, this, [this] { m_App.transport().Next(); });
+  connect(previous, &QPushButton::clicked, this, [this] { m_App.playback().Previous(); });
+  connect(m_PlayButton, &QPushButton::clicked, this, [this] { m_App.playback().PlayPause(); });
+  connect(next, &QPushButton::clicked, this, [this] { m_App.playback().Next(); });
 
   m_TopBar->installEventFilter(this);
   m_View = new VisualizerView(app, central);
@@ -128,33 +135,105 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   setCentralWidget(central);
 
   QMenu* controls = menuBar()->addMenu("&Controls");
-  controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), this, [this] { m_App.transport().PlayPause(); });
-  controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.transport().Next(); });
+  controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), this, [this] { m_App.playback().PlayPause(); });
+  controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.playback().Next(); });
   controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), this,
-                      [this] { m_App.transport().Previous(); });
+                      [this] { m_App.playback().Previous(); });
   QMenu* visualizer = menuBar()->addMenu("&Visualizer");
-  QAction* on = visualizer->addAction("Show Visualizer");
-  on->setCheckable(true);
-  on->setChecked(true);
-  on->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-  connect(on, &QAction::toggled, this, [this](bool checked) { m_App.visualizer().SetEnabled(checked); });
+  m_VisualizerAction = visualizer->addAction("Show Visualizer");
+  m_VisualizerAction->setCheckable(true);
+  m_VisualizerAction->setChecked(true);
+  m_VisualizerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  connect(m_VisualizerAction, &QAction::toggled, this,
+          [this](bool checked) { m_App.session().ShowVisualizer(checked); });
   visualizer->addAction("Visualizer Options...", this, [this] { m_App.host().Configure(); });
   visualizer->addAction("Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F), this,
-                        [this] { SetFullScreen(!m_App.visualizer().fullScreen()); });
+                        [this] { m_App.session().FullScreen(!m_App.visualizer().fullScreen()); });
+  QAction* small = visualizer->addAction("Small Player");
+  small->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+  connect(small, &QAction::triggered, this, [this] { m_App.session().SmallWindow(!m_App.session().smallWindow()); });
 
-  m_App.host().onSetFullScreen = [this](bool full) { SetFullScreen(full); };
+  PlayerSession& session = m_App.session();
+  session.windowFullScreen = [this](bool on) { SetFullScreen(on); };
+  session.windowSmallForm = [this](bool on) { SetSmallForm(on); };
+  session.windowSelectView = [this](int view) { SelectView(view); };
+  PlayerScenarioTarget& target = m_App.scenarioTarget();
+  target.windowResize = [this](int width, int height) {
+    resize(width, height + kTopBarHeight + (menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0));
+  };
+  target.windowMouse = [this](ScenarioTarget::Mouse what, int x, int y, int clicks) {
+    ScenarioMouse(int(what), x, y, clicks);
+  };
+  target.windowWheel = [this](int x, int y, int steps) { ScenarioWheel(x, y, steps); };
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
   m_Clock.start();
   m_Timer.setTimerType(Qt::PreciseTimer);
   connect(&m_Timer, &QTimer::timeout, this, &MainWindow::Tick);
-  m_Timer.start(16);
+  // A scenario drives the frames itself.
+  if (!m_App.hasScenario()) m_Timer.start(16);
 }
 
 MainWindow::~MainWindow() {
-  m_App.host().onSetFullScreen = nullptr;
+  PlayerSession& session = m_App.session();
+  session.windowFullScreen = nullptr;
+  session.windowSmallForm = nullptr;
+  session.windowSelectView = nullptr;
+  PlayerScenarioTarget& target = m_App.scenarioTarget();
+  target.windowResize = nullptr;
+  target.windowMouse = nullptr;
+  target.windowWheel = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
+}
+
+void MainWindow::SelectView(int view) {
+  for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);
+}
+
+void MainWindow::SetSmallForm(bool on) {
+  if (on == m_SmallForm) return;
+  m_SmallForm = on;
+  if (on) {
+    m_SizeBeforeSmallForm = size();
+    m_App.visualizer().Hide();
+    m_View->hide();
+    menuBar()->hide();
+    m_TopBar->setFixedHeight(kSmallFormHeight);
+    setFixedHeight(kSmallFormHeight);
+  } else {
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    m_TopBar->setFixedHeight(kTopBarHeight);
+    menuBar()->show();
+    m_View->show();
+    if (m_SizeBeforeSmallForm.isValid()) resize(m_SizeBeforeSmallForm);
+    if (m_App.visualizer().enabled()) m_App.visualizer().Show();
+  }
+}
+
+void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
+  using Mouse = ScenarioTarget::Mouse;
+  const Mouse kind = Mouse(what);
+  const QPointF local(x, y);
+  const QPointF global = m_View->mapToGlobal(local.toPoint());
+  const bool secondary = kind == Mouse::SecondaryDown || kind == Mouse::SecondaryUp;
+  const Qt::MouseButton button = kind == Mouse::Move ? Qt::NoButton : secondary ? Qt::RightButton : Qt::LeftButton;
+  QEvent::Type type = QEvent::MouseMove;
+  if (kind == Mouse::Down || kind == Mouse::SecondaryDown)
+    type = clickCount > 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
+  else if (kind == Mouse::Up || kind == Mouse::SecondaryUp)
+    type = QEvent::MouseButtonRelease;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(m_View, &event);
+}
+
+void MainWindow::ScenarioWheel(int x, int y, int steps) {
+  const QPointF local(x, y);
+  QWheelEvent event(local, m_View->mapToGlobal(local.toPoint()), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(m_View, &event);
 }
 
 int MainWindow::ViewButtonX(int windowWidth, int view) {
@@ -195,11 +274,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    case Qt::Key_Escape:
-      if (m_App.visualizer().fullScreen()) SetFullScreen(false);
-      return;
-    case Qt::Key_Left: m_App.transport().Previous(); return;
-    case Qt::Key_Right: m_App.transport().Next(); return;
+    case Qt::Key_Escape: m_App.session().EscapeKey(); return;
+    case Qt::Key_Left: m_App.playback().Previous(); return;
+    case Qt::Key_Right: m_App.playback().Next(); return;
     default: QMainWindow::keyPressEvent(event);
   }
 }
@@ -222,24 +299,33 @@ void MainWindow::SetFullScreen(bool on) {
 }
 
 void MainWindow::UpdateTrackText() {
-  const PlayerTrack* track = m_App.transport().current();
+  const Track* track = m_App.playback().current();
   m_TrackLabel->setText(track ? QString::fromStdString(track->title + "\n" + track->artist + " \u2014 " + track->album)
                               : QString());
-  const bool playing = m_App.transport().playing();
+  const bool playing = m_App.playback().playing();
   if (playing != m_ShowsPlaying) {
     m_ShowsPlaying = playing;
     m_PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
   }
-  m_TimeLabel->setText(track ? TimeText(m_App.transport().positionMs()) + " / " + TimeText(track->durationMs)
+  m_TimeLabel->setText(track ? TimeText(m_App.playback().position_ms()) + " / " + TimeText(track->duration_ms)
                              : QString());
+  if (m_VisualizerAction->isChecked() != m_App.visualizer().enabled()) {
+    const QSignalBlocker block(m_VisualizerAction);
+    m_VisualizerAction->setChecked(m_App.visualizer().enabled());
+  }
+}
+
+void MainWindow::Frame(UInt64 microseconds) {
+  m_App.session().RunDeferred();
+  m_App.playback().Advance(microseconds);
+  m_App.visualizer().Frame();
+  UpdateTrackText();
 }
 
 void MainWindow::Tick() {
   const qint64 nowUs = m_Clock.nsecsElapsed() / 1000;
-  m_App.transport().Advance(UInt64(nowUs - m_LastUs));
+  Frame(UInt64(nowUs - m_LastUs));
   m_LastUs = nowUs;
-  m_App.visualizer().Frame();
-  UpdateTrackText();
 }
 
 }  // namespace player

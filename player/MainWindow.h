@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "toolbox/MacTypes.h"
+
 namespace player {
 
 class PlayerApp;
@@ -37,6 +39,13 @@ class MainWindow : public QMainWindow {
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
 
+  // One frame after `microseconds` of playing time: deferred script actions, playback,
+  // the plug-in's idle and render, the track display.
+  void Frame(UInt64 microseconds);
+  // The small player form: only a bar of kSmallFormHeight pixels, no visualizer area.
+  void SetSmallForm(bool on);
+  static constexpr int kSmallFormHeight = 60;
+
  protected:
   void showEvent(QShowEvent*) override;
   void changeEvent(QEvent* event) override;
@@ -47,6 +56,9 @@ class MainWindow : public QMainWindow {
  private:
   void Tick();
   void SetFullScreen(bool on);
+  void SelectView(int view);
+  void ScenarioMouse(int what, int x, int y, int clickCount);
+  void ScenarioWheel(int x, int y, int steps);
   void UpdateTrackText();
   void PlaceViewButtons();
 
@@ -61,6 +73,9 @@ class MainWindow : public QMainWindow {
   QElapsedTimer m_Clock;
   qint64 m_LastUs = 0;
   bool m_ShowsPlaying = false;
+  bool m_SmallForm = false;
+  QSize m_SizeBeforeSmallForm;
+  QAction* m_VisualizerAction = nullptr;
 };
 
 }  // namespace player

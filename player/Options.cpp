@@ -20,7 +20,9 @@ bool ParseInt(const std::string& text, long min, long max, int* out) {
 
 const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
-         "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n";
+         "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
+         "                      [--trace]\n"
+         "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -37,6 +39,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     std::string v;
     if (arg == "--help" || arg == "-h") {
       options->help = true;
+    } else if (arg == "--trace") {
+      options->trace = true;
     } else if (arg == "--headless") {
       options->headless = true;
     } else if (arg == "--plugin") {
@@ -72,7 +76,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       return false;
     }
   }
-  if (options->headless && options->frames < 0) options->frames = 600;
+  // A headless run ends by itself: after 600 frames, or after its scenario.
+  if (options->headless && options->frames < 0 && options->scenario.empty()) options->frames = 600;
   return true;
 }
 

@@ -14,8 +14,9 @@ struct Options {
   int captureEvery = 1;      // --capture-every K
   int width = 800;           // --size WxH: the visualizer area
   int height = 500;
-  std::string library;       // --library DIR: the music folder
+  std::string library;       // --library DIR: the music folder (default: the demo library)
   std::string scenario;      // --scenario FILE
+  bool trace = false;        // --trace: each message to the plug-in and each host call, on stderr
   bool help = false;
 };
 

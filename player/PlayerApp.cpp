@@ -2,9 +2,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "player/MainWindow.h"
+#include "player/library/LibraryScanner.h"
+#include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/Timing.h"
 
 namespace player {
@@ -15,14 +20,38 @@ UInt64 FrameStartUs(int frame) { return UInt64(frame) * 1000000u / 120u; }
 
 }  // namespace
 
-PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visualizer(m_Host) {
-  m_Transport = std::make_unique<Transport>(m_Host, BuiltInTracks());
-}
+PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visualizer(m_Host) {}
 
 PlayerApp::~PlayerApp() = default;
 
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(0);
+  const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
+  m_Library = ScanLibrary(folder);
+  if (m_Library.TrackCount() == 0)
+    std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
+  m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);
+  m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+  m_Target->captureDir = m_Options.captureDir;
+  m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
+  m_Target->finished = [this] { return m_QuitAsked || (m_Options.frames >= 0 && m_Frame >= m_Options.frames); };
+
+  if (hasScenario()) {
+    std::ifstream in(m_Options.scenario, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "marlivo-player: %s: cannot read the scenario; playing on by itself\n",
+                   m_Options.scenario.c_str());
+      m_Options.scenario.clear();
+      if (m_Options.headless && m_Options.frames < 0) m_Options.frames = 600;
+    } else {
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      std::vector<std::string> errors;
+      m_Scenario = ParseScenario(text, m_Options.scenario, &errors);
+      for (const std::string& e : errors) std::fprintf(stderr, "marlivo-player: %s\n", e.c_str());
+    }
+  }
+
+  m_Host.SetTrace(m_Options.trace);
   const std::string bundle = FindBundle(m_Options.plugin);
   if (!m_Host.Load(bundle)) {
     m_Error = m_Host.error();
@@ -46,7 +75,8 @@ void PlayerApp::HeadlessFrame() {
   const UInt64 step = FrameStartUs(m_Frame + 1) - FrameStartUs(m_Frame);
   ++m_Frame;
   toolbox::AdvanceVirtualClock(step);
-  m_Transport->Advance(step);
+  m_Session->RunDeferred();
+  m_Session->playback().Advance(step);
   QCoreApplication::processEvents();
   m_Visualizer.Frame();
 }
@@ -54,8 +84,11 @@ void PlayerApp::HeadlessFrame() {
 bool PlayerApp::Capture(const std::string& dir, int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%06d.png", frame);
-  const QString path = QDir(QString::fromStdString(dir)).filePath(QString::fromLatin1(name));
-  return m_Visualizer.Picture().save(path, "PNG");
+  return CaptureTo(QDir(QString::fromStdString(dir)).filePath(QString::fromLatin1(name)).toStdString());
+}
+
+bool PlayerApp::CaptureTo(const std::string& path) {
+  return m_Visualizer.Picture().save(QString::fromStdString(path), "PNG");
 }
 
 int PlayerApp::RunHeadless() {
@@ -65,29 +98,48 @@ int PlayerApp::RunHeadless() {
   }
   m_Visualizer.SetAreaSize(m_Options.width, m_Options.height);
   m_Visualizer.Show();
-  m_Transport->PlayTrack(0);
-  while (m_Frame < m_Options.frames && !m_QuitAsked) {
-    HeadlessFrame();
-    if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
-      if (!Capture(m_Options.captureDir, m_Frame)) {
-        std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame, m_Options.captureDir.c_str());
-        return 1;
+  if (hasScenario()) {
+    // Frames come from the steps; captures only from the capture steps.
+    m_Target->frame = [this] { HeadlessFrame(); };
+    RunScenario(m_Scenario, m_Options.scenario, *m_Target);
+  } else {
+    m_Session->playback().PlayQueueIndex(0);
+    while (m_Frame < m_Options.frames && !m_QuitAsked) {
+      HeadlessFrame();
+      if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
+        if (!Capture(m_Options.captureDir, m_Frame)) {
+          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame, m_Options.captureDir.c_str());
+          return 1;
+        }
+        ++m_Captured;
       }
-      ++m_Captured;
     }
   }
   m_Visualizer.Hide();
   m_Host.PrepareToQuit();
-  if (!m_Options.captureDir.empty())
+  if (!m_Options.captureDir.empty() && !hasScenario())
     std::printf("marlivo-player: wrote %d frames to %s\n", m_Captured,
                 QDir(QString::fromStdString(m_Options.captureDir)).absolutePath().toLocal8Bit().constData());
+  if (hasScenario()) std::printf("marlivo-player: scenario ran %d frames\n", m_Frame);
   return 0;
 }
 
 int PlayerApp::RunWindow() {
   MainWindow window(*this);
   window.show();
-  m_Transport->PlayTrack(0);
+  if (hasScenario()) {
+    // In a window the steps run as fast as frames draw, from the event loop.
+    QTimer::singleShot(0, &window, [this, &window] {
+      m_Target->frame = [this, &window] {
+        ++m_Frame;
+        window.Frame(1000000 / 120);
+        QCoreApplication::processEvents();
+      };
+      if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
+    });
+  } else {
+    m_Session->playback().PlayQueueIndex(0);
+  }
   const int status = QApplication::exec();
   m_Visualizer.Hide();
   m_Host.PrepareToQuit();

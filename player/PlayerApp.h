@@ -1,41 +1,56 @@
-// The player: a plug-in host, the tracks and their playback, the visualizer area, and either
-// a window or a headless run on the virtual clock.
+// The player: a plug-in host, the music library and its playback, the visualizer area, and
+// either a window or a headless run on the virtual clock, optionally driven by a scenario.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "player/Options.h"
 #include "player/PluginHost.h"
-#include "player/Transport.h"
 #include "player/Visualizer.h"
+#include "player/library/Track.h"
+#include "player/playback/PlayerSession.h"
+#include "player/scenario/Scenario.h"
 
 namespace player {
+
+class PlayerScenarioTarget;
 
 class PlayerApp {
  public:
   explicit PlayerApp(Options options);
   ~PlayerApp();
 
-  // Loads the bundle and starts it; false with one line in error() when that fails.
+  // Reads the library and the scenario, loads the bundle and starts it; false with one line
+  // in error() when the bundle cannot be used.  A bad library or scenario is reported on
+  // standard error and the player goes on.
   bool Start();
   const std::string& error() const { return m_Error; }
 
-  // Runs until quit (window) or for the asked-for frames (headless); the exit status.
+  // Runs until quit (window) or for the asked-for frames or scenario (headless); the exit status.
   int Run();
 
-  // One headless frame: advance the virtual clock by 1/120 s, playback, idle, render, capture.
+  // One headless frame: advance the virtual clock by 1/120 s, deferred actions, playback,
+  // idle, render.
   void HeadlessFrame();
   int frameNumber() const { return m_Frame; }
-  // Saves what the visualizer shows as DIR/frame-NNNNNN.png.
+  // Saves what the visualizer shows as DIR/frame-NNNNNN.png, or at a path.
   bool Capture(const std::string& dir, int frame);
+  bool CaptureTo(const std::string& path);
 
   PluginHost& host() { return m_Host; }
-  Transport& transport() { return *m_Transport; }
   Visualizer& visualizer() { return m_Visualizer; }
+  PlayerSession& session() { return *m_Session; }
+  Playback& playback() { return m_Session->playback(); }
   const Options& options() const { return m_Options; }
+  bool hasScenario() const { return !m_Options.scenario.empty(); }
+  const std::vector<ScenarioStep>& scenario() const { return m_Scenario; }
+  // The scenario target over this player (the window adds its own hooks to it).
+  PlayerScenarioTarget& scenarioTarget() { return *m_Target; }
 
   void Quit();
+  bool quitAsked() const { return m_QuitAsked; }
 
  private:
   int RunHeadless();
@@ -44,8 +59,11 @@ class PlayerApp {
   Options m_Options;
   std::string m_Error;
   PluginHost m_Host;
-  std::unique_ptr<Transport> m_Transport;
   Visualizer m_Visualizer;
+  Library m_Library;
+  std::unique_ptr<PlayerSession> m_Session;
+  std::unique_ptr<PlayerScenarioTarget> m_Target;
+  std::vector<ScenarioStep> m_Scenario;
   int m_Frame = 0;
   int m_Captured = 0;
   bool m_QuitAsked = false;

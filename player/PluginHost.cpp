@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "toolbox/TextEncoding.h"
@@ -101,6 +102,18 @@ bool PluginHost::Load(const std::string& bundlePath) {
   return true;
 }
 
+static std::string FourCC(OSType code) {
+  std::string s(4, ' ');
+  for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((code >> (24 - 8 * i)) & 0xFF);
+  return s;
+}
+
+static std::string TrackText(const ITTrackInfo* t) {
+  if (!t) return "(none)";
+  return "\"" + toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(t->name + 1), t->name[0]) + "\" " +
+         std::to_string(t->totalTimeInMS) + " ms";
+}
+
 OSStatus PluginHost::HostProc(void* appCookie, OSType message, PlayerMessageInfo* info) {
   auto* host = static_cast<PluginHost*>(appCookie);
   if (!host || !info) return paramErr;
@@ -108,6 +121,7 @@ OSStatus PluginHost::HostProc(void* appCookie, OSType message, PlayerMessageInfo
 }
 
 OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
+  if (m_Trace) std::fprintf(stderr, "trace: host call %s\n", FourCC(message).c_str());
   if (info->messageMajorVersion != kITPluginMajorMessageVersion || info->messageInfoSize < kPlayerMessageInfoSize)
     return paramErr;
   switch (message) {
@@ -136,14 +150,43 @@ OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
       Handle art = coverArt ? coverArt(&format) : nullptr;
       info->u.getCurrentTrackCoverArtMessage.coverArt = art;
       info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art ? format : 0;
+      if (m_Trace) std::fprintf(stderr, "trace: artwork %s\n", art ? FourCC(format).c_str() : "none");
       return noErr;
     }
     default: return unimpErr;
   }
 }
 
+void PluginHost::Trace(OSType message, const VisualPluginMessageInfo* info) const {
+  if (!m_Trace || message == kVisualPluginRenderMessage || message == kVisualPluginIdleMessage) return;
+  std::string line = "trace: " + FourCC(message);
+  if (info) {
+    switch (message) {
+      case kVisualPluginPlayMessage: line += " " + TrackText(info->u.playMessage.trackInfo); break;
+      case kVisualPluginChangeTrackMessage: line += " " + TrackText(info->u.changeTrackMessage.trackInfo); break;
+      case kVisualPluginSetPositionMessage: line += " " + std::to_string(info->u.setPositionMessage.positionTimeInMS); break;
+      case kVisualPluginShowWindowMessage:
+      case kVisualPluginSetWindowMessage: {
+        const Rect& r = info->u.showWindowMessage.drawRect;
+        line += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+        if (message == kVisualPluginShowWindowMessage && (info->u.showWindowMessage.options & kWindowIsFullScreen))
+          line += " full screen";
+        break;
+      }
+      case kVisualPluginEventMessage:
+        if (info->u.eventMessage.event)
+          line += " what " + std::to_string(info->u.eventMessage.event->what) + " message " +
+                  std::to_string(info->u.eventMessage.event->message);
+        break;
+      default: break;
+    }
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 OSStatus PluginHost::Send(OSType message, VisualPluginMessageInfo* info) {
   if (!m_Handler) return paramErr;
+  Trace(message, info);
   // Messages without data of their own still carry a zeroed record.
   VisualPluginMessageInfo empty;
   if (!info) {

@@ -51,6 +51,10 @@ class PluginHost {
   // Returns a new handle with the current track's artwork and sets its file type, or null.
   std::function<Handle(OSType* format)> coverArt;
 
+  // With tracing on, every message but render and idle, and every host call, is one line on
+  // standard error ("trace: vply ...").
+  void SetTrace(bool on) { m_Trace = on; }
+
   // The last full-screen options asked for (0 until asked).
   int fullScreenWidth() const { return m_FullScreenWidth; }
   int fullScreenHeight() const { return m_FullScreenHeight; }
@@ -67,6 +71,8 @@ class PluginHost {
   VisualPluginProcPtr m_Handler = nullptr;
   void* m_RefCon = nullptr;
   PlayerRegisterVisualPluginMessage m_Registration{};
+  void Trace(OSType message, const VisualPluginMessageInfo* info) const;
+  bool m_Trace = false;
   int m_FullScreenWidth = 0;
   int m_FullScreenHeight = 0;
 };

@@ -5,12 +5,15 @@ namespace player {
 PlayerSession::PlayerSession(PluginHost& host, Visualizer& visualizer, const Library& library)
     : m_Host(host), m_Visualizer(visualizer), m_Listener(host), m_Playback(library, m_Listener) {
   m_Host.coverArt = [this](OSType* format) { return m_Playback.CoverArt(format); };
+  // The plug-in asks for full screen from inside one of its messages: carried out next frame.
+  m_Host.onSetFullScreen = [this](bool on) { Defer([this, on] { FullScreen(on); }); };
   RegisterScriptingInterface(*this);
 }
 
 PlayerSession::~PlayerSession() {
   UnregisterScriptingInterface();
   m_Host.coverArt = nullptr;
+  m_Host.onSetFullScreen = nullptr;
 }
 
 void PlayerSession::FullScreen(bool on) {

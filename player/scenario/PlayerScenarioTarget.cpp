@@ -11,13 +11,12 @@ namespace {
 struct NamedKey {
   const char* name;
   UInt8 charCode;
-  UInt8 keyCode;
 };
 
 const NamedKey kKeys[] = {
-    {"space", kSpaceCharCode, 49},  {"escape", kEscapeCharCode, 53}, {"return", kReturnCharCode, 36},
-    {"enter", kEnterCharCode, 76},  {"tab", kTabCharCode, 48},       {"left", kLeftArrowCharCode, 123},
-    {"right", kRightArrowCharCode, 124}, {"down", kDownArrowCharCode, 125}, {"up", kUpArrowCharCode, 126},
+    {"space", kSpaceCharCode}, {"escape", kEscapeCharCode},    {"return", kReturnCharCode},
+    {"enter", kEnterCharCode}, {"tab", kTabCharCode},          {"left", kLeftArrowCharCode},
+    {"right", kRightArrowCharCode}, {"down", kDownArrowCharCode}, {"up", kUpArrowCharCode},
 };
 
 EventModifiers Modifiers(unsigned m) {
@@ -36,7 +35,7 @@ PlayerScenarioTarget::PlayerScenarioTarget(PlayerSession& session, PluginHost& h
 
 UInt32 PlayerScenarioTarget::KeyMessage(const std::string& name) {
   for (const NamedKey& k : kKeys)
-    if (name == k.name) return UInt32(k.charCode) | (UInt32(k.keyCode) << 8);
+    if (name == k.name) return k.charCode;
   return name.size() == 1 ? UInt32(UInt8(name[0])) : 0;
 }
 

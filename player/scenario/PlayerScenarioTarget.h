@@ -19,6 +19,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   // Set by the app: one frame, and saving the visualizer area to a path.
   std::function<void()> frame;
   std::function<bool(const std::string& path)> capture;
+  // Set by the app: whether the run must end (a frame limit, or the player quit).
+  std::function<bool()> finished;
   // Set by the window: the visualizer area's new size (headless resizes the port itself).
   std::function<void(int width, int height)> windowResize;
   // Set by the window: mouse and wheel events delivered to its visualizer view as well.
@@ -44,9 +46,11 @@ class PlayerScenarioTarget : public ScenarioTarget {
   void FullScreen(bool on) override { m_Session.FullScreen(on); }
   void ShowVisualizer(bool on) override { m_Session.ShowVisualizer(on); }
   void SmallWindow(bool on) override { m_Session.SmallWindow(on); }
+  bool Finished() const override { return finished && finished(); }
 
-  // The event record of a named key ("space", "escape", "a", ...): character code in the low
-  // byte, the Mac virtual key code above it.
+  // The event message of a named key ("space", "escape", "a", ...): the character code.  The
+  // key code byte stays 0, as the window sends it: the plug-in compares the whole low 16 bits
+  // with the arrow characters.
   static UInt32 KeyMessage(const std::string& name);
 
  private:

@@ -227,6 +227,7 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
 bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& fileName, ScenarioTarget& target) {
   using Mouse = ScenarioTarget::Mouse;
   for (const ScenarioStep& s : steps) {
+    if (target.Finished()) return false;
     switch (s.kind) {
       case Kind::Play: target.Play(); break;
       case Kind::PlayAlbumTrack:
@@ -242,7 +243,7 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::Previous: target.Previous(); break;
       case Kind::Seek: target.Seek(unsigned(std::lround(s.seconds * 1000))); break;
       case Kind::Wait:
-        for (int i = 0; i < s.a; ++i) target.Frame();
+        for (int i = 0; i < s.a && !target.Finished(); ++i) target.Frame();
         break;
       case Kind::Capture:
         if (!target.Capture(s.text)) Report(fileName, s.line, "cannot write the capture " + s.text);

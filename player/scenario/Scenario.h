@@ -72,9 +72,13 @@ class ScenarioTarget {
   virtual void FullScreen(bool on) = 0;
   virtual void ShowVisualizer(bool on) = 0;
   virtual void SmallWindow(bool on) = 0;
+  // True when the run must end early (a frame limit was reached); checked between steps
+  // and between the frames of a step.
+  virtual bool Finished() const { return false; }
 };
 
-// Runs the steps in order; returns false after a "quit" step (true when the steps ran out).
+// Runs the steps in order; returns false after a "quit" step or when the target is finished
+// (true when the steps ran out).
 // Steps that cannot be done (an unknown track, a failed capture) give one line on standard
 // error naming the file and line, and the scenario goes on.
 bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& fileName, ScenarioTarget& target);

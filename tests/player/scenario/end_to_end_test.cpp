@@ -1,0 +1,96 @@
+// The real player with the real bundle, headless, on the demo library: a scenario that plays
+// two albums writes its frames, sends the plug-in the messages a player sends, and runs the
+// same way twice.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::vector<std::string> TraceLines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    if (end == std::string::npos) end = err.size();
+    std::string line = err.substr(at, end - at);
+    if (line.rfind("trace: ", 0) == 0) lines.push_back(line.substr(7));
+    at = end + 1;
+  }
+  return lines;
+}
+
+testsupport::ProcessResult RunTwoAlbums(const std::string& dir) {
+  return testsupport::RunPlayer(
+      {"--headless", "--size", "320x240", "--trace", "--capture", QString::fromStdString(dir), "--scenario",
+       QString::fromStdString(testsupport::DataDir() + "/scenarios/two_albums.txt")});
+}
+
+TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
+  const std::string dir = testsupport::FreshDir("two_albums");
+  const auto result = RunTwoAlbums(dir);
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  // The scenario's quit step ends it before its last wait.
+  EXPECT_NE(result.out.find("scenario ran 171 frames"), std::string::npos) << result.out;
+
+  const std::vector<std::string> expected = {
+      "host call rvis", "init", "show 320x240",
+      "vply \"Departure Board\" 41000 ms", "setp 40900",
+      "vply \"Sleeper Car\" 44000 ms",  // the first track ran out
+      "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",  // pause and resume
+      "vevt what 3 message 30", "vevt what 1 message 0", "vevt what 2 message 0",  // key up, click
+      "vply \"Sketch in Ochre\" 35000 ms",
+      "hide", "voff", "von ", "show 320x240",  // visualizer off and on
+      "hide", "show 320x316 full screen", "hide", "show 320x240",  // full screen and back
+      "hide"};
+  EXPECT_EQ(TraceLines(result.err), expected) << result.err;
+
+  for (const char* name : {"album1-start.png", "album1-track2.png", "album4.png", "fullscreen.png"}) {
+    QImage frame(QString::fromStdString(dir + "/" + name));
+    ASSERT_FALSE(frame.isNull()) << name;
+    EXPECT_EQ(frame.width(), 320) << name;
+    // Something is drawn in the middle of the area.
+    EXPECT_GT(qRed(frame.pixel(frame.width() / 2, frame.height() / 2)), 128) << name;
+  }
+  EXPECT_EQ(QImage(QString::fromStdString(dir + "/fullscreen.png")).height(), 316);
+}
+
+TEST(EndToEnd, HeadlessScenariosAreRepeatable) {
+  const std::string a = testsupport::FreshDir("repeat_a"), b = testsupport::FreshDir("repeat_b");
+  ASSERT_EQ(RunTwoAlbums(a).exitCode, 0);
+  ASSERT_EQ(RunTwoAlbums(b).exitCode, 0);
+  for (const char* name : {"album1-start.png", "album4.png"})
+    EXPECT_EQ(QImage(QString::fromStdString(a + "/" + name)), QImage(QString::fromStdString(b + "/" + name))) << name;
+}
+
+TEST(EndToEnd, BadScenarioLinesAndAMissingLibraryAreReportedAndTheRunGoesOn) {
+  const std::string dir = testsupport::FreshDir("bad_scenario");
+  const std::string scenario = dir + "/bad.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // The capture's folder would be inside the scenario file itself, so it cannot be made.
+    file.write(("play album 1 track 1\nwiggle 3\nplay album 99 track 1\nwait 5\ncapture " + scenario + "/x.png\n").c_str());
+  }
+  const auto result = testsupport::RunPlayer({"--headless", "--size", "128x96", "--scenario",
+                                              QString::fromStdString(scenario), "--library",
+                                              QString::fromStdString(dir + "/no-music")});
+  ASSERT_FALSE(result.crashed) << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("bad.txt:2: unknown step \"wiggle\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("no music found"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("bad.txt:1: there is no track 1 of album 1"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("bad.txt:3: there is no track 1 of album 99"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("bad.txt:5: cannot write the capture"), std::string::npos) << result.err;
+  EXPECT_NE(result.out.find("scenario ran 5 frames"), std::string::npos) << result.out;
+}
+
+}  // namespace
