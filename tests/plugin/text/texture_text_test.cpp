@@ -1,0 +1,154 @@
+// C_TextureText: render-size arithmetic, the text's place in its image, and the quad on a
+// real GL context.
+#include <gtest/gtest.h>
+
+#include "plugin/text/C_TextureText.h"
+#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/plugin/text/TextTestSupport.h"
+
+namespace {
+
+class TextureTextTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::EnsureApplication();
+    G_LayoutLines = 0;
+    font.FontNumber(1);
+    text.Font(&font);
+    text.Border(5);
+    text.Text("Sugar Mountain");
+  }
+  void TearDown() override { G_LayoutLines = 0; }
+  C_Font font;
+  C_TextureText text;
+};
+
+TEST_F(TextureTextTest, RenderSizeScalesLengthAndHeight) {
+  EXPECT_FLOAT_EQ(text.RenderSize(), 42.0f);
+  text.RenderSize(21);
+  EXPECT_FLOAT_EQ(text.ScaleFactor(), 0.5f);
+  EXPECT_FLOAT_EQ(text.RenderLength(), text.Length() * 0.5f);
+  EXPECT_FLOAT_EQ(text.RenderHeight(), text.Height() * 0.5f);
+
+  text.RenderSize(42.0f * 200 / text.Length());
+  EXPECT_NEAR(text.RenderLength(), 200, 1e-3);
+  const float size = text.RenderSize();
+  text.RenderLength(100);
+  EXPECT_NEAR(text.RenderSize(), size / 2, 1e-4);
+  text.RenderHeight(30);
+  EXPECT_NEAR(text.RenderHeight(), 30, 1e-3);
+  text.RenderLength(-5);
+  EXPECT_EQ(text.RenderSize(), 0.0f);
+  EXPECT_EQ(text.ScaleFactor(), 0.0f);
+  text.RenderHeight(50);
+  EXPECT_EQ(text.RenderSize(), 0.0f);
+  text.RenderLength(50);  // nothing rendered: nothing to scale by
+  EXPECT_EQ(text.RenderSize(), 0.0f);
+  text.RenderSize(-3);
+  EXPECT_EQ(text.ScaleFactor(), 0.0f);
+}
+
+struct PlaceCase {
+  bool black;
+  unsigned char background;
+};
+
+class Placement : public TextureTextTest, public testing::WithParamInterface<PlaceCase> {};
+
+// The boundary box sits in the image's bottom-left corner: the ink starts one widening pixel
+// plus the border in from the left and bottom edges.
+TEST_P(Placement, BoundaryBoxTouchesTheLeftAndBottomEdges) {
+  text.Black(GetParam().black);
+  text.Texture()->Init(512, 64);
+  CGrafPtr before = nullptr;
+  GetGWorld(&before, nullptr);
+  text.UpgradeToTexture(false);
+  CGrafPtr after = nullptr;
+  GetGWorld(&after, nullptr);
+  EXPECT_EQ(after, before);
+  C_Image& image = *text.Texture()->Image();
+  const texttest::Ink ink = texttest::InkOf(image, GetParam().background);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GE(ink.x0, 5 + 1);
+  EXPECT_LE(ink.x0, 5 + 2);
+  EXPECT_LE(ink.y1, 64 - 5 - 1);
+  EXPECT_GE(ink.y1, 64 - 5 - 2);
+  EXPECT_LE(ink.x1, text.Length() - 5 - 1);
+  EXPECT_GE(ink.y0, 64 - text.Height() + 5 + 1);
+  // Every pixel is grey: white text on black or black text on white.
+  for (int i = 0; i < 512 * 64; ++i) {
+    const unsigned char* p = image.ImageBuffer() + i * 4;
+    ASSERT_TRUE(p[1] == p[2] && p[2] == p[3]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, Placement, testing::Values(PlaceCase{false, 0}, PlaceCase{true, 255}));
+
+TEST_F(TextureTextTest, TheBoundaryFrameLiesOnTheImageEdges) {
+  G_LayoutLines = 1;
+  text.Texture()->Init(512, 64);
+  text.UpgradeToTexture(false);
+  const unsigned char* p = text.Texture()->ImageBuffer();
+  // Blue boundary guide: column 0 and row 63.
+  EXPECT_EQ(p[(32 * 512 + 0) * 4 + 3], 0xFF);
+  EXPECT_EQ(p[(32 * 512 + 0) * 4 + 1], 0);
+  EXPECT_EQ(p[(63 * 512 + 40) * 4 + 3], 0xFF);
+}
+
+TEST_F(TextureTextTest, TextLargerThanTheImageIsCutAtTheTopAndRight) {
+  text.Text("gjgjgjgj");
+  text.NativeSize(200);
+  text.Texture()->Init(64, 32);
+  text.UpgradeToTexture(false);
+  const texttest::Ink ink = texttest::InkOf(*text.Texture()->Image(), 0);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_EQ(ink.y0, 0);   // cut at the top
+  EXPECT_EQ(ink.x1, 64);  // and at the right
+  EXPECT_LE(ink.y1, 32 - 5 - 1);
+}
+
+TEST_F(TextureTextTest, QuadSitsAtThePenScaledFromTheBoundaryCorner) {
+  imagingtest::GLTestContext gl(512, 256);
+  REQUIRE_GL(gl);
+  text.Texture()->Init(512, 64);
+  text.UpgradeToTexture(false);
+  // A white image shows the whole quad.
+  std::fill(text.Texture()->ImageBuffer(), text.Texture()->ImageBuffer() + 512 * 64 * 4, 0xFF);
+  text.Texture()->Upload();
+  text.RenderSize(21);
+  gl.ScreenSpace();
+  glEnable(GL_TEXTURE_2D);
+  text.Render(100, 50);
+  const float s = text.ScaleFactor();
+  const imagingtest::PixelBox box = imagingtest::LitBox(gl.Read(), 512, 256, 128);
+  EXPECT_NEAR(box.x0, 100 + s * (text.Leading() - 5), 1);
+  EXPECT_NEAR(box.y0, 50 - s * (text.Descent() + 5), 1);
+  EXPECT_NEAR(box.x1 - box.x0, s * text.Length(), 1.5);
+  EXPECT_NEAR(box.y1 - box.y0, s * text.Height(), 1.5);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(TextureTextTest, WhiteTextAddsAndTheBlackBackgroundLeavesThePicture) {
+  imagingtest::GLTestContext gl(512, 128);
+  REQUIRE_GL(gl);
+  text.Texture()->Init(512, 64);
+  text.UpgradeToTexture(true);
+  gl.ScreenSpace();
+  glClearColor(0.0f, 0.0f, 0.6f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  text.Render(20, 40);
+  const std::vector<unsigned char> pixels = gl.Read();
+  int lit = 0;
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    if (pixels[i] == 0) {
+      ASSERT_NEAR(pixels[i + 2], 153, 1) << "off the glyphs the picture is kept";
+    } else {
+      ASSERT_GE(pixels[i + 2], 152) << "the glyphs add to the picture";
+      if (pixels[i] > 200) ++lit;
+    }
+  }
+  EXPECT_GT(lit, 100);
+}
+
+}  // namespace
