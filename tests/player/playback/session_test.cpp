@@ -1,0 +1,127 @@
+// The player session: script requests wait for the next frame, and the view changes they ask
+// for (visualizer, full screen, small form, safe view, escape) end in the right state.
+#include "player/PluginHost.h"
+#include "player/Visualizer.h"
+#include "player/library/LibraryScanner.h"
+#include "player/playback/PlayerSession.h"
+#include "toolbox/HostScripting.h"
+#include "toolbox/Memory.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using toolbox::HostScriptValue;
+
+player::Library OneAlbum() {
+  player::Track a;
+  a.title = "One";
+  a.album = "Album";
+  a.artist = "Artist";
+  a.duration_ms = 5000;
+  a.trackNumber = 1;
+  player::Track b = a;
+  b.title = "Two";
+  b.duration_ms = 6000;
+  b.trackNumber = 2;
+  player::Library lib;
+  player::GroupAlbums({a, b}, &lib);
+  return lib;
+}
+
+void Call(const char* name, std::vector<HostScriptValue> args = {}) {
+  HostScriptValue result;
+  ASSERT_TRUE(toolbox::CallHostScriptHandler(name, args, &result)) << name;
+  EXPECT_NE(result.kind, HostScriptValue::Kind::Error) << name << ": " << result.text;
+}
+
+class SessionFixture : public ::testing::Test {
+ protected:
+  // No plug-in is loaded: the host's messages go nowhere, the state is what is checked.
+  player::PluginHost host;
+  player::Visualizer visualizer{host};
+  player::PlayerSession session{host, visualizer, OneAlbum()};
+  void SetUp() override {
+    visualizer.SetAreaSize(320, 240);
+    visualizer.Show();
+  }
+};
+
+TEST_F(SessionFixture, ScriptRequestsWaitForTheNextFrame) {
+  session.playback().PlayQueueIndex(0);
+  Call("set_fullscreen", {HostScriptValue::Boolean(true)});
+  Call("next_track");
+  EXPECT_FALSE(visualizer.fullScreen());
+  EXPECT_EQ(session.playback().current()->title, "One");
+  EXPECT_EQ(session.deferredCount(), 2u);
+  session.RunDeferred();
+  EXPECT_TRUE(visualizer.fullScreen());
+  EXPECT_EQ(session.playback().current()->title, "Two");
+  // The full-screen target follows the full-screen state.
+  HostScriptValue target;
+  ASSERT_TRUE(toolbox::CallHostScriptHandler("fullscreen_target", {}, &target));
+  EXPECT_TRUE(target.IsTrue());
+}
+
+TEST_F(SessionFixture, SafeViewLeavesFullScreenAndTheSmallForm) {
+  session.FullScreen(true);
+  session.SelectView(3);
+  Call("safe_view");
+  session.RunDeferred();
+  EXPECT_FALSE(visualizer.fullScreen());
+  EXPECT_FALSE(session.smallWindow());
+  EXPECT_EQ(session.view(), 1);
+  EXPECT_TRUE(visualizer.shown());
+}
+
+TEST_F(SessionFixture, SmallFormHidesTheVisualizerUntilRestored) {
+  Call("set_small_window", {HostScriptValue::Boolean(true)});
+  session.RunDeferred();
+  EXPECT_TRUE(session.smallWindow());
+  EXPECT_FALSE(visualizer.shown());
+  Call("set_small_window", {HostScriptValue::Boolean(false)});
+  session.RunDeferred();
+  EXPECT_TRUE(visualizer.shown());
+}
+
+TEST_F(SessionFixture, EscapeLeavesFullScreenOnly) {
+  session.FullScreen(true);
+  session.EscapeKey();
+  EXPECT_FALSE(visualizer.fullScreen());
+  session.EscapeKey();
+  EXPECT_TRUE(visualizer.shown());
+  EXPECT_TRUE(visualizer.enabled());
+}
+
+TEST_F(SessionFixture, VisualizerOffAndFullScreenOnShowsItAgain) {
+  Call("set_visualizer", {HostScriptValue::Boolean(false)});
+  session.RunDeferred();
+  EXPECT_FALSE(visualizer.enabled());
+  session.FullScreen(true);
+  EXPECT_TRUE(visualizer.enabled());
+  EXPECT_TRUE(visualizer.fullScreen());
+}
+
+TEST_F(SessionFixture, SwitchesWantABoolean) {
+  HostScriptValue result;
+  ASSERT_TRUE(toolbox::CallHostScriptHandler("set_visualizer", {HostScriptValue::Text("yes")}, &result));
+  EXPECT_EQ(result.kind, HostScriptValue::Kind::Error);
+  ASSERT_TRUE(toolbox::CallHostScriptHandler("set_fullscreen", {}, &result));
+  EXPECT_EQ(result.kind, HostScriptValue::Kind::Error);
+  EXPECT_EQ(session.deferredCount(), 0u);
+}
+
+TEST_F(SessionFixture, HostCallsForArtworkAndFullScreen) {
+  // The plug-in's artwork request goes to playback: nothing playing, no artwork.
+  OSType format = 7;
+  ASSERT_TRUE(host.coverArt);
+  EXPECT_EQ(host.coverArt(&format), nullptr);
+  EXPECT_EQ(format, 0u);
+  ASSERT_TRUE(host.onSetFullScreen);
+  host.onSetFullScreen(true);
+  EXPECT_FALSE(visualizer.fullScreen());
+  session.RunDeferred();
+  EXPECT_TRUE(visualizer.fullScreen());
+}
+
+}  // namespace
