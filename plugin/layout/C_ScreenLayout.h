@@ -1,0 +1,116 @@
+// The on-screen track text around the CD case: where the case is drawn, where the track
+// information, the elapsed time and the scrolling lyrics go in each screen layout, the fades
+// that mask scrolled lyrics, and the hit test of the case.
+#pragma once
+
+#include "plugin/platform/Utilities.h"
+#include "plugin/text/C_TextBlock.h"
+#include "plugin/text/C_TextureText.h"
+#include "toolbox/MacTypes.h"
+
+class C_ScreenLayout {
+ public:
+  C_ScreenLayout();
+  virtual ~C_ScreenLayout();
+  C_ScreenLayout(const C_ScreenLayout&) = delete;
+  C_ScreenLayout& operator=(const C_ScreenLayout&) = delete;
+
+  // Set-up; the GL context must be current for Init.
+  void Init();
+  void Font(C_Font& font);
+  void ScreenBounds(Rect r);
+  void Border(int pixels);
+  int Border();
+  void BlurText(bool on);
+
+  // Content.
+  C_TextBlock* SongArtistAlbum();
+  void UpdateScreenText();
+  C_TextureText* TimeText();
+  void TimeString(char* time);
+  void DisplayTime(bool on);
+  // How many leading lines of the text block are track information; the rest are lyrics.
+  void TitleLines(int count);
+  int TitleLines();
+
+  // Layout selection and the per-frame pass.
+  void Layout(int number, bool update);
+  int Layout();
+  void Lyrics(bool on);
+  bool Lyrics();
+  void TextSize(float size);
+  void CDBounds(GLRect bounds);
+  GLRect CDBounds();
+  float Limit();
+  void Render();
+
+  // Routines without lyrics.
+  void Right();
+  void Left();
+  void Top();
+  void Bottom();
+  void Corner(bool draw);
+  void Split();
+  void SplitTitle();
+  void Time();
+
+  // Lyrics scrolling and the lyrics routines.
+  void DeltaMouse(int delta);
+  void ClearDeltaMouse();
+  void LyricsToTop(bool keep);
+  void LyricsToTail(bool keep);
+  bool IsLyricsAtTop();
+  bool IsLyricsNearTop();
+  bool IsLyricsNearEnd();
+  void RightLyrics();
+  void LeftLyrics();
+  void TopLyrics();
+  void BottomLyrics();
+  void SplitLyrics();
+  void CornerLyrics(bool draw);
+
+  // Fades, the pass in front of the case, the debug frame and the hit test.
+  void Underlay(float x0, float y0, float x1, float y1, bool top, float extent);
+  void RenderUnderlay();
+  void RenderExtraCorner();
+  void RenderCDBounds();
+  bool IsMouseOnCD(Point p);
+
+  // Lyrics render size, whatever the user's text size.
+  static constexpr float kLyricsSize = 23.0f;
+  // Width over height of the case viewport (the case's 5.6 : 4.9).
+  static constexpr float kCaseRatio = 8.0f / 7.0f;
+
+ protected:
+  // The layout area's width and height.
+  float AreaWidth();
+  float AreaHeight();
+  // Draws the time text into its texture, blurred when the text is.
+  void RasterizeTime();
+  // One scroll step of the lyrics in a window of height `window` showing `textHeight` pixels
+  // of text: eases the position toward the target, clamps the target at the end and returns
+  // the placement factor k (the text's bottom lies k x textHeight below the window's top).
+  // `tailFromTarget` picks the end placement of the lower layouts.  Returns false, with the
+  // scroll left as it was, when the window has no height: the caller draws no lyrics then.
+  bool ScrollStep(float window, float textHeight, bool tailFromTarget, float* k);
+
+  C_TextBlock m_SongArtistAlbum;
+  SInt32 m_BlurText;
+  C_TextureText m_TimeText;
+  SInt32 m_DisplayTime;
+  SInt32 m_Border;
+  Rect m_LayoutRect;
+  GLRect m_CDBounds;
+  float m_Limit;
+  SInt32 m_Layout;
+  SInt32 m_Lyrics;
+  SInt32 m_TitleLines;
+  float m_LyricsPos;
+  SInt32 m_LyricsTarget;
+  float m_LyricsEnd;
+
+  // The blocks every routine measures and draws: the two above, unless a test puts stand-ins
+  // with chosen metrics in their place.
+  C_TextBlock* m_Block;
+  C_TextureText* m_Time;
+};

@@ -1,0 +1,214 @@
+// The lyrics layouts: the track information followed by the lyrics, at a fixed size, in a
+// window beside, above or below the case, scrolled by the user and eased every frame.
+#include "plugin/layout/C_ScreenLayout.h"
+#include "plugin/layout/LayoutMath.h"
+
+using layout::Clamp01;
+using layout::Trunc;
+using layout::TruncInt;
+
+void C_ScreenLayout::DeltaMouse(int delta) {
+  m_LyricsTarget -= delta;
+  if (m_LyricsTarget < -20) m_LyricsTarget = -20;
+}
+
+void C_ScreenLayout::ClearDeltaMouse() {
+  if (m_LyricsTarget < 0) {
+    m_LyricsPos = 0;
+    m_LyricsTarget = 0;
+  }
+}
+
+void C_ScreenLayout::LyricsToTop(bool keep) {
+  m_LyricsTarget = -40;
+  if (!keep) m_LyricsPos = -40.0f;
+}
+
+void C_ScreenLayout::LyricsToTail(bool keep) {
+  // Beyond the end on purpose: the next frame clamps the target to the last position.
+  m_LyricsTarget = 7 * m_Block->NumLines();
+  if (!keep) m_LyricsPos = float(m_LyricsTarget);
+}
+
+bool C_ScreenLayout::IsLyricsAtTop() { return m_LyricsTarget == 0; }
+bool C_ScreenLayout::IsLyricsNearTop() { return IsNear(m_LyricsPos, 0, 1); }
+bool C_ScreenLayout::IsLyricsNearEnd() { return IsNear(m_LyricsPos, m_LyricsEnd, 1); }
+
+bool C_ScreenLayout::ScrollStep(float window, float textHeight, bool tailFromTarget, float* k) {
+  *k = 1.0f;
+  // A window without height cannot show a line; the scroll holds until it has room again.
+  if (!(window > 0)) return false;
+  m_LyricsPos = m_LyricsPos * 0.9f + float(m_LyricsTarget) * 0.1f;
+  if (!(textHeight > 0)) {
+    // Nothing to scroll: the text is at its end and at its top at once.
+    m_LyricsEnd = m_LyricsPos;
+    m_LyricsTarget = 0;
+    return true;
+  }
+  const float f = Clamp01(m_LyricsPos / window);
+  if (window > textHeight * (1 - f)) {
+    // The rest of the text fits: hold the target at the largest position that fills the window.
+    m_LyricsEnd = m_LyricsPos;
+    m_LyricsTarget = TruncInt(window * (1 - window / textHeight) + 0.5f);
+    *k = tailFromTarget ? 1 - float(m_LyricsTarget) / window : window / textHeight;
+  } else {
+    *k = 1 - f;
+  }
+  return true;
+}
+
+void C_ScreenLayout::RightLyrics() {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float cw = float(m_CDBounds.width);
+  const float R = kCaseRatio;
+  const float mx = 0.045f * W;
+  const float win = H - 0.035f * H;
+  const float L = m_Block->RenderLength();  // at the user's size
+  float cv = cw;
+  if (cv > H * R) cv = H * R;
+  float xc = Trunc((W - (cv + L + mx)) * 0.5f);
+  if (xc < 0) xc = 0;
+  if (cv > W - L - mx) {
+    // Lyrics wider than the area leave no room for the case; they then start at the left edge.
+    cv = W - L - mx;
+    if (cv < 0) cv = 0;
+    xc = 0;
+  }
+  m_Block->RenderSize(kLyricsSize);
+  const float T = m_Block->RenderHeight();
+  m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  float k;
+  if (!ScrollStep(win, T, false, &k)) return;
+  const float y = win > T ? (win - T) * 0.5f : win - k * T;
+  m_Block->Render(xc + cv + b, y + b);
+}
+
+void C_ScreenLayout::LeftLyrics() {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float cw = float(m_CDBounds.width);
+  const float R = kCaseRatio;
+  const float mx = 0.045f * W;
+  const float win = H - 0.035f * H;
+  const float L0 = m_Block->RenderLength();  // at the user's size
+  float cv = cw;
+  if (cv > H * R) cv = H * R;
+  float xc = Trunc((W - (cv + L0) + mx) * 0.5f + L0);
+  if (xc > Trunc(W - cv)) xc = Trunc(W - cv);
+  if (cv > W - L0 - mx) {
+    cv = W - L0 - mx;
+    if (cv < 0) cv = 0;
+    xc = Trunc(L0 + mx);
+  }
+  m_Block->RenderSize(kLyricsSize);
+  const float T = m_Block->RenderHeight();
+  const float L = m_Block->RenderLength();
+  m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  float k;
+  if (!ScrollStep(win, T, false, &k)) return;
+  const float y = win > T ? (win - T) * 0.5f : win - k * T;
+  m_Block->Render(xc - L + b, y + b);
+}
+
+void C_ScreenLayout::TopLyrics() {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float ch = float(m_CDBounds.height);
+  float cv = ch;
+  if (ch >= 0.33f * H) cv = 0.33f * H;
+  const float mt = 0.035f * H;
+  const float win = H - cv - mt;
+  m_Block->RenderSize(kLyricsSize);
+  const float L = m_Block->RenderLength();
+  const float T = m_Block->RenderHeight();
+  float k;
+  const bool room = ScrollStep(win, T, false, &k);
+  float yc, y;
+  if (win > T) {
+    // Case and text centred together, the text standing on the case.
+    yc = Trunc((H - (cv + T + mt)) * 0.5f);
+    y = yc + cv;
+  } else {
+    yc = 0;
+    y = H - k * T - mt;
+  }
+  m_CDBounds = GLRect{m_Border, TruncInt(yc + b), TruncInt(W), TruncInt(cv)};
+  if (room) m_Block->Render((W - L) * 0.5f + b, y + b);
+}
+
+void C_ScreenLayout::BottomLyrics() {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float ch = float(m_CDBounds.height);
+  float cv = ch;
+  if (ch >= 0.33f * H) cv = 0.33f * H;
+  const float win = H - cv;
+  m_Block->RenderSize(kLyricsSize);
+  const float T = m_Block->RenderHeight();
+  const float L = m_Block->RenderLength();
+  float k;
+  const bool room = ScrollStep(win, T, true, &k);
+  float yc, y;
+  if (win > T) {
+    y = (H - (cv + T)) * 0.5f;
+    yc = Trunc(T + y);
+  } else {
+    yc = Trunc(win);
+    y = win - k * T;
+  }
+  m_CDBounds = GLRect{m_Border, TruncInt(yc + b), TruncInt(W), TruncInt(cv)};
+  if (room) m_Block->Render((W - L) * 0.5f + b, y + b);
+}
+
+void C_ScreenLayout::SplitLyrics() {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float ch = float(m_CDBounds.height);
+  float cv = ch;
+  if (ch >= 0.33f * H) cv = 0.33f * H;
+  const float mt = 0.035f * H;
+  m_Block->RenderSize(kLyricsSize);
+  const float L = m_Block->RenderLength();
+  const int n = m_Block->NumLines();
+  const int tl = m_TitleLines;
+  // A block with no information lines has no title run, and one with nothing after them has
+  // no lyrics run: neither borrows a line of the other.
+  const bool title = n > 0 && tl >= 1;
+  const bool lyrics = n > 0 && tl < n;
+  float hT = 0, hR = 0, yT = 0;
+  if (n > 0) {
+    const float s = m_Block->ScaleFactor();
+    if (title) hT = float(m_Block->HeightOfLines(0, tl - 1)) * s;
+    if (lyrics) hR = float(m_Block->HeightOfLines(tl < 0 ? 0 : tl, n)) * s;
+    yT = H - hT - mt;
+  }
+  const float T = hR + mt;
+  const float win = H - cv - hT;
+  float yc = Trunc(Trunc(H - cv) - (hT + mt));
+  float k;
+  const bool room = ScrollStep(win, T, true, &k);
+  float y = H - (k * T + cv + hT);
+  // Lyrics that fit and are at their start are centred with the case and the title as one
+  // group.  Whether they fit is asked of the heights rather than of the rounded end position,
+  // which lands a fraction of a pixel either side of 0 for a text that fits.
+  if (room && win > T && 1 - k <= 0) {
+    y = (H - (T + cv + hT)) * 0.5f;
+    yc = Trunc(y + hR);
+    yT = yc + cv;
+  }
+  m_CDBounds = GLRect{m_Border, TruncInt(yc), TruncInt(W), TruncInt(cv)};
+  if (!room) return;
+  if (lyrics) m_Block->RenderLines((W - L) * 0.5f + b, y + b, tl < 0 ? 0 : tl, n);
+  if (title) m_Block->RenderLines((W - L) * 0.5f + b, yT, 0, tl - 1);
+}
+
+void C_ScreenLayout::CornerLyrics(bool draw) {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float cw = float(m_CDBounds.width), ch = float(m_CDBounds.height);
+  const float m = 0.028f * W;
+  const float mt = 0.76f * m;
+  m_Block->RenderSize(kLyricsSize);
+  const float T = m_Block->RenderHeight();
+  m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
+                      TruncInt(ch)};
+  const float win = H - mt;
+  float k;
+  if (!ScrollStep(win, T, false, &k)) return;
+  if (draw) m_Block->Render(m + b, H - k * T - mt + b);
+}

@@ -1,0 +1,123 @@
+// The fades that mask scrolled lyrics at the edges of their window, the corner text drawn in
+// front of the case, the debug frame of the case viewport and the hit test of the case.
+#include <GL/gl.h>
+
+#include "plugin/layout/C_ScreenLayout.h"
+#include "plugin/layout/LayoutMath.h"
+
+void C_ScreenLayout::Underlay(float x0, float y0, float x1, float y1, bool top, float extent) {
+  // Black vertices whose alpha scales what is on screen (blending is set by the caller):
+  // alpha 1 keeps the picture, alpha 0 turns it black.
+  glDisable(GL_CULL_FACE);
+  glBegin(GL_QUADS);
+  if (top) {
+    if (extent == -1) extent = AreaHeight() + 2 * float(m_Border);
+    glColor4f(0, 0, 0, 1);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glColor4f(0, 0, 0, 0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glVertex2f(x0, y1);
+    glVertex2f(x1, y1);
+    glVertex2f(x1, extent);
+    glVertex2f(x0, extent);
+  } else {
+    if (extent == -1) extent = 0;
+    glColor4f(0, 0, 0, 0);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glColor4f(0, 0, 0, 1);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glColor4f(0, 0, 0, 0);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, extent);
+    glVertex2f(x0, extent);
+  }
+  glEnd();
+  glEnable(GL_CULL_FACE);
+}
+
+void C_ScreenLayout::RenderUnderlay() {
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  if (m_LyricsPos < 0) m_LyricsPos = 0;
+  const bool scrolled = !IsNear(m_LyricsPos, 0, 1);
+  const bool beforeEnd = !IsNear(m_LyricsPos, m_LyricsEnd, 1);
+  if (m_Lyrics) {
+    const float w = AreaWidth() + 2 * float(m_Border);
+    const float h = AreaHeight() + 2 * float(m_Border);
+    switch (m_Layout) {
+      case 1:
+      case 2:
+      case 6:
+        if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
+        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
+        break;
+      case 3:
+        if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
+        if (beforeEnd) Underlay(0, 0.33f * h, w, 0.43f * h, false, -1);
+        break;
+      case 4:
+        if (scrolled) Underlay(0, 0.57f * h, w, 0.67f * h, true, -1);
+        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
+        break;
+      case 5: {
+        const float y = float(m_CDBounds.y);
+        if (scrolled) Underlay(0, y - 0.1f * h, w, y, true, -1);
+        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
+        break;
+      }
+      default: break;
+    }
+  }
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  // The information lines stay readable over the mask above the case.
+  if (m_Layout == 5 && m_Lyrics && scrolled) SplitTitle();
+}
+
+void C_ScreenLayout::RenderExtraCorner() {
+  if (m_Lyrics) {
+    CornerLyrics(true);
+    RenderUnderlay();
+    if (m_DisplayTime) Time();
+  } else {
+    Corner(true);
+  }
+}
+
+void C_ScreenLayout::RenderCDBounds() {
+  if (!G_LayoutLines) return;
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  const float x0 = float(m_CDBounds.x), y0 = float(m_CDBounds.y);
+  const float x1 = x0 + float(m_CDBounds.width) - 1, y1 = y0 + float(m_CDBounds.height) - 1;
+  glColor3f(0.2f, 0.2f, 0.0f);
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glColor3f(1, 1, 1);
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(x0, y0);
+  glVertex2f(x0, y1);
+  glVertex2f(x1, y1);
+  glVertex2f(x1, y0);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+}
+
+bool C_ScreenLayout::IsMouseOnCD(Point p) {
+  const SInt16 y = SInt16(layout::TruncInt(layout::Trunc(AreaHeight())) - p.v);
+  const GLRect& v = m_CDBounds;
+  return v.x < p.h && p.h < v.x + v.width - 1 && v.y < y && y < v.y + v.height - 1;
+}
