@@ -17,6 +17,7 @@ PlayerSession::~PlayerSession() {
 }
 
 void PlayerSession::FullScreen(bool on) {
+  if (on && m_SmallWindow) SmallWindow(false);
   if (on && !m_Visualizer.enabled()) ShowVisualizer(true);
   if (windowFullScreen) {
     windowFullScreen(on);

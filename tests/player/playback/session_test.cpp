@@ -84,6 +84,14 @@ TEST_F(SessionFixture, SmallFormHidesTheVisualizerUntilRestored) {
   EXPECT_TRUE(visualizer.shown());
 }
 
+TEST_F(SessionFixture, FullScreenFromTheSmallFormLeavesIt) {
+  session.SmallWindow(true);
+  session.FullScreen(true);
+  EXPECT_FALSE(session.smallWindow());
+  EXPECT_TRUE(visualizer.fullScreen());
+  EXPECT_TRUE(visualizer.shown());
+}
+
 TEST_F(SessionFixture, EscapeLeavesFullScreenOnly) {
   session.FullScreen(true);
   session.EscapeKey();
