@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -27,7 +28,11 @@ PlayerApp::~PlayerApp() = default;
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(0);
   const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
+  QElapsedTimer scanClock;
+  scanClock.start();
   m_Library = ScanLibrary(folder);
+  std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
+              m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
   if (m_Library.TrackCount() == 0)
     std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
   m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);

@@ -167,6 +167,21 @@ TEST_F(ScriptFixture, RunawayScriptIsStopped) {
   EXPECT_NE(text.find("too long"), std::string::npos) << text;
 }
 
+TEST_F(ScriptFixture, CyclicAndDeepValuesStillGiveText) {
+  std::string path = Compile(
+      "function cycle() local t = {} t[1] = t return t end\n"
+      "function deep() local t = 'x' for i = 1, 500 do t = {t} end return t end\n"
+      "function odd() return {print, 1} end\n");
+  std::string text;
+  ASSERT_EQ(Run(path, "cycle", &text), noErr);
+  EXPECT_EQ(text.rfind("{{{", 0), 0u) << text;
+  EXPECT_LT(text.size(), 200u);
+  ASSERT_EQ(Run(path, "deep", &text), noErr);
+  EXPECT_LT(text.size(), 200u);
+  ASSERT_EQ(Run(path, "odd", &text), noErr);
+  EXPECT_EQ(text, "{missing value, 1}");
+}
+
 TEST_F(ScriptFixture, ScriptsCannotReachFilesOrProcesses) {
   std::string path = Compile(
       "function probe() return {type(io), type(os), type(require), type(load), type(dofile)} end\n");
