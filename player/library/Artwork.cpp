@@ -9,6 +9,7 @@
 #include <taglib/id3v2tag.h>
 #include <taglib/mp4file.h>
 #include <taglib/mpegfile.h>
+#include <taglib/oggflacfile.h>
 #include <taglib/opusfile.h>
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
@@ -97,38 +98,40 @@ std::string FolderArtworkPath(const std::string& trackPath) {
   return {};
 }
 
-Artwork ReadEmbeddedArtwork(const std::string& path) {
+Artwork EmbeddedArtwork(TagLib::File* file, const std::string& path) {
   std::vector<Candidate> candidates;
-  std::string ext = Lower(fs::path(path).extension().string());
-  if (ext == ".flac") {
-    TagLib::FLAC::File f(path.c_str(), false);
-    if (f.isValid()) {
-      for (TagLib::FLAC::Picture* p : f.pictureList())
-        candidates.push_back({Bytes(p->data()), p->type() == TagLib::FLAC::Picture::FrontCover});
-      if (candidates.empty()) FromXiph(f.xiphComment(false), candidates);
-    }
-  } else if (ext == ".ogg" || ext == ".oga") {
-    TagLib::Ogg::Vorbis::File f(path.c_str(), false);
-    if (f.isValid()) FromXiph(f.tag(), candidates);
-  } else if (ext == ".opus") {
-    TagLib::Ogg::Opus::File f(path.c_str(), false);
-    if (f.isValid()) FromXiph(f.tag(), candidates);
-  } else if (ext == ".mp3") {
-    TagLib::MPEG::File f(path.c_str(), false);
-    if (f.isValid() && f.hasID3v2Tag()) {
-      for (TagLib::ID3v2::Frame* frame : f.ID3v2Tag()->frameList("APIC")) {
-        auto* pic = static_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        candidates.push_back({Bytes(pic->picture()), pic->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover});
+  if (!file || !file->isValid()) return {};
+  // Each format keeps its pictures its own way.
+  if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    for (TagLib::FLAC::Picture* p : flac->pictureList())
+      candidates.push_back({Bytes(p->data()), p->type() == TagLib::FLAC::Picture::FrontCover});
+    if (candidates.empty() && flac->hasXiphComment()) FromXiph(flac->xiphComment(false), candidates);
+  } else if (auto* vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File*>(file)) {
+    FromXiph(vorbis->tag(), candidates);
+  } else if (auto* opus = dynamic_cast<TagLib::Ogg::Opus::File*>(file)) {
+    FromXiph(opus->tag(), candidates);
+  } else if (auto* oggFlac = dynamic_cast<TagLib::Ogg::FLAC::File*>(file)) {
+    FromXiph(oggFlac->tag(), candidates);
+  } else if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(file)) {
+    if (mpeg->hasID3v2Tag()) {
+      for (TagLib::ID3v2::Frame* frame : mpeg->ID3v2Tag()->frameList("APIC")) {
+        auto* pic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
+        if (pic)
+          candidates.push_back({Bytes(pic->picture()), pic->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover});
       }
     }
-  } else if (ext == ".m4a" || ext == ".mp4" || ext == ".aac" || ext == ".m4b") {
-    TagLib::MP4::File f(path.c_str(), false);
-    if (f.isValid() && f.tag() && f.tag()->contains("covr")) {
-      for (const TagLib::MP4::CoverArt& art : f.tag()->item("covr").toCoverArtList())
+  } else if (auto* mp4 = dynamic_cast<TagLib::MP4::File*>(file)) {
+    if (mp4->tag() && mp4->tag()->contains("covr"))
+      for (const TagLib::MP4::CoverArt& art : mp4->tag()->item("covr").toCoverArtList())
         candidates.push_back({Bytes(art.data()), true});
-    }
   }
   return Choose(candidates, path);
+}
+
+Artwork ReadEmbeddedArtwork(const std::string& path) {
+  TagLib::FileRef ref(path.c_str(), false);
+  if (ref.isNull()) return {};
+  return EmbeddedArtwork(ref.file(), path);
 }
 
 Artwork LoadArtwork(const Track& track) {

@@ -7,6 +7,10 @@
 #include "player/library/Track.h"
 #include "toolbox/MacTypes.h"
 
+namespace TagLib {
+class File;
+}
+
 namespace player {
 
 struct Artwork {
@@ -22,9 +26,11 @@ OSType PictureFormat(const std::string& bytes);
 // an empty string.
 std::string FolderArtworkPath(const std::string& trackPath);
 
-// The first embedded picture of a file that is a recognisable image (the front cover first);
+// The embedded picture of a file that is a recognisable image (the front cover first);
 // pictures that are not images are skipped with a line on standard error.
 Artwork ReadEmbeddedArtwork(const std::string& trackPath);
+// The same from a file TagLib has open already.
+Artwork EmbeddedArtwork(TagLib::File* file, const std::string& trackPath);
 
 // The track's artwork as the scan found it; empty when it has none or it can no longer be read.
 Artwork LoadArtwork(const Track& track);

@@ -136,7 +136,7 @@ void ParseNumberPair(const std::string& text, unsigned* number, unsigned* total)
   }
 }
 
-bool ReadTrack(const std::string& path, Track* track) {
+bool ReadTrack(const std::string& path, Track* track, FolderArtworkCache* folders) {
   SilenceTagLib();
   *track = Track{};
   track->path = path;
@@ -187,10 +187,17 @@ bool ReadTrack(const std::string& path, Track* track) {
     if (map.isEmpty())
       std::fprintf(stderr, "marlivo-player: %s: no tags; shown by its file name\n", path.c_str());
   }
-  if (!ReadEmbeddedArtwork(path).Empty()) {
+  if (!EmbeddedArtwork(ref.file(), path).Empty()) {
     track->artwork = ArtworkSource::Embedded;
   } else {
-    track->artworkPath = FolderArtworkPath(path);
+    std::string folder = fs::path(path).parent_path().string();
+    if (!folders) {
+      track->artworkPath = FolderArtworkPath(path);
+    } else {
+      auto it = folders->find(folder);
+      if (it == folders->end()) it = folders->emplace(folder, FolderArtworkPath(path)).first;
+      track->artworkPath = it->second;
+    }
     if (!track->artworkPath.empty()) track->artwork = ArtworkSource::FolderFile;
   }
   return true;
@@ -251,9 +258,10 @@ Library ScanLibrary(const std::string& root) {
   }
   std::sort(paths.begin(), paths.end());
   std::vector<Track> tracks;
+  FolderArtworkCache folders;
   for (const std::string& path : paths) {
     Track track;
-    if (ReadTrack(path, &track)) tracks.push_back(std::move(track));
+    if (ReadTrack(path, &track, &folders)) tracks.push_back(std::move(track));
   }
   GroupAlbums(std::move(tracks), &library);
   return library;

@@ -1,6 +1,7 @@
 // Scanning a music folder with TagLib into a library of albums.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "player/library/Track.h"
@@ -14,7 +15,9 @@ void ParseNumberPair(const std::string& text, unsigned* number, unsigned* total)
 // Reads one file's tags and audio properties.  False, with one line on standard error naming
 // the file, when it is not an audio file TagLib can read; a readable file with missing or
 // damaged tags gives what could be read (the title falls back to the file name).
-bool ReadTrack(const std::string& path, Track* track);
+// Folder images found so far, by folder, so a folder is listed once per scan.
+using FolderArtworkCache = std::map<std::string, std::string>;
+bool ReadTrack(const std::string& path, Track* track, FolderArtworkCache* folders = nullptr);
 
 // Scans root and its sub-folders for FLAC, Ogg Vorbis/Opus, MP3 and M4A files and groups them
 // into albums.  Never stops on a bad file.
