@@ -208,7 +208,7 @@ TEST_F(ImportTest, TransparentPartsBlendOverThePortAndComeOutOpaque) {
 }
 
 TEST_F(ImportTest, FilesAreDecodedByTheirContents) {
-  const std::string dir = testsupport::FreshDir("image_import");
+  const std::string dir = testsupport::FreshDir("image_import_files");
   const std::string path = dir + "/picture.dat";  // no telling suffix
   const Bytes png = Encode(Quarters(10, 6), "png");
   FILE* file = std::fopen(path.c_str(), "wb");
