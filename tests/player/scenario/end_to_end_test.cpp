@@ -93,4 +93,37 @@ TEST(EndToEnd, BadScenarioLinesAndAMissingLibraryAreReportedAndTheRunGoesOn) {
   EXPECT_NE(result.out.find("scenario ran 5 frames"), std::string::npos) << result.out;
 }
 
+TEST(EndToEnd, WindowRunsAScenarioThroughItsSmallFormAndFullScreen) {
+  const std::string dir = testsupport::FreshDir("window_scenario");
+  const std::string scenario = dir + "/window.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("play album 3 track 1\nwait 5\nsmall-window on\nwait 3\nsmall-window off\nwait 3\n"
+               "fullscreen on\nwait 3\nkey escape\nwait 3\ncapture window.png\nquit\n");
+  }
+  const auto result = testsupport::RunPlayer({"--size", "400x300", "--trace", "--capture", QString::fromStdString(dir),
+                                              "--scenario", QString::fromStdString(scenario)},
+                                             60000);
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::vector<std::string> lines = TraceLines(result.err);
+  auto find = [&](const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < lines.size(); ++i)
+      if (lines[i].rfind(text, 0) == 0) return i;
+    return lines.size();
+  };
+  const std::size_t play = find("vply \"Paper Satellites\"", 0);
+  ASSERT_LT(play, lines.size()) << result.err;
+  // The small form hides the area and the full window shows it again; then full screen and back.
+  const std::size_t hidden = find("hide", play);
+  const std::size_t shown = find("show", hidden);
+  const std::size_t full = find("show", shown + 1);
+  ASSERT_LT(full, lines.size()) << result.err;
+  EXPECT_NE(lines[full].find("full screen"), std::string::npos) << result.err;
+  EXPECT_LT(find("vevt what 3 message 27", full), lines.size()) << result.err;
+  EXPECT_LT(find("show", find("hide", full)), lines.size()) << "back in the window\n" << result.err;
+  EXPECT_FALSE(QImage(QString::fromStdString(dir + "/window.png")).isNull());
+}
+
 }  // namespace
