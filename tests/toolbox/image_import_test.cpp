@@ -322,6 +322,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"jpeg_claims_9000", [] { return JpegClaiming(9000, 9000); }, FOUR_CHAR_CODE("JPEG")}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
+// Seeded mutations of good pictures: flipped bytes and cut ends.  Any outcome but a crash or a
+// write outside the port is fine; run under the sanitizer preset this is a small fuzzer.
+class MutatedPictures : public ImportTest, public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(MutatedPictures, NeverCrash) {
+  const FormatCase c = GetParam();
+  if (!QImageWriter::supportedImageFormats().contains(c.writer)) GTEST_SKIP();
+  const Bytes good = Encode(Quarters(48, 40), c.writer);
+  std::mt19937 random(2024);
+  int refused = 0;
+  for (int round = 0; round < 150; ++round) {
+    Bytes bytes = good;
+    const int flips = 1 + int(random() % 8);
+    for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= UInt8(1u << (random() % 8));
+    if (round % 5 == 0) bytes.resize(random() % bytes.size());
+    MemoryPicture picture(bytes, c.type);
+    Port port(48, 40);
+    if (picture.Draw(port, 48, 40) != noErr) {
+      ++refused;
+      EXPECT_TRUE(port.Untouched());
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MutatedPictures,
+                         testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0},
+                                         FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 0},
+                                         FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
+                                         FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
+                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}));
+
 TEST_F(ImportTest, HugeClaimsFailBeforeAnySizeIsReported) {
   MemoryPicture picture(PngClaiming(60000, 60000), FOUR_CHAR_CODE("PNGf"));
   ASSERT_EQ(picture.openError, noErr);
