@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
+#include "player/library/LibraryScanner.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/Events.h"
 #include "toolbox/HostPort.h"
@@ -139,6 +140,12 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.playback().Next(); });
   controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), this,
                       [this] { m_App.playback().Previous(); });
+  // Tags edited by another program while the track plays: the plug-in gets the new data.
+  controls->addAction("Reread Track Tags", this, [this] {
+    const Track* current = m_App.playback().current();
+    Track updated;
+    if (current && ReadTrack(current->path, &updated)) m_App.playback().TrackDataChanged(updated);
+  });
   QMenu* visualizer = menuBar()->addMenu("&Visualizer");
   m_VisualizerAction = visualizer->addAction("Show Visualizer");
   m_VisualizerAction->setCheckable(true);
