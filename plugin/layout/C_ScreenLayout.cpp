@@ -68,6 +68,7 @@ void C_ScreenLayout::BlurText(bool on) { m_BlurText = on; }
 
 float C_ScreenLayout::AreaWidth() { return float(m_LayoutRect.right - m_LayoutRect.left); }
 float C_ScreenLayout::AreaHeight() { return float(m_LayoutRect.bottom - m_LayoutRect.top); }
+bool C_ScreenLayout::HasArea() { return AreaWidth() > 0 && AreaHeight() > 0; }
 
 C_TextBlock* C_ScreenLayout::SongArtistAlbum() { return m_Block; }
 C_TextureText* C_ScreenLayout::TimeText() { return m_Time; }
@@ -77,7 +78,8 @@ int C_ScreenLayout::TitleLines() { return m_TitleLines; }
 void C_ScreenLayout::UpdateScreenText() {
   m_Block->NativeSize(kMeasureSize);
   // The largest size at which the block still fits its texture, with 10 pixels to spare across.
-  // A block without lines measures 0 high and keeps the measuring size.
+  // A block without lines measures 0 high and keeps the measuring size, and so does any block
+  // while the texture has no pixels to fit into.
   const float width = float(m_Block->Texture()->Width());
   const float height = float(m_Block->Texture()->Height());
   const int length = m_Block->Length();
@@ -86,8 +88,8 @@ void C_ScreenLayout::UpdateScreenText() {
   if (length > 0 && blockHeight > 0) {
     const float byWidth = kMeasureSize * (width - 10) / float(length);
     const float byHeight = height * kMeasureSize / float(blockHeight);
-    fitted = byWidth < byHeight ? byWidth : byHeight;
-    if (!(fitted > 0)) fitted = 0;
+    const float smaller = byWidth < byHeight ? byWidth : byHeight;
+    if (smaller > 0) fitted = smaller;
   }
   m_Block->NativeSize(fitted);
   if (!m_BlurText) {
@@ -168,7 +170,7 @@ float C_ScreenLayout::Limit() { return m_Limit; }
 
 void C_ScreenLayout::Render() {
   // An area no larger than its border has room for nothing: no text, an empty case viewport.
-  if (!(AreaWidth() > 0) || !(AreaHeight() > 0)) {
+  if (!HasArea()) {
     m_CDBounds = GLRect{m_Border, m_Border, 0, 0};
     if (m_LyricsPos < 0) m_LyricsPos = 0;
     return;

@@ -83,6 +83,7 @@ void C_ScreenLayout::RenderUnderlay() {
 }
 
 void C_ScreenLayout::RenderExtraCorner() {
+  if (!HasArea()) return;
   if (m_Lyrics) {
     CornerLyrics(true);
     RenderUnderlay();

@@ -1,0 +1,132 @@
+// Helpers for the screen layout tests: text blocks with chosen metrics that record where they
+// are drawn, a layout whose scroll state and blocks a test can reach, and a GL drawable.
+#pragma once
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "plugin/layout/C_ScreenLayout.h"
+#include "plugin/platform/C_GLContext.h"
+#include "tests/support/TestSupport.h"
+#include "toolbox/HostPort.h"
+
+namespace layouttest {
+
+// A text block of a fixed size at its native size (42 unless set), drawing nothing; it keeps
+// the position and render size of every draw call.
+class FakeBlock : public C_TextBlock {
+ public:
+  struct Draw {
+    float x, y;
+    int a, b;  // the run of lines; -2 for the whole block
+    float renderSize;
+  };
+
+  FakeBlock(int length, int height, int lines = 3) : m_FakeLength(length), m_FakeHeight(height), m_FakeLines(lines) {}
+
+  int Length() override { return m_FakeLength; }
+  int Height() override { return m_FakeLines > 0 ? m_FakeHeight : 0; }
+  int NumLines() override { return m_FakeLines; }
+  // Lines share the height evenly; a run of lines is as high as its share.
+  int HeightOfLines(int a, int b) override {
+    if (m_FakeLines <= 0) return 0;
+    if (b == -1) b = a;
+    if (a > m_FakeLines - 1) a = m_FakeLines - 1;
+    if (b > m_FakeLines - 1) b = m_FakeLines - 1;
+    if (b < a) b = a;
+    return (m_FakeHeight - 2 * Border()) * (b - a + 1) / m_FakeLines;
+  }
+  void Render(float x, float y) override { draws.push_back({x, y, -2, -2, RenderSize()}); }
+  void RenderLines(float x, float y, int a, int b) override { draws.push_back({x, y, a, b, RenderSize()}); }
+  void UpgradeToTexture(bool) override { ++rasterised; }
+
+  int Justification() const { return m_Justification; }
+  float LineSpacingFactor() const { return m_LineSpacing; }
+  float FirstSpacingFactor() const { return m_FirstLineSpacing; }
+  int FirstCount() const { return m_FirstLineCount; }
+  float FirstFactor() const { return m_FirstLineFactor; }
+
+  std::vector<Draw> draws;
+  int rasterised = 0;
+  int m_FakeLength, m_FakeHeight, m_FakeLines;
+};
+
+// A time text that keeps where it was drawn.
+class FakeTime : public C_TextureText {
+ public:
+  void Render(float x, float y) override {
+    drawn = true;
+    lastX = x;
+    lastY = y;
+  }
+  bool drawn = false;
+  float lastX = 0, lastY = 0;
+};
+
+// The layout with its scroll state and its blocks within reach of a test.
+class TestLayout : public C_ScreenLayout {
+ public:
+  void UseBlock(C_TextBlock* block) { m_Block = block; }
+  void UseTime(C_TextureText* time) { m_Time = time; }
+  float& Pos() { return m_LyricsPos; }
+  SInt32& Target() { return m_LyricsTarget; }
+  float& End() { return m_LyricsEnd; }
+  // A drawing area of width x height pixels (the layout area is 10 smaller each way).
+  void Area(int width, int height) { ScreenBounds(Rect{0, 0, SInt16(height), SInt16(width)}); }
+  // A drawing area whose layout area is exactly w x h.
+  void LayoutArea(int w, int h) { Area(w + 10, h + 10); }
+};
+
+// A window port with a current GL context in screen space (one unit per pixel, y up).
+class GLCanvas {
+ public:
+  GLCanvas(int width, int height) : m_Width(width), m_Height(height) {
+    testsupport::EnsureApplication();
+    m_Port = toolbox::NewWindowPort(width, height);
+    m_Context.SetUp(m_Port);
+    m_Context.GLBounds(GLRect{0, 0, width, height});
+    m_Context.MakeCurrent();
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_Context.ScreenSpacePush();
+  }
+  ~GLCanvas() {
+    m_Context.ScreenSpacePop();
+    toolbox::DisposeWindowPort(m_Port);
+  }
+  // Fills the whole drawable with one grey level.
+  void Fill(float level) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(level, level, level, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(float(m_Width), 0);
+    glVertex2f(float(m_Width), float(m_Height));
+    glVertex2f(0, float(m_Height));
+    glEnd();
+  }
+  // R, G, B, A bytes of the back buffer, bottom row first.
+  std::vector<unsigned char> Read() {
+    glFinish();
+    std::vector<unsigned char> pixels(std::size_t(m_Width) * m_Height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+  }
+  const unsigned char* Pixel(const std::vector<unsigned char>& rgba, int x, int y) const {
+    return &rgba[(std::size_t(y) * m_Width + x) * 4];
+  }
+  int width() const { return m_Width; }
+  int height() const { return m_Height; }
+
+ private:
+  int m_Width, m_Height;
+  CGrafPtr m_Port = nullptr;
+  C_GLContext m_Context;
+};
+
+}  // namespace layouttest

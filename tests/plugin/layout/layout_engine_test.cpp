@@ -1,0 +1,155 @@
+// The layout engine: text sizes, the layout table, the area and the fitting of the block to its
+// texture.
+#include <gtest/gtest.h>
+
+#include "tests/plugin/layout/LayoutTestSupport.h"
+
+namespace layouttest {
+namespace {
+
+struct TextSizeCase {
+  float size, block, time;
+};
+
+class TextSizeTest : public ::testing::TestWithParam<TextSizeCase> {};
+
+TEST_P(TextSizeTest, BlockGetsTheSizeAndTheTimeSeventyPercent) {
+  TestLayout layout;
+  layout.TextSize(GetParam().size);
+  EXPECT_FLOAT_EQ(layout.SongArtistAlbum()->RenderSize(), GetParam().block);
+  EXPECT_FLOAT_EQ(layout.TimeText()->RenderSize(), GetParam().time);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TextSizeTest,
+                         ::testing::Values(TextSizeCase{0, 1.0f, 0.7f}, TextSizeCase{-3, 1.0f, 0.7f},
+                                           TextSizeCase{30, 30, 21}, TextSizeCase{0.5f, 0.5f, 0.35f}));
+
+// What Layout(number) leaves in the block: justification, the two spacings and the count of
+// gaps with the first spacing.  Spacing 0 means "unchanged" (the block keeps the probe values).
+struct LayoutCase {
+  int number;
+  bool lyrics;
+  int justification;
+  float first, spacing;
+  int firstCount;
+};
+
+class LayoutTableTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTableTest, SetsJustificationSpacingAndResetsTheScroll) {
+  const LayoutCase& c = GetParam();
+  TestLayout layout;
+  FakeBlock block(300, 100);
+  layout.UseBlock(&block);
+  // Probe values that no layout sets.
+  block.Justify(7);
+  block.LineSpacing(9.0f);
+  block.FirstLineSpacing(8.0f, 5);
+  block.FirstLineFactor(1.0f);
+  layout.Lyrics(c.lyrics);
+  layout.Layout(c.number, false);
+  layout.Pos() = 33;
+  layout.Target() = 44;
+  block.Justify(7);
+  block.LineSpacing(9.0f);
+  block.FirstLineSpacing(8.0f, 5);
+  block.rasterised = 0;
+  layout.Layout(c.number, false);
+  EXPECT_EQ(layout.Layout(), c.number);
+  EXPECT_FLOAT_EQ(block.FirstFactor(), 1.4f);
+  EXPECT_EQ(block.Justification(), c.justification);
+  EXPECT_FLOAT_EQ(block.FirstSpacingFactor(), c.first);
+  EXPECT_FLOAT_EQ(block.LineSpacingFactor(), c.spacing);
+  EXPECT_EQ(block.FirstCount(), c.firstCount);
+  EXPECT_EQ(layout.Target(), -40);
+  EXPECT_FLOAT_EQ(layout.Pos(), -40.0f);
+  EXPECT_EQ(block.rasterised, 0) << "Layout(n, false) must not re-rasterise";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, LayoutTableTest,
+    ::testing::Values(LayoutCase{0, false, 7, 8.0f, 9.0f, 5}, LayoutCase{0, true, 7, 8.0f, 9.0f, 5},
+                      LayoutCase{1, false, 0, 2.0f, 2.0f, 5}, LayoutCase{1, true, 0, 2.0f, 1.1f, 3},
+                      LayoutCase{2, false, 1, 2.0f, 2.0f, 5}, LayoutCase{2, true, 1, 2.0f, 1.1f, 3},
+                      LayoutCase{3, false, 2, 2.0f, 2.0f, 5}, LayoutCase{3, true, 2, 2.0f, 1.1f, 3},
+                      LayoutCase{4, false, 2, 2.0f, 2.0f, 5}, LayoutCase{4, true, 2, 2.0f, 1.1f, 3},
+                      LayoutCase{5, false, 2, 3.0f, 2.0f, 1}, LayoutCase{5, true, 2, 2.0f, 1.1f, 3},
+                      LayoutCase{6, false, 0, 2.0f, 2.0f, 5}, LayoutCase{6, true, 0, 2.0f, 1.1f, 3},
+                      LayoutCase{7, false, 0, 2.0f, 2.0f, 5}, LayoutCase{7, true, 0, 2.0f, 1.1f, 3},
+                      LayoutCase{8, true, 7, 8.0f, 9.0f, 5}, LayoutCase{9, false, 7, 8.0f, 9.0f, 5},
+                      LayoutCase{-1, false, 7, 8.0f, 9.0f, 5}));
+
+TEST(LayoutEngineTest, UpdateAndLyricsSwitchReRasterise) {
+  TestLayout layout;
+  FakeBlock block(300, 100);
+  layout.UseBlock(&block);
+  layout.Layout(0, true);
+  EXPECT_EQ(block.rasterised, 1);
+  layout.Lyrics(false);  // re-applies the current layout with update
+  EXPECT_EQ(block.rasterised, 2);
+  EXPECT_FALSE(layout.Lyrics());
+  EXPECT_EQ(layout.Layout(), 0);
+}
+
+TEST(LayoutEngineTest, ScreenBoundsInsetsByFiveAndResetsTheLimit) {
+  GLCanvas canvas(64, 64);
+  TestLayout layout;
+  FakeBlock block(300, 100);
+  layout.UseBlock(&block);
+  layout.Lyrics(false);
+  layout.Layout(1, false);
+  layout.Area(640, 480);
+  EXPECT_EQ(layout.Border(), 5);
+  // A case proposal taller than the area makes Right() record a limit ...
+  layout.CDBounds(GLRect{0, 0, 800, 700});
+  layout.Render();
+  EXPECT_GT(layout.Limit(), 0);
+  // ... of the 470-pixel layout height; ScreenBounds clears it again.
+  EXPECT_NEAR(layout.Limit(), 470.0f, 0.01f);
+  layout.Area(640, 480);
+  EXPECT_EQ(layout.Limit(), 0);
+  layout.Layout(1, false);
+  EXPECT_EQ(layout.Limit(), 0);
+}
+
+// The fitted native size is the smaller of the width and the height fit of a 1024 x 2048
+// texture: 42 x 1014 / length and 2048 x 42 / height.
+struct FitCase {
+  int length, height;
+  float fitted;
+};
+
+class FitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FitTest, NativeSizeFitsTheBindingDimension) {
+  GLCanvas canvas(64, 64);
+  TestLayout layout;
+  FakeBlock block(GetParam().length, GetParam().height, 1);
+  layout.UseBlock(&block);
+  layout.Init();
+  ASSERT_EQ(block.Texture()->Width(), 1024);
+  ASSERT_EQ(block.Texture()->Height(), 2048);
+  layout.UpdateScreenText();
+  EXPECT_NEAR(block.NativeSize(), GetParam().fitted, 1e-3f);
+  EXPECT_EQ(block.rasterised, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneLine, FitTest,
+                         ::testing::Values(FitCase{2028, 100, 21.0f},     // width binds
+                                           FitCase{100, 4096, 21.0f},     // height binds
+                                           FitCase{507, 1024, 84.0f},     // both bind equally
+                                           FitCase{1014, 64, 42.0f}));    // exactly the width
+
+TEST(LayoutEngineTest, EmptyBlockKeepsAFiniteSize) {
+  GLCanvas canvas(64, 64);
+  TestLayout layout;
+  FakeBlock block(10, 0, 0);
+  layout.UseBlock(&block);
+  layout.Init();
+  layout.UpdateScreenText();
+  EXPECT_TRUE(std::isfinite(block.NativeSize()));
+  EXPECT_GT(block.NativeSize(), 0);
+}
+
+}  // namespace
+}  // namespace layouttest

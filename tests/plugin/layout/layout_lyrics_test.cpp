@@ -1,0 +1,276 @@
+// Lyrics scrolling: easing toward the target, the end clamp, the mouse and double-click
+// operations, short lyrics placement and a scroll without jumps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/plugin/layout/LayoutTestSupport.h"
+
+namespace layouttest {
+namespace {
+
+// A layout with lyrics on over a stand-in block measured at 23 points, so that the lyrics'
+// render size 23 shows it at exactly its given height.
+class LyricsTest : public ::testing::Test {
+ protected:
+  void Use(int length, int height, int lines, int layoutNumber, int W, int H, int ch = 300) {
+    block.reset(new FakeBlock(length, height, lines));
+    block->NativeSize(23);
+    block->Border(5);
+    layout.UseBlock(block.get());
+    layout.LayoutArea(W, H);
+    layout.Layout(layoutNumber, false);
+    layout.TextSize(23);
+    layout.CDBounds(GLRect{0, 0, int(ch * 8 / 7), ch});
+    proposal = layout.CDBounds();
+  }
+  // One routine run for the current layout, with a fresh proposal as the scene gives.
+  void Frame(bool draw = true) {
+    layout.CDBounds(proposal);
+    switch (layout.Layout()) {
+      case 1: layout.RightLyrics(); break;
+      case 2: layout.LeftLyrics(); break;
+      case 3: layout.TopLyrics(); break;
+      case 4: layout.BottomLyrics(); break;
+      case 5: layout.SplitLyrics(); break;
+      case 6: layout.CornerLyrics(draw); break;
+      default: break;
+    }
+  }
+  TestLayout layout;
+  std::unique_ptr<FakeBlock> block;
+  GLRect proposal{};
+};
+
+TEST_F(LyricsTest, PositionEasesTowardTheTarget) {
+  Use(300, 5000, 60, 1, 1000, 1000);
+  layout.Pos() = 0;
+  layout.Target() = 100;
+  Frame();
+  EXPECT_FLOAT_EQ(layout.Pos(), 10.0f);
+  Frame();
+  EXPECT_FLOAT_EQ(layout.Pos(), 19.0f);
+  EXPECT_EQ(layout.Target(), 100);
+}
+
+// A 1000-pixel text in a 500-pixel window (layout 4: window = 700 - case 200): the end is
+// reached once the position passes half the window, and the target is then held at 250.
+struct EndCase {
+  float pos;
+  int target;
+  bool atEnd;
+};
+
+class EndClampTest : public LyricsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(EndClampTest, TargetIsClampedOnlyPastTheEnd) {
+  Use(300, 1000, 40, 4, 1000, 700, 200);
+  layout.Pos() = GetParam().pos;
+  layout.Target() = GetParam().target;
+  layout.End() = -1000;
+  Frame();
+  const float eased = GetParam().pos * 0.9f + float(GetParam().target) * 0.1f;
+  EXPECT_FLOAT_EQ(layout.Pos(), eased);
+  if (GetParam().atEnd) {
+    EXPECT_EQ(layout.Target(), 250);
+    EXPECT_FLOAT_EQ(layout.End(), eased);
+    // At the end the text's bottom meets the window's bottom (drawn at the border).
+    ASSERT_FALSE(block->draws.empty());
+    EXPECT_NEAR(block->draws.back().y, 5.0f, 0.01f);
+  } else {
+    EXPECT_EQ(layout.Target(), GetParam().target);
+    EXPECT_FLOAT_EQ(layout.End(), -1000);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, EndClampTest,
+                         ::testing::Values(EndCase{200, 200, false}, EndCase{250, 250, false},
+                                           EndCase{251, 251, true}, EndCase{400, 400, true},
+                                           EndCase{490, 500, true}, EndCase{0, 2000, false}));
+
+TEST_F(LyricsTest, RightLyricsEndAtHalfWithTargetTwoFifty) {
+  // Layout 1's window is 0.965 H; H = 1000 / 1.93 would make it 500, so check the rule at
+  // H = 1000 instead: window 965, a 1930-pixel text ends when f passes 0.5.
+  Use(300, 1930, 60, 1, 1000, 1000);
+  layout.Pos() = 482;
+  layout.Target() = 482;
+  Frame();
+  EXPECT_EQ(layout.Target(), 482);
+  layout.Pos() = 483;
+  layout.Target() = 483;
+  Frame();
+  EXPECT_EQ(layout.Target(), 483);  // trunc(965 x 0.5 + 0.5)
+  EXPECT_FLOAT_EQ(layout.End(), 483);
+}
+
+TEST_F(LyricsTest, MouseDeltaAndClear) {
+  Use(300, 1000, 40, 1, 1000, 800);
+  layout.Target() = 10;
+  layout.Pos() = 7;
+  layout.DeltaMouse(50);
+  EXPECT_EQ(layout.Target(), -20) << "clamped at -20, not -40";
+  EXPECT_FLOAT_EQ(layout.Pos(), 7);
+  layout.ClearDeltaMouse();
+  EXPECT_EQ(layout.Target(), 0);
+  EXPECT_FLOAT_EQ(layout.Pos(), 0);
+  layout.DeltaMouse(-30);
+  EXPECT_EQ(layout.Target(), 30);
+  layout.ClearDeltaMouse();  // a target at or above 0 is kept
+  EXPECT_EQ(layout.Target(), 30);
+  EXPECT_FALSE(layout.IsLyricsAtTop());
+}
+
+TEST_F(LyricsTest, TailTopAndTheNearTests) {
+  Use(300, 1000, 60, 1, 1000, 800);
+  layout.LyricsToTail(false);
+  EXPECT_EQ(layout.Target(), 420);
+  EXPECT_FLOAT_EQ(layout.Pos(), 420);
+  Frame();
+  // Window 772, text 1000: the end value is trunc(772 x (1 - 772 / 1000) + 0.5) = 176.
+  EXPECT_EQ(layout.Target(), 176);
+  EXPECT_TRUE(layout.IsLyricsNearEnd());
+  layout.LyricsToTop(true);
+  EXPECT_EQ(layout.Target(), -40);
+  EXPECT_GT(layout.Pos(), 100) << "kept";
+  layout.LyricsToTop(false);
+  EXPECT_FLOAT_EQ(layout.Pos(), -40);
+  layout.ClearDeltaMouse();
+  EXPECT_TRUE(layout.IsLyricsAtTop());
+  EXPECT_TRUE(layout.IsLyricsNearTop());
+  layout.Pos() = 0.99f;
+  EXPECT_TRUE(layout.IsLyricsNearTop());
+  layout.Pos() = 1.0f;
+  EXPECT_FALSE(layout.IsLyricsNearTop()) << "strictly within 1";
+}
+
+// Short lyrics: centred in their window for layouts 1 to 5, bottom-aligned in the corner.
+struct ShortCase {
+  int layout;
+  int H;
+  float textY;  // expected drawn y of the lyrics (with the border)
+};
+
+class ShortLyricsTest : public LyricsTest, public ::testing::WithParamInterface<ShortCase> {};
+
+TEST_P(ShortLyricsTest, SitWhereTheLayoutPutsThem) {
+  Use(300, 200, 8, GetParam().layout, 1000, GetParam().H, 300);
+  layout.TitleLines(2);
+  for (int i = 0; i < 3; ++i) {
+    block->draws.clear();
+    Frame();
+  }
+  ASSERT_FALSE(block->draws.empty());
+  EXPECT_NEAR(block->draws.front().y, GetParam().textY, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ShortLyricsTest,
+    ::testing::Values(
+        // Window 0.965 x 800 = 772; a 200-high text centred: (772 - 200) / 2 + 5.
+        ShortCase{1, 800, 291}, ShortCase{2, 800, 291},
+        // Case 264 (0.33 H) and text 200 centred as one group with the 28-pixel margin.
+        ShortCase{3, 800, 154 + 264 + 5},
+        // Case 264 above a 200 text: the group of 464 centred in 800.
+        ShortCase{4, 800, 168 + 5},
+        // The lower edge of the text sits at the bottom.
+        ShortCase{6, 800, 5}));
+
+// The split layout with short lyrics centres lyrics, case and title as one group at every
+// height: whether the lyrics fit must not depend on how the end position happens to round.
+TEST_F(LyricsTest, SplitShortLyricsStayCentredAtEveryHeight) {
+  for (int H = 600; H < 640; ++H) {
+    Use(300, 200, 8, 5, 1000, H, 300);
+    layout.TitleLines(2);
+    for (int i = 0; i < 3; ++i) {
+      block->draws.clear();
+      Frame();
+    }
+    ASSERT_EQ(block->draws.size(), 2u);
+    // The stand-in's 8 lines share 190 pixels: lyrics (lines 2-7) 142, title (0-1) 47.
+    const float hT = 47, hR = 142, cv = 0.33f * float(H), mt = 0.035f * float(H);
+    const float y = (float(H) - (hR + mt + cv + hT)) * 0.5f;
+    EXPECT_NEAR(block->draws[0].y, y + 5, 0.01f) << "H " << H;
+    EXPECT_EQ(block->draws[0].a, 2);
+    EXPECT_EQ(block->draws[1].a, 0);
+    EXPECT_EQ(block->draws[1].b, 1);
+  }
+}
+
+// Stepping the position through the whole text moves the lyrics smoothly: never by more than
+// the text's share of the step, including where the end clamp takes over.
+class SmoothScrollTest : public LyricsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SmoothScrollTest, NoJumpFromTopToEnd) {
+  const int number = GetParam();
+  Use(300, 2400, 60, number, 1000, 800, 300);
+  layout.TitleLines(3);
+  float previous = NAN;
+  for (int p = 0; p <= 900; p += 3) {
+    layout.Pos() = float(p);
+    layout.Target() = p;
+    block->draws.clear();
+    Frame();
+    ASSERT_FALSE(block->draws.empty());
+    const float y = block->draws.front().y;
+    ASSERT_TRUE(std::isfinite(y));
+    if (!std::isnan(previous)) {
+      // The text moves T / window per unit of position: at most 2400 / 200 x 3 here.
+      EXPECT_LE(std::fabs(y - previous), 2400.0f / 200.0f * 3.0f + 1.0f) << "position " << p;
+      EXPECT_GE(y, previous - 0.5f) << "the text only moves up while scrolling down, position " << p;
+    }
+    previous = y;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SmoothScrollTest, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+// Degenerate windows: a case as tall as the area, no lines at all.
+TEST_F(LyricsTest, WindowWithoutHeightDrawsNothingAndHoldsTheScroll) {
+  // A layout area of no height: every lyrics window is empty or negative.
+  for (int number = 1; number <= 6; ++number) {
+    Use(300, 2000, 10, number, 400, 0);
+    layout.Pos() = 30;
+    layout.Target() = 60;
+    Frame();
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(block->draws.empty());
+    EXPECT_FLOAT_EQ(layout.Pos(), 30);
+    EXPECT_EQ(layout.Target(), 60);
+  }
+}
+
+TEST_F(LyricsTest, NoLinesGiveFiniteScrollAndPlacement) {
+  for (int number = 1; number <= 6; ++number) {
+    Use(300, 0, 0, number, 800, 600);
+    layout.Pos() = 30;
+    layout.Target() = 60;
+    Frame();
+    SCOPED_TRACE(number);
+    EXPECT_TRUE(std::isfinite(layout.Pos()));
+    EXPECT_TRUE(std::isfinite(layout.End()));
+    const GLRect cd = layout.CDBounds();
+    EXPECT_GE(cd.width, 0);
+    EXPECT_GE(cd.height, 0);
+    for (const auto& d : block->draws) EXPECT_TRUE(std::isfinite(d.y));
+    if (number == 5) {
+      EXPECT_TRUE(block->draws.empty());
+    }
+  }
+}
+
+TEST_F(LyricsTest, LyricsWiderThanTheAreaLeaveNoRoomForTheCase) {
+  for (int number = 1; number <= 2; ++number) {
+    Use(1200, 2000, 40, number, 390, 890, 300);
+    Frame();
+    const GLRect cd = layout.CDBounds();
+    EXPECT_EQ(cd.width, 0) << "no negative viewport";
+    ASSERT_FALSE(block->draws.empty());
+  }
+  // Right: the lyrics start at the left edge of the area.
+  Use(1200, 2000, 40, 1, 390, 890, 300);
+  Frame();
+  EXPECT_NEAR(block->draws.back().x, 5, 0.01f);
+}
+
+}  // namespace
+}  // namespace layouttest

@@ -1,0 +1,193 @@
+// The lyrics fades (rendered: which bands of a white picture they darken), the GL state they
+// leave, the split title redraw, the debug frame of the case viewport and the hit test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/plugin/layout/LayoutTestSupport.h"
+
+namespace layouttest {
+namespace {
+
+// Rows of the 200 x 200 drawing area (H' = 200) sampled in the middle column.
+constexpr int kRows[] = {10, 40, 76, 90, 100, 124, 160, 190};
+
+// 'W' untouched, 'G' partly darkened, 'B' black, one letter per sampled row.
+std::string Classify(GLCanvas& canvas) {
+  const auto pixels = canvas.Read();
+  std::string out;
+  for (int row : kRows) {
+    const int v = canvas.Pixel(pixels, 100, row)[0];
+    out += v > 240 ? 'W' : (v < 15 ? 'B' : 'G');
+  }
+  return out;
+}
+
+struct FadeCase {
+  const char* name;
+  int layout;
+  bool lyrics;
+  float pos, end;
+  const char* bands;  // per row of kRows
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.name; }
+
+class FadeTest : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(FadeTest, DarkensTheBandsOfTheLayout) {
+  const FadeCase& c = GetParam();
+  GLCanvas canvas(200, 200);
+  TestLayout layout;
+  FakeBlock block(300, 100);
+  layout.UseBlock(&block);
+  layout.Area(200, 200);
+  layout.Lyrics(c.lyrics);
+  layout.Layout(c.layout, false);
+  layout.TitleLines(2);
+  layout.CDBounds(GLRect{5, 100, 190, 60});
+  canvas.Fill(1.0f);
+  glEnable(GL_CULL_FACE);  // as the scene keeps it
+  layout.Pos() = c.pos;
+  layout.End() = c.end;
+  layout.RenderUnderlay();
+  EXPECT_EQ(Classify(canvas), c.bands);
+  // The state the next drawer relies on.
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+  // Only the split layout redraws its title, and only over a scrolled fade.
+  const float clamped = c.pos < 0 ? 0 : c.pos;
+  const bool title = c.layout == 5 && c.lyrics && !(clamped > -1 && clamped < 1);
+  ASSERT_EQ(block.draws.size(), title ? 1u : 0u);
+  if (title) {
+    EXPECT_EQ(block.draws[0].a, 0);
+    EXPECT_EQ(block.draws[0].b, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, FadeTest,
+    ::testing::Values(
+        FadeCase{"Right", 1, true, 10, -1000, "GWWWWWWG"}, FadeCase{"Left", 2, true, 10, -1000, "GWWWWWWG"},
+        FadeCase{"Corner", 6, true, 10, -1000, "GWWWWWWG"},
+        // Below 0.33 H' (the case) black, fading up to 0.43 H'.
+        FadeCase{"Top", 3, true, 10, -1000, "BBGWWWWG"},
+        // Fading from 0.57 H' to 0.67 H', black above (the case).
+        FadeCase{"Bottom", 4, true, 10, -1000, "GWWWWGBB"},
+        // Fading up to the case viewport's y (100), black above.
+        FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"},
+        FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"},
+        FadeCase{"Automatic", 9, true, 10, -1000, "WWWWWWWW"},
+        // Within 1 of both the top and the end: no fade.
+        FadeCase{"NearTopAndEnd", 1, true, 0.5f, 0.3f, "WWWWWWWW"},
+        // At the top: only the lower fade; at the end: only the upper one.
+        FadeCase{"AtTop", 1, true, 0, -1000, "GWWWWWWW"}, FadeCase{"AtEnd", 1, true, 10, 10, "WWWWWWWG"},
+        FadeCase{"SplitAtTop", 5, true, -40, -1000, "GWWWWWWW"},
+        FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
+        FadeCase{"SplitLyricsOff", 5, false, 10, -1000, "WWWWWWWW"}),
+    [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
+
+TEST(UnderlayTest, NegativePositionIsClampedToZero) {
+  GLCanvas canvas(32, 32);
+  TestLayout layout;
+  layout.Area(32, 32);
+  layout.Pos() = -40;
+  layout.RenderUnderlay();
+  EXPECT_FLOAT_EQ(layout.Pos(), 0);
+  layout.Pos() = 12;
+  layout.RenderUnderlay();
+  EXPECT_FLOAT_EQ(layout.Pos(), 12);
+}
+
+TEST(UnderlayTest, ExplicitExtentsBoundTheMask) {
+  GLCanvas canvas(200, 200);
+  TestLayout layout;
+  layout.Area(200, 200);
+  glEnable(GL_BLEND);
+  canvas.Fill(1.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  // Upper: fade 50 -> 60, black from 60 to 120, untouched above.
+  layout.Underlay(0, 50, 200, 60, true, 120);
+  auto pixels = canvas.Read();
+  EXPECT_GT(canvas.Pixel(pixels, 100, 40)[0], 240);
+  const int mid = canvas.Pixel(pixels, 100, 55)[0];
+  EXPECT_TRUE(mid > 60 && mid < 190) << mid;
+  EXPECT_LT(canvas.Pixel(pixels, 100, 90)[0], 15);
+  EXPECT_GT(canvas.Pixel(pixels, 100, 150)[0], 240);
+  // Lower: fade 160 -> 170 (dark at 160), black from 160 down to 130.
+  layout.Underlay(0, 160, 200, 170, false, 130);
+  pixels = canvas.Read();
+  EXPECT_GT(canvas.Pixel(pixels, 100, 180)[0], 240);
+  EXPECT_LT(canvas.Pixel(pixels, 100, 145)[0], 15);
+  EXPECT_GT(canvas.Pixel(pixels, 100, 125)[0], 240);
+  glDisable(GL_BLEND);
+}
+
+TEST(CDBoundsTest, FramesTheViewportOnlyWithLayoutLines) {
+  GLCanvas canvas(200, 200);
+  TestLayout layout;
+  layout.Area(200, 200);
+  layout.CDBounds(GLRect{40, 30, 100, 80});
+  G_LayoutLines = 0;
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_LIGHTING);
+  glColor3f(0.5f, 0.25f, 0.125f);
+  layout.RenderCDBounds();
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "no state change without the flag";
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  GLfloat colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_FLOAT_EQ(colour[0], 0.5f);
+  auto pixels = canvas.Read();
+  EXPECT_EQ(canvas.Pixel(pixels, 90, 70)[0], 0);
+
+  G_LayoutLines = 1;
+  layout.RenderCDBounds();
+  G_LayoutLines = 0;
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_FLOAT_EQ(colour[0], 1.0f);
+  EXPECT_FLOAT_EQ(colour[2], 1.0f);
+  pixels = canvas.Read();
+  const unsigned char* inside = canvas.Pixel(pixels, 90, 70);
+  EXPECT_NEAR(inside[0], 51, 2);
+  EXPECT_NEAR(inside[1], 51, 2);
+  EXPECT_NEAR(inside[2], 0, 2);
+  EXPECT_EQ(canvas.Pixel(pixels, 20, 70)[0], 0) << "nothing outside the viewport";
+  EXPECT_EQ(canvas.Pixel(pixels, 150, 70)[0], 0);
+  // The white outline runs along the viewport's edges.
+  int whiteOnLeftEdge = 0;
+  for (int x = 38; x <= 42; ++x)
+    if (canvas.Pixel(pixels, x, 70)[0] > 240) ++whiteOnLeftEdge;
+  EXPECT_GE(whiteOnLeftEdge, 1);
+}
+
+struct HitCase {
+  SInt16 h, v;
+  bool on;
+};
+
+class HitTest : public ::testing::TestWithParam<HitCase> {};
+
+TEST_P(HitTest, StrictBoundsOfTheViewport) {
+  TestLayout layout;
+  layout.LayoutArea(630, 470);
+  layout.CDBounds(GLRect{100, 50, 200, 150});
+  EXPECT_EQ(layout.IsMouseOnCD(Point{GetParam().v, GetParam().h}), GetParam().on)
+      << "h " << GetParam().h << " v " << GetParam().v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, HitTest,
+                         ::testing::Values(HitCase{101, 420, false},  // y = 50: not above 50
+                                           HitCase{101, 419, true},   // y = 51
+                                           HitCase{299, 419, false},  // not below 100 + 200 - 1
+                                           HitCase{298, 419, true}, HitCase{100, 419, false},
+                                           HitCase{150, 272, true},   // y = 198
+                                           HitCase{150, 271, false},  // y = 199: not below 199
+                                           HitCase{150, 600, false}, HitCase{-5, 300, false}));
+
+}  // namespace
+}  // namespace layouttest
