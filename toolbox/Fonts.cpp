@@ -21,7 +21,7 @@ constexpr FontSubstitution kSubstitutions[] = {
     {"Copperplate Gothic Light", "Linux Biolinum O", "fonts-linuxlibertine", false, true},
     {"Courier New", "Liberation Mono", "fonts-liberation2", false, false},
     {"Euphemia UCAS", "Aboriginal Sans", "fonts-lg-aboriginal", false, false},
-    {"Futura", "Beteckna", "fonts-beteckna", false, false},
+    {"Futura", "League Spartan", "fonts-league-spartan", false, false},
     {"Gill Sans Light", "Gillius ADF", "fonts-adf-gillius", false, false},
     {"Helvetica Neue", "Nimbus Sans", "fonts-urw-base35", false, false},
     {"Herculanum", "Prociono", "fonts-prociono", false, false},

@@ -171,4 +171,29 @@ TEST_F(DemoPictures, TextBlocksAndBlurredArtwork) {
   Save(FrameToQImage(gl.Read(), 1024, 512), "textblocks-on-artwork.png");
 }
 
+// The seventeen fonts of the table, each named in its own face, for judging the stand-ins.
+TEST(DemoFontSheet, EveryTableFontDrawn) {
+  texttest::Canvas canvas(900, 17 * 44 + 20);
+  C_Font fonts[17];
+  int previousLength = 0;
+  for (int n = 1; n <= 17; ++n) {
+    fonts[n - 1].FontNumber(n);
+    char name[128];
+    C_Font::FontNameForNumber(n, name);
+    const std::string line = std::to_string(n) + "  " + name + "  \x83" "t\x8E \xA5 Caf\x8E 1969";
+    C_Text text;
+    text.Font(&fonts[n - 1]);
+    text.NativeSize(30);
+    text.Text(line.c_str());
+    text.UseText();
+    text.Draw(12, float(n * 44));
+    EXPECT_GT(text.Length(), 100) << name;
+    if (n > 1) {
+      EXPECT_NE(text.Length(), previousLength) << name << " looks like the font before it";
+    }
+    previousLength = text.Length();
+  }
+  Save(ToQImage(canvas.image), "font-table.png");
+}
+
 }  // namespace
