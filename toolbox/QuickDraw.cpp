@@ -208,8 +208,10 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   const Rect ink = InkBox(shape);
   PixelBox box = ClipToPort(port, pen.h + ink.left, pen.v + ink.top, pen.h + ink.right, pen.v + ink.bottom);
   if (box.Empty()) return;
-  QImage mask(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_Alpha8);
+  QImage mask(box.x1 - box.x0, box.y1 - box.y0, QImage::Format_ARGB32_Premultiplied);
   if (mask.isNull()) return;
+  // The premultiplied format is the raster engine's own; an 8-bit alpha mask draws about three
+  // times slower.  White glyphs leave their coverage in the alpha channel.
   mask.fill(0);
   {
     QPainter painter(&mask);
@@ -219,10 +221,10 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   }
   const RGBColor color = port->foreColor;
   for (int y = box.y0; y < box.y1; ++y) {
-    const uchar* coverage = mask.constScanLine(y - box.y0);
+    const QRgb* coverage = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.y0));
     UInt8* p = PixelAt(port, box.x0, y);
     for (int x = 0; x < box.x1 - box.x0; ++x, p += 4)
-      if (coverage[x]) Blend(p, color, coverage[x]);
+      if (qAlpha(coverage[x])) Blend(p, color, qAlpha(coverage[x]));
   }
 }
 
