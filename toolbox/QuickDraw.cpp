@@ -279,6 +279,10 @@ OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle) {
   return noErr;
 }
 
+void toolbox::PortDisposed(CGrafPtr port) {
+  if (port && g_current == port) g_current = nullptr;
+}
+
 void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
   if (r) *r = Rect{top, left, bottom, right};
 }

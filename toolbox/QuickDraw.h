@@ -84,6 +84,12 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
 // Shows what was copied onto a window port.
 OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 
+namespace toolbox {
+// Whoever disposes of a port other than through DisposeGWorld (window ports) calls this first,
+// so that a port which was current is not used after it has gone: the screen port takes over.
+void PortDisposed(CGrafPtr port);
+}  // namespace toolbox
+
 // Rectangles.
 void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom);
 void OffsetRect(Rect* r, SInt16 dh, SInt16 dv);
