@@ -74,6 +74,14 @@ TEST(QuickDraw, CurrentPortIsSavedRestoredAndFallsBackToTheScreenPort) {
     EXPECT_EQ(current, screen);
     world.world = nullptr;
   }
+  // A window port that goes away while current hands over to the screen port too.
+  CGrafPtr window = toolbox::NewWindowPort(8, 8);
+  SetPort(window);
+  toolbox::PortDisposed(window);
+  toolbox::DisposeWindowPort(window);
+  CGrafPtr current = nullptr;
+  GetPort(&current);
+  EXPECT_EQ(current, screen);
   // Drawing on the screen port does nothing and does not crash.
   const Rect r{0, 0, 10, 10};
   EraseRect(&r);
