@@ -258,13 +258,24 @@ TEST_F(LyricsTest, NoLinesGiveFiniteScrollAndPlacement) {
   }
 }
 
-TEST_F(LyricsTest, LyricsWiderThanTheAreaLeaveNoRoomForTheCase) {
-  for (int number = 1; number <= 2; ++number) {
+// Lyrics wider than the whole area (a narrow window): shown smaller rather than cut at the
+// area's edges; beside the case they leave it no room, never a negative width.
+TEST_F(LyricsTest, LyricsWiderThanTheAreaFitItsWidth) {
+  for (int number = 1; number <= 6; ++number) {
     Use(1200, 2000, 40, number, 390, 890, 300);
     Frame();
+    SCOPED_TRACE(number);
     const GLRect cd = layout.CDBounds();
-    EXPECT_EQ(cd.width, 0) << "no negative viewport";
+    EXPECT_GE(cd.width, 0);
+    if (number <= 2) {
+      EXPECT_EQ(cd.width, 0);
+    }
     ASSERT_FALSE(block->draws.empty());
+    EXPECT_LE(block->RenderLength(), 390.01f);
+    for (const auto& d : block->draws) {
+      EXPECT_GE(d.x, 5 - 0.01f);
+      EXPECT_LE(d.x + block->RenderLength(), 395.01f);
+    }
   }
   // Right: the lyrics start at the left edge of the area.
   Use(1200, 2000, 40, 1, 390, 890, 300);
