@@ -2,6 +2,7 @@
 
 #include "toolbox/Drawable.h"
 #include "toolbox/GrafPortImpl.h"
+#include "toolbox/QuickDraw.h"
 
 namespace toolbox {
 
@@ -28,6 +29,8 @@ void ResizeWindowPort(CGrafPtr port, int width, int height) {
 
 void DisposeWindowPort(CGrafPtr port) {
   if (!port) return;
+  // QuickDraw must not keep a port that is gone as its current one.
+  PortDisposed(port);
   delete port->drawable;
   delete port;
 }

@@ -40,11 +40,11 @@ enum : OSType {
   kDataRefExtensionMIMETypeAtom = FOUR_CHAR_CODE("mime"),
 };
 
-// A file specification.  Here it carries the file's absolute path as NUL-terminated UTF-8.
+// An FSSpec names a file.  Here it carries the file's absolute path as NUL-terminated UTF-8.
 struct FSSpec {
   UInt8 path[1024];
 };
-// The specification of the file a reference names; fnfErr when it has gone.
+// The FSSpec of the file a reference names; fnfErr when it has gone.
 OSErr FSSpecForRef(const FSRef* ref, FSSpec* spec);
 
 // 16.16 fixed-point numbers and the 3 x 3 transformation matrix of a drawing: x' = a x + c y + tx,
