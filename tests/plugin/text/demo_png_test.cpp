@@ -77,13 +77,13 @@ QByteArray ArtworkJpeg() {
 }
 
 const char* const kSongList =
-    "Abbey Road\n"
-    "1. Come Together  4:20\n"
-    "2. Something  3:03\n"
-    "3. Maxwell\xD5s Silver Hammer  3:27\n"  // ’
-    "4. Oh! Darling  3:27\n"
-    "5. Octopus\xD5s Garden  2:51\n"
-    "6. Here Comes the Sun  3:05\n"
+    "Harbour Lights\n"
+    "1. Low Water  4:20\n"
+    "2. Salt and Cedar  3:03\n"
+    "3. The Keeper\xD5s Lamp  3:27\n"  // ’
+    "4. Drift  3:27\n"
+    "5. Gull\xD5s Return  2:51\n"
+    "6. Ninth Hour Tide  3:05\n"
     "\xA5 Caf\x8E au lait \xA5\n";  // • Café au lait •
 
 class DemoPictures : public testing::Test {

@@ -209,7 +209,7 @@ class BlockGL : public BlockTest {
     BlockTest::SetUp();
     ASSERT_TRUE(gl.ok());
     block.Border(4);
-    block.Text("Abbey Road\nThe Beatles\n1969\n");
+    block.Text("Harbour Lights\nThe Quiet Tide\n1969\n");
     block.NativeSize(30);
     block.Texture()->Init(512, 256);
     block.UpgradeToTexture(true);
