@@ -151,5 +151,36 @@ TEST(LayoutEngineTest, EmptyBlockKeepsAFiniteSize) {
   EXPECT_GT(block.NativeSize(), 0);
 }
 
+// Fuzzy text: the block's texture is drawn, then blurred before it is uploaded, so its glyph
+// edges spread into many partly lit pixels; without the flag the edges stay sharp.
+TEST(LayoutEngineTest, BlurTextSoftensTheBlockTexture) {
+  GLCanvas canvas(64, 64);
+  C_Font font;
+  font.FontNumber(6);
+  auto partlyLit = [&](bool blur) {
+    TestLayout layout;
+    layout.Init();
+    layout.Font(font);
+    layout.BlurText(blur);
+    layout.SongArtistAlbum()->Text("Harbour Lights at Dawn\nThe Quiet Cartographers\n");
+    layout.Lyrics(false);
+    layout.Layout(1, true);
+    C_Image* image = layout.SongArtistAlbum()->Texture()->Image();
+    const unsigned char* pixels = image->ImageBuffer();
+    long partial = 0, lit = 0;
+    for (long i = 0; i < long(image->Width()) * image->Height(); ++i) {
+      const int red = pixels[i * 4 + 1];  // A, R, G, B
+      if (red > 0) ++lit;
+      if (red > 20 && red < 235) ++partial;
+    }
+    return std::pair<long, long>(partial, lit);
+  };
+  const auto sharp = partlyLit(false);
+  const auto soft = partlyLit(true);
+  ASSERT_GT(sharp.second, 1000) << "the text was drawn";
+  EXPECT_GT(soft.first, 2 * sharp.first);
+  EXPECT_GT(soft.second, sharp.second) << "the glow reaches beyond the glyphs";
+}
+
 }  // namespace
 }  // namespace layouttest
