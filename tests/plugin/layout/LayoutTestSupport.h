@@ -85,20 +85,37 @@ class GLCanvas {
   GLCanvas(int width, int height) : m_Width(width), m_Height(height) {
     testsupport::EnsureApplication();
     m_Port = toolbox::NewWindowPort(width, height);
-    m_Context.SetUp(m_Port);
-    m_Context.GLBounds(GLRect{0, 0, width, height});
-    m_Context.MakeCurrent();
+    // Contexts live until the process ends, so every canvas reuses one on its own port.
+    static C_GLContext* context = nullptr;
+    if (!context) {
+      context = new C_GLContext;
+      context->SetUp(m_Port);
+    } else {
+      context->GrafPort(m_Port);
+    }
+    m_Context = context;
+    m_Context->GLBounds(GLRect{0, 0, width, height});
+    m_Context->MakeCurrent();
+    // The state a fresh context has, whatever the last canvas left.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
     glViewport(0, 0, width, height);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_Context.ScreenSpacePush();
+    m_Context->ScreenSpacePush();
   }
   ~GLCanvas() {
-    m_Context.ScreenSpacePop();
+    m_Context->ScreenSpacePop();
+    m_Context->GrafPort(nullptr);
     toolbox::DisposeWindowPort(m_Port);
   }
   // Fills the whole drawable with one grey level.
   void Fill(float level) {
+    glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glColor4f(level, level, level, 1);
@@ -126,7 +143,7 @@ class GLCanvas {
  private:
   int m_Width, m_Height;
   CGrafPtr m_Port = nullptr;
-  C_GLContext m_Context;
+  C_GLContext* m_Context = nullptr;
 };
 
 }  // namespace layouttest
