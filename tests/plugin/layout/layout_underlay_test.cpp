@@ -89,6 +89,38 @@ INSTANTIATE_TEST_SUITE_P(
         FadeCase{"SplitLyricsOff", 5, false, 10, -1000, "WWWWWWWW"}),
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
 
+// The corner layout's second pass, after the case: with lyrics it advances the scroll again
+// and its fades darken the case (here the white picture) too; without lyrics it only draws.
+TEST(UnderlayTest, ExtraCornerPassFadesOverTheCaseOnlyWithLyrics) {
+  for (bool lyrics : {true, false}) {
+    GLCanvas canvas(200, 200);
+    TestLayout layout;
+    FakeBlock block(100, 3000, 60);
+    block.NativeSize(23);
+    layout.UseBlock(&block);
+    layout.Area(200, 200);
+    layout.Lyrics(lyrics);
+    layout.Layout(6, false);
+    layout.CDBounds(GLRect{0, 0, 80, 70});
+    layout.Pos() = 50;
+    layout.Target() = 100;
+    layout.End() = -1000;
+    layout.Render();
+    canvas.Fill(1.0f);  // the case, drawn between the two passes
+    layout.TextSize(42);
+    layout.RenderExtraCorner();
+    SCOPED_TRACE(lyrics);
+    if (lyrics) {
+      EXPECT_FLOAT_EQ(layout.Pos(), (50 * 0.9f + 10) * 0.9f + 10) << "two scroll steps in the frame";
+      EXPECT_EQ(Classify(canvas), "GWWWWWWG");
+    } else {
+      EXPECT_FLOAT_EQ(layout.Pos(), 50);
+      EXPECT_EQ(Classify(canvas), "WWWWWWWW");
+    }
+    ASSERT_EQ(block.draws.size(), 1u) << "the text is drawn in the second pass only";
+  }
+}
+
 TEST(UnderlayTest, NegativePositionIsClampedToZero) {
   GLCanvas canvas(32, 32);
   TestLayout layout;
