@@ -252,7 +252,7 @@ QImage ContactSheet(const std::vector<Shot>& shots, int columns) {
   for (size_t i = 0; i < shots.size(); ++i) {
     const int x = int(i % columns) * cellW + 5, y = int(i / columns) * cellH + 5;
     const QImage thumb = shots[i].image.scaled(thumbW, thumbH, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    painter.drawImage(x + (thumbW - thumb.width()) / 2, y + (thumbH - thumb.height()) / 2, thumb);
+    painter.drawImage(x + (thumbW - thumb.width()) / 2, y + thumbH - thumb.height(), thumb);
     painter.setPen(QColor(220, 220, 220));
     painter.drawText(QRect(x, y + thumbH, thumbW, cellH - thumbH - 5), Qt::AlignCenter, shots[i].label);
   }
