@@ -147,11 +147,10 @@ struct Shot {
 
 // Renders one layout at one size after enough frames for the case size, the text size and
 // the lyrics scroll to settle, as the plug-in's frame driver would.
-QImage RenderLayout(const Options& options, C_Font& font, int number, bool lyrics, QSize size) {
+QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, int number, bool lyrics, QSize size) {
   const int W = size.width(), H = size.height();
   CGrafPtr port = toolbox::NewWindowPort(W, H);
-  C_GLContext context;
-  context.SetUp(port);
+  context.GrafPort(port);
   context.GLBounds(GLRect{0, 0, W, H});
   context.MakeCurrent();
   glDisable(GL_DEPTH_TEST);
@@ -236,6 +235,7 @@ QImage RenderLayout(const Options& options, C_Font& font, int number, bool lyric
   }
   QImage image = toolbox::PortImage(port).copy();
   G_LayoutLines = 0;
+  context.GrafPort(nullptr);
   toolbox::DisposeWindowPort(port);
   return image;
 }
@@ -321,12 +321,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "layout-viewer: cannot make %s\n", qPrintable(options.out));
     return 1;
   }
-  // The texture limits come from the first context, as in the plug-in's set-up.
+  // One context draws every picture, each on a port of its size; the texture limits come from
+  // it, as in the plug-in's set-up.
+  C_GLContext context;
   {
     CGrafPtr port = toolbox::NewWindowPort(16, 16);
-    C_GLContext context;
     context.SetUp(port);
     C_Texture::InitClass();
+    context.GrafPort(nullptr);
     toolbox::DisposeWindowPort(port);
   }
   C_Font font;
@@ -337,7 +339,7 @@ int main(int argc, char** argv) {
     for (int lyrics = 0; lyrics <= 1; ++lyrics)
       for (int number : options.layouts) {
         Shot shot;
-        shot.image = RenderLayout(options, font, number, lyrics != 0, size);
+        shot.image = RenderLayout(options, context, font, number, lyrics != 0, size);
         shot.file = QString("%1/layout%2-%3-%4x%5.png")
                         .arg(options.out)
                         .arg(number)

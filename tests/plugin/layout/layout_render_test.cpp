@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
@@ -110,6 +111,10 @@ TEST(LayoutViewerTest, WritesEveryPictureAndTheContactSheet) {
   ASSERT_TRUE(QFileInfo::exists(program)) << "build the layout-viewer target first";
   const QString out = QString::fromStdString(testsupport::FreshDir("layout-viewer"));
   QProcess process;
+  // Contexts live until the process ends; a sanitizer build must not count them as leaks.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+  process.setProcessEnvironment(environment);
   process.start(program, {"--out", out, "--sizes", "320x240,200x300", "--layouts", "1,5", "--frames", "8"});
   ASSERT_TRUE(process.waitForFinished(60000));
   ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
