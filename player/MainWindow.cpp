@@ -66,8 +66,18 @@ VisualizerView::VisualizerView(PlayerApp& app, QWidget* parent) : QWidget(parent
 
 void VisualizerView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::black);
-  if (m_App.visualizer().shown()) painter.drawImage(0, 0, m_App.visualizer().Picture());
+  if (!m_App.visualizer().shown()) {
+    painter.fillRect(rect(), Qt::black);
+    return;
+  }
+  // Paint straight from the port's picture: no copy of the area each frame.
+  const Rect r = m_App.visualizer().drawRect();
+  const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  painter.drawImage(QPoint(0, 0), toolbox::PortImage(m_App.visualizer().port()), area);
+  if (area.width() < width() || area.height() < height()) {
+    painter.fillRect(QRect(area.width(), 0, width() - area.width(), height()), Qt::black);
+    painter.fillRect(QRect(0, area.height(), area.width(), height() - area.height()), Qt::black);
+  }
 }
 
 void VisualizerView::resizeEvent(QResizeEvent*) {

@@ -29,6 +29,7 @@ struct __AGLContextRec {
   // The framebuffer this context renders into for its drawable.
   GLuint fbo = 0, colorBuffer = 0, depthBuffer = 0;
   int fboWidth = 0, fboHeight = 0;
+  std::vector<UInt32> readBack;  // kept between swaps so a frame allocates nothing
 };
 
 namespace {
@@ -240,7 +241,8 @@ void aglSwapBuffers(AGLContext ctx) {
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glPixelStorei(GL_PACK_SKIP_ROWS, 0);
   glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  std::vector<UInt32> pixels(std::size_t(width) * std::size_t(height));
+  std::vector<UInt32>& pixels = ctx->readBack;
+  pixels.resize(std::size_t(width) * std::size_t(height));
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
   glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
   glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
