@@ -80,9 +80,6 @@ class C_ScreenLayout {
   static constexpr float kLyricsSize = 23.0f;
   // Width over height of the case viewport (the case's 5.6 : 4.9).
   static constexpr float kCaseRatio = 8.0f / 7.0f;
-  // Height over width, exact in a float, so that a width divisible by 8 caps the height at an
-  // exact pixel count.
-  static constexpr float kCaseRatioInverse = 0.875f;
 
  protected:
   // The layout area's width and height.

@@ -79,6 +79,7 @@ void C_ScreenLayout::Left() {
 void C_ScreenLayout::Top() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float ch = float(m_CDBounds.height);
+  const float R = kCaseRatio;
   const float mx = 0.05f * W;
   const float my = 0.055f * ch;
   float xt;
@@ -92,8 +93,8 @@ void C_ScreenLayout::Top() {
   // The group text + case is centred vertically, with the margin above the text.
   float yt = H - 0.5f * ((H - ch) - h + my) - h;
   float cv = ch;
-  if (ch > W * kCaseRatioInverse) {
-    cv = W * kCaseRatioInverse;
+  if (ch > W / R) {
+    cv = W / R;
     yt = H - 0.5f * ((H - cv) - h + my) - h;
   }
   float yc;
@@ -117,6 +118,7 @@ void C_ScreenLayout::Top() {
 void C_ScreenLayout::Bottom() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float ch = float(m_CDBounds.height);
+  const float R = kCaseRatio;
   const float mx = 0.05f * W;
   const float my = 0.055f * ch;
   float xt;
@@ -129,8 +131,8 @@ void C_ScreenLayout::Bottom() {
   const float h = m_Block->RenderHeight();
   float yt = ((H - ch) - h + my) * 0.5f;
   float cv = ch;
-  if (ch > W * kCaseRatioInverse) {
-    cv = W * kCaseRatioInverse;
+  if (ch > W / R) {
+    cv = W / R;
     yt = ((H - cv) - h + my) * 0.5f;
   }
   float yc;
@@ -167,6 +169,7 @@ void C_ScreenLayout::Corner(bool draw) {
 void C_ScreenLayout::Split() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float ch = float(m_CDBounds.height);
+  const float R = kCaseRatio;
   const int n = m_Block->NumLines();
   // Lines 0 to k - 1 go above the case, the rest below it.
   int k = 1;
@@ -181,7 +184,7 @@ void C_ScreenLayout::Split() {
   float s = m_Block->ScaleFactor();
   float hu = (float(m_Block->HeightOfLines(0, k - 1)) + 2 * bb) * s;
   float hl = (float(m_Block->HeightOfLines(k, n)) + 2 * bb) * s;
-  const float cv = ch <= W * kCaseRatioInverse ? ch : W * kCaseRatioInverse;
+  const float cv = ch <= W / R ? ch : W / R;
   const float my = 0.047f * ch;
   if (cv + hu + hl > H - 2 * my && hu + hl > 0) {
     const float h = m_Block->RenderHeight();

@@ -80,15 +80,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"LeftExample", 2, 1000, 500, 400, 350, 300, 100, 3, {471, 5, 400, 500}, {{171, 205, -2, -2}}, 300, 0},
         PlaceCase{"LeftTooWide", 2, 1000, 500, 400, 350, 800, 100, 3, {605, 5, 400, 500}, {{37, 219.5f, -2, -2}}, 568, 0},
         PlaceCase{"TopExample", 3, 1000, 500, 400, 350, 300, 100, 3, {5, 20, 1000, 350}, {{355, 370.375f, -2, -2}}, 300, 0},
-        // A case taller than W / R is capped at W x 7 / 8 and the limit is that height.
-        PlaceCase{"TopCapped", 3, 400, 900, 571, 500, 300, 100, 3, {5, 216, 400, 350}, {{55, 566.25f, -2, -2}}, 300, 350},
+        // A case taller than W / R is capped at W x 7 / 8 and the limit is that height.  R is the
+        // float 1.1428572, a little above 8 / 7: 400 / R is 349.99997, so the viewport is 349 high.
+        PlaceCase{"TopCapped", 3, 400, 900, 571, 500, 300, 100, 3, {5, 216, 400, 349}, {{55, 566.25f, -2, -2}}, 300, 350},
         PlaceCase{"TopTooTall", 3, 1000, 500, 400, 350, 300, 200, 3, {5, 5, 1000, 350}, {{406.9375f, 355, -2, -2}}, 196.125f, 0},
         PlaceCase{"BottomExample", 4, 1000, 500, 400, 350, 300, 100, 3, {5, 139, 1000, 350}, {{355, 39.625f, -2, -2}}, 300, 0},
+        PlaceCase{"BottomCapped", 4, 400, 900, 571, 500, 300, 100, 3, {5, 343, 400, 349}, {{55, 243.75f, -2, -2}}, 300, 350},
         PlaceCase{"BottomTooTall", 4, 1000, 500, 400, 350, 300, 200, 3, {5, 155, 1000, 350}, {{406.9375f, 24.25f, -2, -2}}, 196.125f, 0},
         // Half the render size, at (b + m, b + m) with m = 0.02 x min(W, H).
         PlaceCase{"Corner", 6, 1000, 500, 400, 350, 300, 100, 3, {305, 80, 400, 350}, {{15, 15, -2, -2}}, 150, 0},
         PlaceCase{"Split", 5, 1000, 500, 400, 350, 300, 150, 3, {5, 96, 1000, 350},
                   {{394.53f, 447.307f, 0, 0}, {394.53f, 21.45f, 1, 3}}, 220.943f, 0},
+        // Capped at 404 / R = 353.49997: the case fills the gap between the parts, rounded to
+        // 354, and the limit is that height.
+        PlaceCase{"SplitCapped", 5, 404, 900, 571, 500, 300, 150, 3, {5, 301, 404, 354},
+                  {{57, 655.25f, 0, 0}, {57, 198.75f, 1, 3}}, 300, 354},
         // With one line only the upper part is drawn.
         PlaceCase{"SplitOneLine", 5, 1000, 500, 400, 350, 300, 60, 1, {5, 79, 1000, 350}, {{358.625f, 430, 0, 0}}, 292.75f, 0},
         // With no lines the case is centred vertically and nothing is drawn.
