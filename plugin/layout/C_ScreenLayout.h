@@ -95,8 +95,6 @@ class C_ScreenLayout {
   // `tailFromTarget` picks the end placement of the lower layouts.  Returns false, with the
   // scroll left as it was, when the window has no height: the caller draws no lyrics then.
   bool ScrollStep(float window, float textHeight, bool tailFromTarget, float* k);
-  // Shrinks the lyrics below their fixed size when they are wider than `room`.
-  void FitLyricsWidth(float room);
 
   C_TextBlock m_SongArtistAlbum;
   SInt32 m_BlurText;

@@ -34,12 +34,6 @@ bool C_ScreenLayout::IsLyricsAtTop() { return m_LyricsTarget == 0; }
 bool C_ScreenLayout::IsLyricsNearTop() { return IsNear(m_LyricsPos, 0, 1); }
 bool C_ScreenLayout::IsLyricsNearEnd() { return IsNear(m_LyricsPos, m_LyricsEnd, 1); }
 
-void C_ScreenLayout::FitLyricsWidth(float room) {
-  // Lyrics are shown at one size, but never wider than the room the layout leaves them: a
-  // narrow window shows them smaller rather than cut at its edge.
-  if (m_Block->RenderLength() > room) m_Block->RenderLength(room > 0 ? room : 0);
-}
-
 bool C_ScreenLayout::ScrollStep(float window, float textHeight, bool tailFromTarget, float* k) {
   *k = 1.0f;
   // A window without height cannot show a line; the scroll holds until it has room again.
@@ -75,13 +69,13 @@ void C_ScreenLayout::RightLyrics() {
   float xc = Trunc((W - (cv + L + mx)) * 0.5f);
   if (xc < 0) xc = 0;
   if (cv > W - L - mx) {
-    // Lyrics wider than the area leave no room for the case; they then start at the left edge.
+    // Lyrics wider than the area leave no room for the case: a viewport of width 0, never a
+    // negative one (which GL refuses, keeping the whole drawing area as the case's viewport).
     cv = W - L - mx;
     if (cv < 0) cv = 0;
     xc = 0;
   }
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(W - xc - cv);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   float k;
@@ -104,14 +98,10 @@ void C_ScreenLayout::LeftLyrics() {
   if (cv > W - L0 - mx) {
     cv = W - L0 - mx;
     xc = Trunc(L0 + mx);
-    // Lyrics wider than the area leave no room for the case, which then sits at the right edge.
-    if (cv < 0) {
-      cv = 0;
-      xc = Trunc(W);
-    }
+    // Lyrics wider than the area leave no room for the case: a viewport of width 0.
+    if (cv < 0) cv = 0;
   }
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(xc);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
@@ -129,7 +119,6 @@ void C_ScreenLayout::TopLyrics() {
   const float mt = 0.035f * H;
   const float win = H - cv - mt;
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(W);
   const float L = m_Block->RenderLength();
   const float T = m_Block->RenderHeight();
   float k;
@@ -154,7 +143,6 @@ void C_ScreenLayout::BottomLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float win = H - cv;
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(W);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   float k;
@@ -178,7 +166,6 @@ void C_ScreenLayout::SplitLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float mt = 0.035f * H;
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(W);
   const float L = m_Block->RenderLength();
   const int n = m_Block->NumLines();
   const int tl = m_TitleLines;
@@ -219,7 +206,6 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   const float m = 0.028f * W;
   const float mt = 0.76f * m;
   m_Block->RenderSize(kLyricsSize);
-  FitLyricsWidth(W - 2 * m);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
                       TruncInt(ch)};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
 
@@ -258,9 +259,9 @@ TEST_F(LyricsTest, NoLinesGiveFiniteScrollAndPlacement) {
   }
 }
 
-// Lyrics wider than the whole area (a narrow window): shown smaller rather than cut at the
-// area's edges; beside the case they leave it no room, never a negative width.
-TEST_F(LyricsTest, LyricsWiderThanTheAreaFitItsWidth) {
+// Lyrics wider than the whole area (a narrow window) keep their 23 pixels per em and run past
+// the area's edges; beside the case they leave it no room, never a negative width.
+TEST_F(LyricsTest, LyricsWiderThanTheAreaKeepTheirSizeAndLeaveTheCaseNoRoom) {
   for (int number = 1; number <= 6; ++number) {
     Use(1200, 2000, 40, number, 390, 890, 300);
     Frame();
@@ -271,17 +272,93 @@ TEST_F(LyricsTest, LyricsWiderThanTheAreaFitItsWidth) {
       EXPECT_EQ(cd.width, 0);
     }
     ASSERT_FALSE(block->draws.empty());
-    EXPECT_LE(block->RenderLength(), 390.01f);
-    for (const auto& d : block->draws) {
-      EXPECT_GE(d.x, 5 - 0.01f);
-      EXPECT_LE(d.x + block->RenderLength(), 395.01f);
-    }
+    EXPECT_FLOAT_EQ(block->RenderLength(), 1200);
+    for (const auto& d : block->draws) EXPECT_FLOAT_EQ(d.renderSize, 23);
   }
   // Right: the lyrics start at the left edge of the area.
   Use(1200, 2000, 40, 1, 390, 890, 300);
   Frame();
   EXPECT_NEAR(block->draws.back().x, 5, 0.01f);
+  // Left: they end where the case would start, trunc(L + 0.045 W) = 1217.
+  Use(1200, 2000, 40, 2, 390, 890, 300);
+  Frame();
+  EXPECT_EQ(layout.CDBounds().x, 1217 + 5);
+  EXPECT_NEAR(block->draws.back().x, 1217 - 1200 + 5, 0.01f);
 }
+
+// Where each lyrics layout puts the case and the lyrics at their start, with a stand-in block
+// whose size at 23 pixels per em is given: lyrics wider than their room keep that size.
+struct LyricsPlaceCase {
+  const char* name;
+  int layout;
+  int W, H;        // layout area
+  int ch;          // case proposal height (width 8 / 7 of it)
+  int L, T;        // the block's size at 23 pixels per em
+  float userSize;  // the text size of the frame before
+  GLRect cd;
+  std::vector<FakeBlock::Draw> draws;  // render size 23 each
+};
+
+void PrintTo(const LyricsPlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class LyricsPlacementTest : public ::testing::TestWithParam<LyricsPlaceCase> {};
+
+TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
+  const LyricsPlaceCase& c = GetParam();
+  TestLayout layout;
+  // Eight lines of 50 pixels each inside the 5-pixel border for the split layout's runs.
+  FakeBlock block(c.L, c.T, 8);
+  block.Border(5);
+  layout.UseBlock(&block);
+  layout.LayoutArea(c.W, c.H);
+  layout.Lyrics(true);  // re-rasterises, measuring at 42
+  layout.Layout(c.layout, false);
+  block.NativeSize(23);
+  layout.TitleLines(2);
+  layout.TextSize(c.userSize);
+  layout.CDBounds(GLRect{0, 0, c.ch * 8 / 7, c.ch});
+  switch (c.layout) {
+    case 1: layout.RightLyrics(); break;
+    case 2: layout.LeftLyrics(); break;
+    case 3: layout.TopLyrics(); break;
+    case 4: layout.BottomLyrics(); break;
+    case 5: layout.SplitLyrics(); break;
+    case 6: layout.CornerLyrics(true); break;
+    default: FAIL();
+  }
+  const GLRect cd = layout.CDBounds();
+  EXPECT_EQ(cd.x, c.cd.x);
+  EXPECT_EQ(cd.y, c.cd.y);
+  EXPECT_EQ(cd.width, c.cd.width);
+  EXPECT_EQ(cd.height, c.cd.height);
+  ASSERT_EQ(block.draws.size(), c.draws.size());
+  for (std::size_t i = 0; i < c.draws.size(); ++i) {
+    EXPECT_NEAR(block.draws[i].x, c.draws[i].x, 0.01f) << "draw " << i;
+    EXPECT_NEAR(block.draws[i].y, c.draws[i].y, 0.01f) << "draw " << i;
+    EXPECT_EQ(block.draws[i].a, c.draws[i].a) << "draw " << i;
+    EXPECT_EQ(block.draws[i].b, c.draws[i].b) << "draw " << i;
+    EXPECT_FLOAT_EQ(block.draws[i].renderSize, 23) << "draw " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LyricsPlacementTest,
+    ::testing::Values(
+        // The group is centred with the length at the user's size (300): xc = trunc(156.5); the
+        // lyrics, 600 wide at 23, start at the case's right edge and run past the area.
+        LyricsPlaceCase{"Right", 1, 1000, 800, 300, 600, 400, 11.5f, {161, 5, 342, 800}, {{503, 191, -2, -2, 23}}},
+        // xc = trunc((1000 - 642 + 45) x 0.5 + 300) = 501; the lyrics end there.
+        LyricsPlaceCase{"Left", 2, 1000, 800, 300, 600, 400, 11.5f, {506, 5, 342, 800}, {{-94, 191, -2, -2, 23}}},
+        // Case 0.33 H = 330 and text 200 centred as one group with the 35-pixel margin.
+        LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 1200, 200, 23, {5, 222, 1000, 330}, {{-95, 552, -2, -2, 23}}},
+        LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 1200, 201, 23, {5, 440, 1000, 330}, {{-95, 239.5f, -2, -2, 23}}},
+        // Title 100, lyrics 300 + 35: the lyrics' bottom would be 0.5 above 0, so the group of
+        // lyrics, case and title is centred.
+        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 1200, 410, 23, {5, 417, 1000, 330},
+                        {{-95, 122.5f, 2, 8, 23}, {-95, 747, 0, 1, 23}}},
+        // A short text sits with its bottom at 0, at the corner margin 0.028 W.
+        LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 1200, 300, 23, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
+    [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace layouttest
