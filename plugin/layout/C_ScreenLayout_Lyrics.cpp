@@ -186,10 +186,9 @@ void C_ScreenLayout::SplitLyrics() {
   float k;
   const bool room = ScrollStep(win, T, true, &k);
   float y = H - (k * T + cv + hT);
-  // Lyrics that fit and are at their start are centred with the case and the title as one
-  // group.  Whether they fit is asked of the heights rather than of the rounded end position,
-  // which lands a fraction of a pixel either side of 0 for a text that fits.
-  if (room && win > T && 1 - k <= 0) {
+  // Lyrics that fit and are at their start (their bottom above 0, the fraction behind k at
+  // most 0) are centred with the case and the title as one group.
+  if (room && y > 0 && 1 - k <= 0) {
     y = (H - (T + cv + hT)) * 0.5f;
     yc = Trunc(y + hR);
     yT = yc + cv;
