@@ -295,6 +295,7 @@ struct LyricsPlaceCase {
   int ch;          // case proposal height (width 8 / 7 of it)
   int L, T;        // the block's size at 23 pixels per em
   float userSize;  // the text size of the frame before
+  int titleLines;
   GLRect cd;
   std::vector<FakeBlock::Draw> draws;  // render size 23 each
 };
@@ -314,7 +315,7 @@ TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
   layout.Lyrics(true);  // re-rasterises, measuring at 42
   layout.Layout(c.layout, false);
   block.NativeSize(23);
-  layout.TitleLines(2);
+  layout.TitleLines(c.titleLines);
   layout.TextSize(c.userSize);
   layout.CDBounds(GLRect{0, 0, c.ch * 8 / 7, c.ch});
   switch (c.layout) {
@@ -346,18 +347,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The group is centred with the length at the user's size (300): xc = trunc(156.5); the
         // lyrics, 600 wide at 23, start at the case's right edge and run past the area.
-        LyricsPlaceCase{"Right", 1, 1000, 800, 300, 600, 400, 11.5f, {161, 5, 342, 800}, {{503, 191, -2, -2, 23}}},
+        LyricsPlaceCase{"Right", 1, 1000, 800, 300, 600, 400, 11.5f, 2, {161, 5, 342, 800}, {{503, 191, -2, -2, 23}}},
         // xc = trunc((1000 - 642 + 45) x 0.5 + 300) = 501; the lyrics end there.
-        LyricsPlaceCase{"Left", 2, 1000, 800, 300, 600, 400, 11.5f, {506, 5, 342, 800}, {{-94, 191, -2, -2, 23}}},
+        LyricsPlaceCase{"Left", 2, 1000, 800, 300, 600, 400, 11.5f, 2, {506, 5, 342, 800}, {{-94, 191, -2, -2, 23}}},
         // Case 0.33 H = 330 and text 200 centred as one group with the 35-pixel margin.
-        LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 1200, 200, 23, {5, 222, 1000, 330}, {{-95, 552, -2, -2, 23}}},
-        LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 1200, 201, 23, {5, 440, 1000, 330}, {{-95, 239.5f, -2, -2, 23}}},
+        LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 1200, 200, 23, 2, {5, 222, 1000, 330}, {{-95, 552, -2, -2, 23}}},
+        LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 1200, 201, 23, 2, {5, 440, 1000, 330}, {{-95, 239.5f, -2, -2, 23}}},
         // Title 100, lyrics 300 + 35: the lyrics' bottom would be 0.5 above 0, so the group of
         // lyrics, case and title is centred.
-        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 1200, 410, 23, {5, 417, 1000, 330},
+        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 1200, 410, 23, 2, {5, 417, 1000, 330},
                         {{-95, 122.5f, 2, 8, 23}, {-95, 747, 0, 1, 23}}},
+        // Without lyrics lines only the title run is drawn and takes room; without information
+        // lines only the lyrics run: neither borrows a line of the other.
+        LyricsPlaceCase{"SplitWithoutLyrics", 5, 1000, 1000, 400, 1200, 410, 23, 8, {5, 117, 1000, 330},
+                        {{-95, 447, 0, 7, 23}}},
+        LyricsPlaceCase{"SplitWithoutTitle", 5, 1000, 1000, 400, 1200, 410, 23, 0, {5, 517, 1000, 330},
+                        {{-95, 122.5f, 0, 8, 23}}},
         // A short text sits with its bottom at 0, at the corner margin 0.028 W.
-        LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 1200, 300, 23, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
+        LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 1200, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
     [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
