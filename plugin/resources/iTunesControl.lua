@@ -8,8 +8,19 @@ local function current(field)
   return track[field] or ""
 end
 
+-- The composer is read as one line between the answer's outer quotes, escapes and all:
+-- control characters become spaces and straight double quotes typographic ones, so that it
+-- shows as written.  (The lyrics' reader removes the escapes itself.)
+local function Plain(text)
+  text = text:gsub("[\0-\31\127]", " ")
+  return (text:gsub('()"', function(at)
+    local before = text:sub(at - 1, at - 1)
+    return (before == "" or before:match("[ %(%[{]")) and "\u{201C}" or "\u{201D}"
+  end))
+end
+
 function lyrics() return current("lyrics") end
-function composer() return current("composer") end
+function composer() return Plain(current("composer")) end
 
 -- True when the player shows the visualizer full screen whenever it is switched on.
 function fullscreentarget() return player.fullscreen_target() == true end

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,8 +98,165 @@ class BundleScripts : public ::testing::Test {
 
 TEST_F(BundleScripts, SongListIsThreeListsInAlbumOrder) {
   EXPECT_EQ(Run("Songlist.scpt", "tracksforcurrent"),
-            "{{\"Low Tide, Overture\", \"\x83" "cole \\\"du\\\" Soir\", \"Back\\\\slash\"}, "
+            "{{\"Low Tide, Overture\", \"\x83" "cole \xD2" "du\xD3" " Soir\", \"Back\\\\slash\"}, "
             "{2, 1, 3}, {\"1:01\", \"4:05\", \"0:05\"}}");
+}
+
+// One entry of the back cover's song list as its reader takes it from the answer.
+struct SongEntry {
+  std::string name;  // Mac OS Roman
+  int number;
+  std::string time;
+  bool operator==(const SongEntry& o) const { return name == o.name && number == o.number && time == o.time; }
+};
+
+std::ostream& operator<<(std::ostream& out, const SongEntry& e) {
+  return out << "{\"" << e.name << "\", " << e.number << ", \"" << e.time << "\"}";
+}
+
+// Reads a "tracksforcurrent" answer with the song list's own rules: names and times are
+// collected without their quotes, a comma or closing brace ends one only directly after a
+// quote, the character after each separator is skipped, numbers are cut to 7 characters and
+// read as decimals; the three lists are matched by position.
+std::vector<SongEntry> ReadSongList(const std::string& answer) {
+  const std::size_t end = answer.size();
+  std::size_t at = 2;
+  auto quoted = [&](std::vector<std::string>& out) {
+    std::string text;
+    bool afterQuote = false;
+    for (; at < end; ++at) {
+      const char c = answer[at];
+      if ((c == ',' || c == '}') && afterQuote) {
+        out.push_back(text);
+        text.clear();
+        afterQuote = false;
+        ++at;
+        if (c == '}') {
+          ++at;
+          return;
+        }
+      } else if (c == '"') {
+        afterQuote = true;
+      } else {
+        text.push_back(c);
+        afterQuote = false;
+      }
+    }
+  };
+  std::vector<std::string> names, times;
+  std::vector<int> numbers;
+  quoted(names);
+  at += 2;
+  std::string digits;
+  for (; at < end; ++at) {
+    const char c = answer[at];
+    if (c == ',' || c == '}') {
+      numbers.push_back(std::atoi(digits.c_str()));
+      digits.clear();
+      ++at;
+      if (c == '}') {
+        ++at;
+        break;
+      }
+    } else if (digits.size() < 7) {
+      digits.push_back(c);
+    }
+  }
+  at += 2;
+  quoted(times);
+  std::vector<SongEntry> entries;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    entries.push_back({names[i], i < numbers.size() ? numbers[i] : -1, i < times.size() ? times[i] : "<none>"});
+  // A number or time left over means the lists no longer line up.
+  for (std::size_t i = names.size(); i < std::max(numbers.size(), times.size()); ++i)
+    entries.push_back({"<none>", i < numbers.size() ? numbers[i] : -1, i < times.size() ? times[i] : "<none>"});
+  return entries;
+}
+
+struct SongListCase {
+  const char* label;
+  std::vector<Track> tracks;        // the album, in album order
+  std::vector<SongEntry> expected;  // what the song list reads
+};
+
+void PrintTo(const SongListCase& c, std::ostream* out) { *out << c.label; }
+
+Track AlbumTrack(const std::string& title, unsigned number, unsigned ms, unsigned disc = 1) {
+  Track t = MakeTrack(title, number, ms);
+  t.discNumber = disc;
+  return t;
+}
+
+std::vector<SongListCase> SongListCases() {
+  // Each backslash arrives as two: the third one no longer fits.
+  std::string longWithBackslashes = std::string(250, 'b') + "\\\\\\";
+  return {
+      {"QuoteBeforeComma",
+       {AlbumTrack("Say \"Hi\", Then Go", 1, 61000), AlbumTrack("Next", 2, 62000)},
+       {{"Say \xD2" "Hi\xD3" ", Then Go", 1, "1:01"}, {"Next", 2, "1:02"}}},
+      {"QuotedWholeName",
+       {AlbumTrack("\"Heroes\"", 1, 61000), AlbumTrack("Brace\"}", 2, 62000), AlbumTrack("(\"x\")", 3, 63000)},
+       {{"\xD2" "Heroes\xD3", 1, "1:01"}, {"Brace\xD3}", 2, "1:02"}, {"(\xD2x\xD3)", 3, "1:03"}}},
+      {"CommasAndBracesStayInTheName",
+       {AlbumTrack("Low Tide, Overture {Live}", 1, 61000), AlbumTrack("{}, ,}", 2, 62000)},
+       {{"Low Tide, Overture {Live}", 1, "1:01"}, {"{}, ,}", 2, "1:02"}}},
+      {"BackslashesComeEscaped",
+       {AlbumTrack("AC\\DC", 1, 61000), AlbumTrack("Ends\\", 2, 62000)},
+       {{"AC\\\\DC", 1, "1:01"}, {"Ends\\\\", 2, "1:02"}}},
+      {"AccentsInMacRoman",
+       {AlbumTrack("\xC3\x89" "cole du Soir", 1, 61000), AlbumTrack("Se\xC3\xB1or Static", 2, 62000),
+        AlbumTrack("\xE6\x97\xA5", 3, 63000)},
+       {{"\x83" "cole du Soir", 1, "1:01"}, {"Se\x96or Static", 2, "1:02"}, {"?", 3, "1:03"}}},
+      {"LineBreaksTabsAndNul",
+       {AlbumTrack("Two\nLines\tTab", 1, 61000), AlbumTrack(std::string("Nul\0Inside", 10), 2, 62000),
+        AlbumTrack("After", 3, 63000)},
+       {{"Two Lines Tab", 1, "1:01"}, {"Nul Inside", 2, "1:02"}, {"After", 3, "1:03"}}},
+      {"VeryLongNamesAreCut",
+       {AlbumTrack(std::string(300, 'a'), 1, 61000), AlbumTrack(longWithBackslashes, 2, 62000),
+        AlbumTrack(std::string(253, 'c') + "\xC3\xA9\xC3\xA9", 3, 63000)},
+       {{std::string(254, 'a'), 1, "1:01"}, {std::string(250, 'b') + "\\\\\\\\", 2, "1:02"},
+        {std::string(253, 'c') + "\x8E", 3, "1:03"}}},
+      {"EmptyNameNoNumberLongTime",
+       {AlbumTrack("", 0, 3723000), AlbumTrack("Second", 2, 5000)},
+       {{"", 0, "1:02:03"}, {"Second", 2, "0:05"}}},
+      {"TwoDiscsBothStartAtOne",
+       {AlbumTrack("Disc One First", 1, 61000, 1), AlbumTrack("Disc One Second", 2, 62000, 1),
+        AlbumTrack("Disc Two First", 1, 63000, 2), AlbumTrack("Disc Two Second", 2, 64000, 2)},
+       {{"Disc One First", 1, "1:01"}, {"Disc One Second", 2, "1:02"}, {"Disc Two First", 1, "1:03"},
+        {"Disc Two Second", 2, "1:04"}}},
+  };
+}
+
+class SongListAnswers : public BundleScripts, public ::testing::WithParamInterface<SongListCase> {};
+
+TEST_P(SongListAnswers, ReadBackAsTheAlbum) {
+  fake.album.tracks = GetParam().tracks;
+  fake.current = 0;
+  const std::string answer = Run("Songlist.scpt", "tracksforcurrent");
+  EXPECT_EQ(ReadSongList(answer), GetParam().expected) << answer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Albums, SongListAnswers, ::testing::ValuesIn(SongListCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(BundleScripts, SongListOfACompilation) {
+  fake.album.compilation = true;
+  fake.album.artist.clear();
+  fake.album.tracks = {AlbumTrack("Harbour", 1, 61000), AlbumTrack("Lights", 2, 62000)};
+  fake.album.tracks[1].artist = "Se\xC3\xB1or Static";
+  fake.current = 1;
+  EXPECT_EQ(Run("Songlist.scpt", "compilationflag"), "true");
+  EXPECT_EQ(ReadSongList(Run("Songlist.scpt", "tracksforcurrent")),
+            (std::vector<SongEntry>{{"Harbour", 1, "1:01"}, {"Lights", 2, "1:02"}}));
+}
+
+TEST_F(BundleScripts, SongListHoldsAtMost999Tracks) {
+  fake.album.tracks.clear();
+  for (unsigned i = 1; i <= 1005; ++i) fake.album.tracks.push_back(AlbumTrack("T" + std::to_string(i), i, 1000 * i));
+  fake.current = 0;
+  std::vector<SongEntry> entries = ReadSongList(Run("Songlist.scpt", "tracksforcurrent"));
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), (SongEntry{"T999", 999, "16:39"}));
 }
 
 TEST_F(BundleScripts, SongListOfAnEmptyChoice) {
@@ -113,6 +273,14 @@ TEST_F(BundleScripts, CompilationFlag) {
   EXPECT_EQ(Run("Songlist.scpt", "compilationflag"), "true");
   fake.current = -1;
   EXPECT_EQ(Run("Songlist.scpt", "compilationflag"), "false");
+}
+
+TEST_F(BundleScripts, ComposerShowsAsWrittenBetweenItsQuotes) {
+  fake.album.tracks[1].composer = "Anselm \"Sel\" Vidal\r\nand \"Friends\"";
+  // The reader keeps what lies between the first and the last character.
+  const std::string answer = Run("iTunesControl.scpt", "composer");
+  ASSERT_GE(answer.size(), 2u);
+  EXPECT_EQ(answer.substr(1, answer.size() - 2), "Anselm \xD2Sel\xD3 Vidal  and \xD2" "Friends\xD3");
 }
 
 TEST_F(BundleScripts, LyricsAndComposerAreQuotedStrings) {
