@@ -111,7 +111,7 @@ FSSpec C_Image::FSSpecForFilename(char* name) {
   CFRelease(resourceName);
   if (!url) return spec;
   FSRef ref;
-  if (CFURLGetFSRef(url, &ref)) FSSpecForRef(&ref, &spec);
+  if (CFURLGetFSRef(url, &ref)) FSRefMakeFSSpec(&ref, &spec);
   CFRelease(url);
   return spec;
 }
