@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "plugin/imaging/C_ColorAnalyser.h"
 
@@ -133,6 +134,109 @@ TEST(Border, BusyEdgesGiveBlackOrWhiteByTheCalmestSegment) {
     ExpectColour(analyser.Color(), 0);  // unchanged: nothing uniform was found
   }
 }
+
+// A picture of seeded noise, busy along every border segment.
+void FillNoise(Picture& picture, int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.Set(x, y, UInt32(random()) & 0xFFFFFF);
+}
+
+constexpr int kNoiseWidth = 40, kNoiseHeight = 30;
+constexpr int W = kNoiseWidth, H = kNoiseHeight;  // as the segments are named
+
+struct LineCase {
+  const char* name;
+  bool vertical;  // a column (else a row)
+  int line, start, end;
+  bool counts;  // the border analysis looks at exactly these pixels
+};
+
+std::ostream& operator<<(std::ostream& out, const LineCase& c) { return out << c.name; }
+
+class BorderSegments : public testing::TestWithParam<LineCase> {};
+
+// Only one line of a noisy picture is plain: the border colour is that line's colour when it
+// is one of the eight segments, and black or white otherwise.
+TEST_P(BorderSegments, OnlyTheEightSegmentsAreLookedAt) {
+  const LineCase c = GetParam();
+  const UInt32 plain = 0x2A7FD0;
+  Picture picture(kNoiseWidth, kNoiseHeight, 0);
+  FillNoise(picture, kNoiseWidth, kNoiseHeight, 5);
+  for (int i = c.start; i < c.end; ++i) picture.Set(c.vertical ? c.line : i, c.vertical ? i : c.line, plain);
+  C_ColorAnalyser analyser;
+  analyser.Image(&picture.image);
+  const Vec3 border = analyser.AnalyseBorder();
+  if (c.counts) {
+    ExpectColour(border, plain);
+    ExpectColour(analyser.Color(), plain);
+  } else {
+    EXPECT_TRUE((border.x == 0 && border.y == 0 && border.z == 0) || (border.x == 1 && border.y == 1 && border.z == 1));
+    ExpectColour(analyser.Color(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BorderSegments,
+    testing::Values(LineCase{"column 3, top half", true, 3, 0, H / 2, true},
+                    LineCase{"column 3, bottom half", true, 3, H / 2, H, true},
+                    LineCase{"column W-3, top half", true, W - 3, 0, H / 2, true},
+                    LineCase{"column W-3, bottom half", true, W - 3, H / 2, H, true},
+                    LineCase{"row 3, left half", false, 3, 0, W / 2, true},
+                    LineCase{"row 3, right half", false, 3, W / 2, W, true},
+                    LineCase{"row H-3, left half", false, H - 3, 0, W / 2, true},
+                    LineCase{"row H-3, right half", false, H - 3, W / 2, W, true},
+                    // The lines beside the segments are not looked at.
+                    LineCase{"column 2", true, 2, 0, H, false}, LineCase{"column 4", true, 4, 0, H, false},
+                    LineCase{"column W-4", true, W - 4, 0, H, false}, LineCase{"column W-2", true, W - 2, 0, H, false},
+                    LineCase{"row 2", false, 2, 0, W, false}, LineCase{"row H-4", false, H - 4, 0, W, false},
+                    LineCase{"row H-2", false, H - 2, 0, W, false}));
+
+TEST(Border, OfTwoPlainSegmentsTheFirstInOrderWins) {
+  const UInt32 first = 0x0000C0, later = 0x00C000;  // column W-3's top half comes before row H-3
+  for (bool laterPaintedFirst : {true, false}) {
+    Picture picture(kNoiseWidth, kNoiseHeight, 0);
+    FillNoise(picture, kNoiseWidth, kNoiseHeight, 9);
+    auto paintLater = [&] {
+      for (int x = W / 2; x < W; ++x) picture.Set(x, H - 3, later);
+    };
+    if (laterPaintedFirst) paintLater();
+    for (int y = 0; y < H / 2; ++y) picture.Set(W - 3, y, first);
+    if (!laterPaintedFirst) paintLater();
+    C_ColorAnalyser analyser;
+    analyser.Image(&picture.image);
+    ExpectColour(analyser.AnalyseBorder(), first);
+  }
+}
+
+struct ThresholdCase {
+  int step;        // grey step between the segment's two halves
+  bool uniform;    // its average difference is at most 0.14
+};
+
+class BorderThreshold : public testing::TestWithParam<ThresholdCase> {};
+
+// Half of column 3's top segment is grey 40, half grey 40 + step: the average difference is
+// step / 255 x sqrt(3) / 4, so steps 82 and 83 fall either side of 0.14.
+TEST_P(BorderThreshold, AtMostPointFourteenIsUniform) {
+  const ThresholdCase c = GetParam();
+  const UInt32 dark = 0x282828, light = UInt32(40 + c.step) * 0x010101;
+  Picture picture(kNoiseWidth, 40, 0);
+  FillNoise(picture, kNoiseWidth, 40, 13);
+  for (int y = 0; y < 20; ++y) picture.Set(3, y, y % 2 ? light : dark);
+  C_ColorAnalyser analyser;
+  analyser.Image(&picture.image);
+  const Vec3 border = analyser.AnalyseBorder();
+  analyser.AnalyseVertical(3, 0, 20);
+  EXPECT_NEAR(analyser.AvgDif(), c.step / 255.0f * std::sqrt(3.0f) / 4, 1e-5);
+  // The dominant colour of a 10 : 10 segment is the smaller value, the dark grey.
+  ExpectColour(border, c.uniform ? dark : 0);
+  ExpectColour(analyser.Color(), c.uniform ? dark : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BorderThreshold,
+                         testing::Values(ThresholdCase{82, true}, ThresholdCase{83, false}, ThresholdCase{0, true},
+                                         ThresholdCase{200, false}));
 
 TEST(Border, MissingOrTinyPicturesDoNotCrash) {
   C_ColorAnalyser analyser;

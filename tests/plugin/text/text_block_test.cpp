@@ -2,6 +2,8 @@
 // justification on drawn pixels, heights of runs of lines, and the quads on GL.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +39,95 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"a\r\nb\n", 3, {"a", "", "b"}}, SplitCase{"x\ry\r", 2, {"x", "y"}},
                     SplitCase{std::string(120, '\n'), 99, {}},
                     SplitCase{std::string(1500, 'w') + "\n", 1, {std::string(1023, 'w')}}));
+
+// The vtable slot that a pointer to a virtual member function names, in the C++ ABI of this
+// compiler (slots 0 and 1 are the destructors); -1 for a function that is not virtual.
+template <typename Function>
+long SlotOf(Function function) {
+  struct {
+    std::uintptr_t pointer;
+    std::ptrdiff_t adjustment;
+  } raw;
+  static_assert(sizeof raw == sizeof function, "an Itanium-style pointer to member function");
+  std::memcpy(&raw, &function, sizeof raw);
+#if defined(__arm__) || defined(__aarch64__)
+  return (raw.adjustment & 1) ? long(raw.pointer / sizeof(void*)) : -1;
+#else
+  return (raw.pointer & 1) ? long((raw.pointer - 1) / sizeof(void*)) : -1;
+#endif
+}
+
+struct SlotCase {
+  const char* name;
+  long slot, wanted;
+};
+
+std::ostream& operator<<(std::ostream& out, const SlotCase& c) { return out << c.name; }
+
+// Every virtual operation of the text classes, as a text block sees them: the plain text's,
+// then the texture text's, then the block's own, each at its fixed place.
+std::vector<SlotCase> TextBlockSlots() {
+  using B = C_TextBlock;
+  return {
+      {"Font(C_Font*)", SlotOf(static_cast<void (B::*)(C_Font*)>(&B::Font)), 2},
+      {"Font()", SlotOf(static_cast<C_Font* (B::*)()>(&B::Font)), 3},
+      {"AllCaps(char*)", SlotOf(&B::AllCaps), 4},
+      {"AllCapsOn(bool)", SlotOf(static_cast<void (B::*)(bool)>(&B::AllCapsOn)), 5},
+      {"AllCapsOn()", SlotOf(static_cast<bool (B::*)()>(&B::AllCapsOn)), 6},
+      {"Text(char*)", SlotOf(static_cast<void (B::*)(const char*)>(&B::Text)), 7},
+      {"Text()", SlotOf(static_cast<char* (B::*)()>(&B::Text)), 8},
+      {"Black(bool)", SlotOf(static_cast<void (B::*)(bool)>(&B::Black)), 9},
+      {"Black()", SlotOf(static_cast<bool (B::*)()>(&B::Black)), 10},
+      {"Bounds()", SlotOf(&B::Bounds), 11},
+      {"Boundary()", SlotOf(&B::Boundary), 12},
+      {"CalcBounds()", SlotOf(&B::CalcBounds), 13},
+      {"CalcGuides()", SlotOf(&B::CalcGuides), 14},
+      {"DrawGuides(int, int)", SlotOf(&B::DrawGuides), 15},
+      {"Border(int)", SlotOf(static_cast<void (B::*)(int)>(&B::Border)), 16},
+      {"Border()", SlotOf(static_cast<int (B::*)()>(&B::Border)), 17},
+      {"Length()", SlotOf(&B::Length), 18},
+      {"Height()", SlotOf(&B::Height), 19},
+      {"Descent()", SlotOf(&B::Descent), 20},
+      {"Leading()", SlotOf(&B::Leading), 21},
+      {"NativeSize(float)", SlotOf(static_cast<void (B::*)(float)>(&B::NativeSize)), 22},
+      {"NativeSize()", SlotOf(static_cast<float (B::*)()>(&B::NativeSize)), 23},
+      {"SizeLengthFactor()", SlotOf(&B::SizeLengthFactor), 24},
+      {"SizeHeightFactor()", SlotOf(&B::SizeHeightFactor), 25},
+      {"UseText()", SlotOf(&B::UseText), 26},
+      {"Draw(float, float)", SlotOf(&B::Draw), 27},
+      {"Texture()", SlotOf(&B::Texture), 28},
+      {"RenderSize(float)", SlotOf(static_cast<void (B::*)(float)>(&B::RenderSize)), 29},
+      {"RenderSize()", SlotOf(static_cast<float (B::*)()>(&B::RenderSize)), 30},
+      {"RenderLength()", SlotOf(static_cast<float (B::*)()>(&B::RenderLength)), 31},
+      {"RenderLength(float)", SlotOf(static_cast<void (B::*)(float)>(&B::RenderLength)), 32},
+      {"RenderHeight()", SlotOf(static_cast<float (B::*)()>(&B::RenderHeight)), 33},
+      {"RenderHeight(float)", SlotOf(static_cast<void (B::*)(float)>(&B::RenderHeight)), 34},
+      {"ScaleFactor()", SlotOf(&B::ScaleFactor), 35},
+      {"Opacity(float)", SlotOf(&B::Opacity), 36},
+      {"UpgradeToTexture(bool)", SlotOf(&B::UpgradeToTexture), 37},
+      {"Render(float, float)", SlotOf(&B::Render), 38},
+      {"Lines(int)", SlotOf(&B::Lines), 39},
+      {"AddLine(char*)", SlotOf(&B::AddLine), 40},
+      {"NumLines()", SlotOf(&B::NumLines), 41},
+      {"Justify(int)", SlotOf(&B::Justify), 42},
+      {"HeightOfLines(int, int)", SlotOf(&B::HeightOfLines), 43},
+      {"RenderHeightOfLines(float, int, int)", SlotOf(&B::RenderHeightOfLines), 44},
+      {"Line(int)", SlotOf(&B::Line), 45},
+      {"FirstLineFactor(float)", SlotOf(&B::FirstLineFactor), 46},
+      {"FirstLineSpacing(float, int)", SlotOf(&B::FirstLineSpacing), 47},
+      {"LineSpacing(float)", SlotOf(&B::LineSpacing), 48},
+      {"DrawBlockGuides()", SlotOf(&B::DrawBlockGuides), 49},
+      {"Invert(bool)", SlotOf(&B::Invert), 50},
+      {"RenderLines(float, float, int, int)", SlotOf(&B::RenderLines), 51},
+      {"RenderSubHeight(float, float, float, float)", SlotOf(&B::RenderSubHeight), 52},
+  };
+}
+
+class VirtualSlots : public testing::TestWithParam<SlotCase> {};
+
+TEST_P(VirtualSlots, EachOperationKeepsItsPlace) { EXPECT_EQ(GetParam().slot, GetParam().wanted); }
+
+INSTANTIATE_TEST_SUITE_P(TextClasses, VirtualSlots, testing::ValuesIn(TextBlockSlots()));
 
 class BlockTest : public testing::Test {
  protected:
