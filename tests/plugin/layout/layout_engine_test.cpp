@@ -151,6 +151,53 @@ TEST(LayoutEngineTest, EmptyBlockKeepsAFiniteSize) {
   EXPECT_GT(block.NativeSize(), 0);
 }
 
+// The time text is rasterised only while it is shown: by TimeString with the display flag
+// set, and by DisplayTime(true); blurred text is drawn without upload and then blurred.
+class RasterTime : public C_TextureText {
+ public:
+  void UpgradeToTexture(bool upload) override {
+    rasterised = true;
+    uploaded = upload;
+  }
+  bool rasterised = false, uploaded = false;
+};
+
+struct TimeStep {
+  enum Call { kTimeString, kDisplayOn, kDisplayOff } call;
+  bool rasterised;
+};
+
+class TimeRasterTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TimeRasterTest, RasterisesOnlyWhileShown) {
+  const bool blur = GetParam();
+  GLCanvas canvas(64, 64);
+  TestLayout layout;
+  RasterTime time;
+  layout.UseTime(&time);
+  layout.Init();
+  layout.BlurText(blur);
+  const TimeStep steps[] = {{TimeStep::kTimeString, false}, {TimeStep::kDisplayOn, true},
+                            {TimeStep::kTimeString, true},  {TimeStep::kDisplayOn, true},
+                            {TimeStep::kDisplayOff, false}, {TimeStep::kTimeString, false}};
+  char text[] = "3:07";
+  for (std::size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    time.rasterised = false;
+    switch (steps[i].call) {
+      case TimeStep::kTimeString: layout.TimeString(text); break;
+      case TimeStep::kDisplayOn: layout.DisplayTime(true); break;
+      case TimeStep::kDisplayOff: layout.DisplayTime(false); break;
+    }
+    EXPECT_EQ(time.rasterised, steps[i].rasterised) << "step " << i;
+    if (time.rasterised) {
+      EXPECT_EQ(time.uploaded, !blur) << "step " << i << ": blurred text is uploaded by the blur";
+    }
+  }
+  EXPECT_STREQ(time.Text(), "3:07");
+}
+
+INSTANTIATE_TEST_SUITE_P(Blur, TimeRasterTest, ::testing::Bool());
+
 // Fuzzy text: the block's texture is drawn, then blurred before it is uploaded, so its glyph
 // edges spread into many partly lit pixels; without the flag the edges stay sharp.
 TEST(LayoutEngineTest, BlurTextSoftensTheBlockTexture) {
