@@ -336,6 +336,38 @@ TEST_F(BlockGL, OneLineShowsOnlyThatLine) {
   EXPECT_LE(box.y1, 20 + block.HeightOfLines(1, 1) + 8);
 }
 
+struct RunCase {
+  int a, b;
+};
+
+std::ostream& operator<<(std::ostream& out, const RunCase& c) { return out << "lines " << c.a << " to " << c.b; }
+
+class BlockRuns : public BlockGL, public testing::WithParamInterface<RunCase> {};
+
+// At render size = native size a run of lines shows exactly its band of the block's image: the
+// rows from HeightOfLines(0, b) - HeightOfLines(a, b) down, one border above and below, with
+// the band's bottom on y.  Nothing else is drawn.
+TEST_P(BlockRuns, ShowTheirBandOfTheBlocksRows) {
+  const RunCase c = GetParam();
+  const int border = 4, h = block.Height(), L = block.Length();
+  const int hs = block.HeightOfLines(c.a, c.b) + 2 * border;
+  const int top = block.HeightOfLines(0, c.b == -1 ? c.a : c.b) + 2 * border - hs;
+  const auto whole = Draw([&] { block.Render(10, 20); });
+  const auto run = Draw([&] { block.RenderLines(10, 20, c.a, c.b); });
+  auto red = [](const std::vector<unsigned char>& pixels, int x, int y) { return int(pixels[(std::size_t(y) * 512 + x) * 4]); };
+  for (int row = top; row < top + hs; ++row)
+    for (int x = 10; x < 10 + L; ++x)
+      ASSERT_NEAR(red(run, x, 20 + hs - 1 - (row - top)), red(whole, x, 20 + h - 1 - row), 2) << "image row " << row << ", x " << x;
+  const imagingtest::PixelBox lit = imagingtest::LitBox(run, 512, 256, 0);
+  ASSERT_GE(lit.x0, 0);
+  EXPECT_GE(lit.y0, 20);
+  EXPECT_LE(lit.y1, 20 + hs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BlockRuns,
+                         testing::Values(RunCase{1, 1}, RunCase{1, 2}, RunCase{0, 1}, RunCase{2, 2}, RunCase{0, 0},
+                                         RunCase{2, -1}));
+
 TEST_F(BlockGL, InvertShowsTheBlockUpsideDown) {
   const auto upright = Draw([&] { block.Render(0, 0); });
   block.Invert(true);
