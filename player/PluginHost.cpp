@@ -92,7 +92,8 @@ bool PluginHost::Load(const std::string& bundlePath) {
   info.u.initMessage.appProc = &PluginHost::HostProc;
   const OSStatus status = m_Main(kPluginInitMessage, &info, nullptr);
   if (status != noErr) {
-    m_Error = "plug-in " + executable + " refused to start (status " + std::to_string(status) + ")";
+    // A refused registration has said why already.
+    if (m_Error.empty()) m_Error = "plug-in " + executable + " refused to start (status " + std::to_string(status) + ")";
     return false;
   }
   if (!m_Handler) {
@@ -122,8 +123,19 @@ OSStatus PluginHost::HostProc(void* appCookie, OSType message, PlayerMessageInfo
 
 OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
   if (m_Trace) std::fprintf(stderr, "trace: host call %s\n", FourCC(message).c_str());
-  if (info->messageMajorVersion != kITPluginMajorMessageVersion || info->messageInfoSize < kPlayerMessageInfoSize)
+  if (info->messageMajorVersion != kITPluginMajorMessageVersion || info->messageInfoSize < kPlayerMessageInfoSize) {
+    if (message == kPlayerRegisterVisualPluginMessage) {
+      if (info->messageMajorVersion != kITPluginMajorMessageVersion)
+        m_Error = "plug-in registered with a registration record of version " +
+                  std::to_string(info->messageMajorVersion) + "." + std::to_string(info->messageMinorVersion) +
+                  " (the player speaks " + std::to_string(kITPluginMajorMessageVersion) + "." +
+                  std::to_string(kITPluginMinorMessageVersion) + ")";
+      else
+        m_Error = "plug-in registered with a registration record of " + std::to_string(info->messageInfoSize) +
+                  " bytes (the player's are " + std::to_string(kPlayerMessageInfoSize) + ")";
+    }
     return paramErr;
+  }
   switch (message) {
     case kPlayerRegisterVisualPluginMessage: {
       const PlayerRegisterVisualPluginMessage& r = info->u.registerVisualPluginMessage;

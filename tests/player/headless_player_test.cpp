@@ -116,6 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Bundles, RefusalTest,
                          ::testing::Values(RefusalCase{"no-such.bundle", "does not exist"},
                                            RefusalCase{"test-fixtures/NoEntry.bundle", "has no entry point"},
                                            RefusalCase{"test-fixtures/FailingEntry.bundle", "refused to start"},
+                                           RefusalCase{"test-fixtures/OldRegistration.bundle",
+                                                       "registration record of version 9.1"},
+                                           RefusalCase{"test-fixtures/ShortRegistration.bundle",
+                                                       "registration record of 100 bytes"},
+                                           RefusalCase{"test-fixtures/NoHandlerRegistration.bundle",
+                                                       "registered without a message handler"},
                                            RefusalCase{"toolbox", "has no executable"},
                                            RefusalCase{"test-fixtures/Garbage.bundle", "not a loadable shared object"}));
 
