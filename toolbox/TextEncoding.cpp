@@ -1,5 +1,9 @@
 #include "toolbox/TextEncoding.h"
 
+#include <QList>
+#include <QString>
+
+#include <algorithm>
 #include <array>
 
 namespace toolbox {
@@ -98,8 +102,17 @@ std::string CodePointsToUtf8(const std::u32string& text) {
 }
 
 std::string Utf8ToMacRoman(const std::string& utf8, char replacement) {
+  std::u32string text = Utf8ToCodePoints(utf8);
+  // A letter with a separate combining accent (tags and file names written in decomposed
+  // form) is the Mac OS Roman letter with that accent, not a letter and a "?".
+  if (std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x0300; })) {
+    const QString composed =
+        QString::fromUcs4(text.data(), qsizetype(text.size())).normalized(QString::NormalizationForm_C);
+    const QList<uint> points = composed.toUcs4();
+    text.assign(points.begin(), points.end());
+  }
   std::string out;
-  for (char32_t c : Utf8ToCodePoints(utf8)) {
+  for (char32_t c : text) {
     int b = UnicodeToMacRoman(c);
     out += b < 0 ? replacement : char(b);
   }

@@ -54,6 +54,14 @@ TEST(MacRomanTest, EveryByteMatchesTheSystemConverterAndRoundTrips) {
   EXPECT_EQ(toolbox::UnicodeToMacRoman(U'\u0394'), -1);
 }
 
+TEST(MacRomanTest, DecomposedAccentsBecomeTheirLetters) {
+  // E + combining acute, n + combining tilde, A + combining ring; the ohm sign is capital omega.
+  EXPECT_EQ(toolbox::Utf8ToMacRoman("E\xCC\x81" "cole, Se" "n\xCC\x83" "or, A\xCC\x8A" "s, \xE2\x84\xA6"),
+            "\x83" "cole, Se\x96or, \x81s, \xBD");
+  // An accent that has no letter of its own in Mac OS Roman is still one replacement.
+  EXPECT_EQ(toolbox::Utf8ToMacRoman("q\xCC\x81"), "q?");
+}
+
 TEST(MacRomanTest, CharactersOutsideMacRomanBecomeTheReplacement) {
   EXPECT_EQ(toolbox::Utf8ToMacRoman("caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"), "caf\x8E ??");
   // Bytes that are not UTF-8 are read as Latin-1.

@@ -179,7 +179,7 @@ TEST(TrackRecord, PascalStringsInMacRoman) {
   t.artist = std::string(400, 'a');
   t.album = "";
   t.kind = "FLAC audio file";
-  t.fileName = "02 x.flac";
+  t.fileName = "02 E\xCC\x81t\xC3\xA9.flac";  // a decomposed accent, as file names often have
   t.year = 2021;
   t.trackNumber = 2;
   t.trackCount = 4;
@@ -194,7 +194,7 @@ TEST(TrackRecord, PascalStringsInMacRoman) {
   EXPECT_EQ(Pascal(info.name), "\x8E" "cole \xA5 ?");
   EXPECT_EQ(info.artist[0], 255);
   EXPECT_EQ(info.album[0], 0);
-  EXPECT_EQ(Pascal(info.fileName), "02 x.flac");
+  EXPECT_EQ(Pascal(info.fileName), "02 \x83t\x8E.flac");
   EXPECT_EQ(info.year, 2021);
   EXPECT_EQ(info.trackNumber, 2u);
   EXPECT_EQ(info.numTracks, 4u);
