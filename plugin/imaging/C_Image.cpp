@@ -156,7 +156,9 @@ void C_Image::Erase(float grey) {
 }
 
 void C_Image::DrawTo() {
-  if (m_GWorld) SetGWorld(m_GWorld, nullptr);
+  // An image without pixels makes no port current but the screen port, which has none either,
+  // so drawing meant for it never lands on the port that was current before.
+  SetGWorld(m_GWorld, nullptr);
 }
 
 void C_Image::DrawOnWindow(CGrafPtr port, Point where) {

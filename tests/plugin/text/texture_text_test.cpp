@@ -2,6 +2,9 @@
 // real GL context.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "plugin/text/C_TextBlock.h"
 #include "plugin/text/C_TextureText.h"
 #include "tests/plugin/imaging/GLTestContext.h"
 #include "tests/plugin/text/TextTestSupport.h"
@@ -150,5 +153,34 @@ TEST_F(TextureTextTest, WhiteTextAddsAndTheBlackBackgroundLeavesThePicture) {
   }
   EXPECT_GT(lit, 100);
 }
+
+struct NoImageCase {
+  const char* name;
+  bool block;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoImageCase& c) { return out << c.name; }
+
+class WithoutAnImage : public testing::TestWithParam<NoImageCase> {};
+
+// A texture whose image was never made has no port to draw on: the text goes nowhere, and the
+// port that was current (here another picture) is left as it was.
+TEST_P(WithoutAnImage, NothingIsDrawnOnTheCurrentPort) {
+  texttest::Canvas canvas(256, 64);
+  C_Font font;
+  font.FontNumber(1);
+  std::unique_ptr<C_TextureText> text(GetParam().block ? new C_TextBlock : new C_TextureText);
+  text->Font(&font);
+  text->Text("Sugar Mountain\n");
+  text->NativeSize(30);
+  text->UpgradeToTexture(false);
+  EXPECT_TRUE(texttest::InkOf(canvas.image, 0).Empty());
+  CGrafPtr current = nullptr;
+  GetGWorld(&current, nullptr);
+  EXPECT_EQ(current, canvas.image.GWorld());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, WithoutAnImage,
+                         testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}));
 
 }  // namespace
