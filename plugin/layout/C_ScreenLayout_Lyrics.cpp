@@ -69,10 +69,9 @@ void C_ScreenLayout::RightLyrics() {
   float xc = Trunc((W - (cv + L + mx)) * 0.5f);
   if (xc < 0) xc = 0;
   if (cv > W - L - mx) {
-    // Lyrics wider than the area leave no room for the case: a viewport of width 0, never a
-    // negative one (which GL refuses, keeping the whole drawing area as the case's viewport).
+    // Lyrics wider than the area leave no room for the case: its viewport's width turns
+    // negative, and the scene draws no case then.
     cv = W - L - mx;
-    if (cv < 0) cv = 0;
     xc = 0;
   }
   m_Block->RenderSize(kLyricsSize);
@@ -98,8 +97,6 @@ void C_ScreenLayout::LeftLyrics() {
   if (cv > W - L0 - mx) {
     cv = W - L0 - mx;
     xc = Trunc(L0 + mx);
-    // Lyrics wider than the area leave no room for the case: a viewport of width 0.
-    if (cv < 0) cv = 0;
   }
   m_Block->RenderSize(kLyricsSize);
   const float T = m_Block->RenderHeight();

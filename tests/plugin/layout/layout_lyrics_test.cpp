@@ -260,25 +260,29 @@ TEST_F(LyricsTest, NoLinesGiveFiniteScrollAndPlacement) {
 }
 
 // Lyrics wider than the whole area (a narrow window) keep their 23 pixels per em and run past
-// the area's edges; beside the case they leave it no room, never a negative width.
+// the area's edges; beside the case they leave it no room: the width W - L - 0.045 W turns
+// negative (trunc(390 - 1200 - 17.55) = -827), which tells the scene to draw no case.
 TEST_F(LyricsTest, LyricsWiderThanTheAreaKeepTheirSizeAndLeaveTheCaseNoRoom) {
   for (int number = 1; number <= 6; ++number) {
     Use(1200, 2000, 40, number, 390, 890, 300);
     Frame();
     SCOPED_TRACE(number);
     const GLRect cd = layout.CDBounds();
-    EXPECT_GE(cd.width, 0);
     if (number <= 2) {
-      EXPECT_EQ(cd.width, 0);
+      EXPECT_EQ(cd.width, -827);
+    } else {
+      EXPECT_GT(cd.width, 0);
     }
     ASSERT_FALSE(block->draws.empty());
     EXPECT_FLOAT_EQ(block->RenderLength(), 1200);
     for (const auto& d : block->draws) EXPECT_FLOAT_EQ(d.renderSize, 23);
   }
-  // Right: the lyrics start at the left edge of the area.
+  // Right: the lyrics start at the case's right edge, xc + cv = -827.55, and so end at the
+  // right margin.
   Use(1200, 2000, 40, 1, 390, 890, 300);
   Frame();
-  EXPECT_NEAR(block->draws.back().x, 5, 0.01f);
+  EXPECT_EQ(layout.CDBounds().x, 0 + 5);
+  EXPECT_NEAR(block->draws.back().x, 390 - 1200 - 17.55f + 5, 0.01f);
   // Left: they end where the case would start, trunc(L + 0.045 W) = 1217.
   Use(1200, 2000, 40, 2, 390, 890, 300);
   Frame();

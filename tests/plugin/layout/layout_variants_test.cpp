@@ -150,7 +150,9 @@ TEST(DegenerateAreaTest, TinyAreasGiveFiniteSizesAndNoVisibleText) {
           EXPECT_EQ(cd.width, 0);
           EXPECT_EQ(cd.height, 0);
         }
-        if (layoutNumber >= 1 && layoutNumber <= 5) {
+        // Without lyrics the case is capped inside the area; lyrics beside the case may leave it
+        // a negative width, for which the scene draws no case.
+        if (layoutNumber >= 1 && layoutNumber <= 5 && !lyrics) {
           EXPECT_GE(cd.width, 0);
         }
       }
