@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <new>
 
 namespace {
 
@@ -25,27 +25,32 @@ Vec3 AnalyseSegment(const unsigned char* first, long step, int count, float* avg
   meanB /= float(count);
 
   float distance = 0;
-  std::vector<UInt32> values(static_cast<std::size_t>(count));
   p = first;
   for (int i = 0; i < count; ++i, p += step) {
     const float dr = p[1] / 255.0f - meanR, dg = p[2] / 255.0f - meanG, db = p[3] / 255.0f - meanB;
     distance += std::sqrt(dr * dr + dg * dg + db * db);
-    values[std::size_t(i)] = (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
   }
   *avgDif = distance / (2.0f * float(count));
 
-  std::sort(values.begin(), values.end(), comparePixels);
+  // The plug-in raises no exceptions, so the array comes from a new that reports failure by a
+  // null pointer; without it there is no dominant colour, and the segment counts as black.
+  UInt32* values = new (std::nothrow) UInt32[std::size_t(count)];
+  if (!values) return Vec3(0, 0, 0);
+  p = first;
+  for (int i = 0; i < count; ++i, p += step) values[i] = (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
+  std::sort(values, values + count, comparePixels);
   UInt32 best = values[0];
-  std::size_t bestRun = 0;
-  for (std::size_t start = 0; start < values.size();) {
-    std::size_t end = start;
-    while (end < values.size() && values[end] == values[start]) ++end;
+  int bestRun = 0;
+  for (int start = 0; start < count;) {
+    int end = start;
+    while (end < count && values[end] == values[start]) ++end;
     if (end - start > bestRun) {
       bestRun = end - start;
       best = values[start];
     }
     start = end;
   }
+  delete[] values;
   return Vec3(((best >> 16) & 0xFF) / 255.0f, ((best >> 8) & 0xFF) / 255.0f, (best & 0xFF) / 255.0f);
 }
 
