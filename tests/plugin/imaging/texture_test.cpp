@@ -61,6 +61,30 @@ TEST_F(TextureTest, InitClassTakesTheGLLimitUnlessVideoMemoryIsSmall) {
   EXPECT_EQ(C_Image::s_MaxSize, largest);
 }
 
+struct MemoryCase {
+  long bytes;
+  int mebibytes;
+  bool small;  // at most 16 MiB: the edge is 512 whatever OpenGL allows
+};
+
+class VideoMemory : public TextureTest, public testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(VideoMemory, DecidesTheLargestEdge) {
+  const MemoryCase c = GetParam();
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  ASSERT_GT(largest, 512);
+  C_Texture::InitClass(c.bytes);
+  EXPECT_EQ(C_Texture::VideoMemorySize(), c.mebibytes);
+  EXPECT_EQ(C_Texture::MaxTextureSize(), c.small ? 512 : int(largest));
+  EXPECT_EQ(C_Image::s_MaxSize, C_Texture::MaxTextureSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VideoMemory,
+                         testing::Values(MemoryCase{16L * 1048576, 16, true}, MemoryCase{17L * 1048576 - 1, 16, true},
+                                         MemoryCase{17L * 1048576, 17, false}, MemoryCase{0, 0, true},
+                                         MemoryCase{256L * 1048576, 256, false}));
+
 struct PathCase {
   int width, height;
   bool softMipMap, calcColor, blackAndWhite;
