@@ -19,7 +19,26 @@ local function Plain(text)
   end))
 end
 
-function lyrics() return current("lyrics") end
+-- The lyrics' reader ignores an answer of more than 99 999 bytes (and keeps the lyrics it had),
+-- so very long lyrics are cut to fit: each character is one byte of the answer, a quote or a
+-- backslash two (it arrives escaped), and the two outer quotes come on top.  Text that is not
+-- UTF-8 is counted byte by byte.
+local kLongestLyricsAnswer = 99999
+local function Fitting(text)
+  if 2 * #text + 2 <= kLongestLyricsAnswer then return text end
+  local utf8Text = utf8.len(text) ~= nil
+  local used, at = 2, 1
+  while at <= #text do
+    local byte = text:byte(at)
+    local cost = (byte == 34 or byte == 92) and 2 or 1
+    if used + cost > kLongestLyricsAnswer then return text:sub(1, at - 1) end
+    used = used + cost
+    at = utf8Text and utf8.offset(text, 2, at) or at + 1
+  end
+  return text
+end
+
+function lyrics() return Fitting(current("lyrics")) end
 function composer() return Plain(current("composer")) end
 
 -- True when the player shows the visualizer full screen whenever it is switched on.

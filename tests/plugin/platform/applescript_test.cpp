@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -259,6 +262,22 @@ TEST_F(BundleScripts, SongListHoldsAtMost999Tracks) {
   EXPECT_EQ(entries.back(), (SongEntry{"T999", 999, "16:39"}));
 }
 
+// The bundle carries the scripts as last built, not as they were when its shared object was
+// last linked.
+TEST(BundleResources, AreTheLastBuiltOnes) {
+  namespace fs = std::filesystem;
+  const fs::path built = fs::path(MARLIVO_BUILD_DIR) / "MarlivoResources";
+  const fs::path bundled = fs::path(MARLIVO_BUILD_DIR) / "Marlivo.bundle" / "Contents" / "Resources";
+  auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const char* name : {"Songlist.scpt", "iTunesControl.scpt"}) {
+    ASSERT_TRUE(fs::exists(built / name)) << name;
+    EXPECT_TRUE(bytes(built / name) == bytes(bundled / name)) << name << " in the bundle is out of date";
+  }
+}
+
 TEST_F(BundleScripts, SongListOfAnEmptyChoice) {
   fake.current = -1;
   EXPECT_EQ(Run("Songlist.scpt", "tracksforcurrent"), "");
@@ -282,6 +301,45 @@ TEST_F(BundleScripts, ComposerShowsAsWrittenBetweenItsQuotes) {
   ASSERT_GE(answer.size(), 2u);
   EXPECT_EQ(answer.substr(1, answer.size() - 2), "Anselm \xD2Sel\xD3 Vidal  and \xD2" "Friends\xD3");
 }
+
+struct LongLyricsCase {
+  const char* label;
+  std::string lyrics;         // UTF-8
+  std::string expectedShown;  // Mac OS Roman, as the lyrics' reader takes it from the answer
+};
+
+void PrintTo(const LongLyricsCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<LongLyricsCase> LongLyricsCases() {
+  const std::string quoted = std::string(40000, 'a') + "\"\\" + std::string(70000, 'b');
+  std::string accents;
+  for (int i = 0; i < 60000; ++i) accents += "\xC3\xA9";
+  return {
+      {"JustFits", std::string(99997, 'a'), std::string(99997, 'a')},
+      {"OneTooMany", std::string(99998, 'a'), std::string(99997, 'a')},
+      // The reader drops the lyrics' own backslash with the escapes.
+      {"EscapesCountTwice", quoted, std::string(40000, 'a') + "\"" + std::string(99999 - 2 - 40000 - 4, 'b')},
+      {"AccentsAreOneByteEach", accents, std::string(60000, '\x8E')},
+  };
+}
+
+class LongLyrics : public BundleScripts, public ::testing::WithParamInterface<LongLyricsCase> {};
+
+TEST_P(LongLyrics, AreCutToAnAnswerTheReaderTakes) {
+  fake.album.tracks[1].lyrics = GetParam().lyrics;
+  const std::string answer = Run("iTunesControl.scpt", "lyrics");
+  // Answers over 99 999 bytes are ignored by the reader.
+  ASSERT_LE(answer.size(), 99999u);
+  ASSERT_GE(answer.size(), 2u);
+  // The reader drops the outer quotes and every backslash.
+  std::string shown;
+  for (char c : answer.substr(1, answer.size() - 2))
+    if (c != '\\') shown.push_back(c);
+  EXPECT_TRUE(shown == GetParam().expectedShown) << shown.size() << " characters shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lyrics, LongLyrics, ::testing::ValuesIn(LongLyricsCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BundleScripts, LyricsAndComposerAreQuotedStrings) {
   EXPECT_EQ(Run("iTunesControl.scpt", "lyrics"), "\"Lanterns on the \\\"water\\\"\ncount the boats\"");
