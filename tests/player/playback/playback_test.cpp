@@ -207,7 +207,17 @@ TEST(PlaybackArtwork, CoverArtHandleAndFormat) {
   EXPECT_EQ(format, FOUR_CHAR_CODE("PNGf"));
   EXPECT_GT(GetHandleSize(art), 100);
   EXPECT_EQ(std::memcmp(*art, "\x89PNG", 4), 0);
+  // Each request is a handle of its own: the plug-in disposes of the one it was given.
+  OSType again = 0;
+  Handle second = playback.CoverArt(&again);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, art);
+  EXPECT_EQ(again, format);
+  ASSERT_EQ(GetHandleSize(second), GetHandleSize(art));
+  EXPECT_EQ(std::memcmp(*second, *art, std::size_t(GetHandleSize(art))), 0);
   DisposeHandle(art);
+  EXPECT_EQ(std::memcmp(*second, "\x89PNG", 4), 0);
+  DisposeHandle(second);
   bool found = false;
   for (std::size_t a = 0; a < playback.library().albums.size(); ++a)
     if (playback.library().albums[a].title == "Untitled Sketches") {
