@@ -174,11 +174,11 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   CGrafPtr previous = nullptr;
   GDHandle device = nullptr;
   GetGWorld(&previous, &device);
-  m_Texture.Image()->Erase(level);
-  m_Texture.Image()->DrawTo();
+  Texture()->Image()->Erase(level);
+  Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
-  if (upload) m_Texture.Upload();
+  if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
 
@@ -192,13 +192,13 @@ void C_TextBlock::Render(float x, float y) {
   else
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
   const float s = ScaleFactor();
-  const float W = float(m_Texture.Width());
-  const float H = float(m_Texture.Height());
+  const float W = float(Texture()->Width());
+  const float H = float(Texture()->Height());
   const float L = float(Length());
   const float h = float(Height());
   glTranslatef(x, y, 0);
   glScalef(s, s, s);
-  m_Texture.Bind();
+  Texture()->Bind();
   glColor3f(m_Opacity, m_Opacity, m_Opacity);
   const float u = W > 0 ? L / W : 0;
   float tTop = 0;
@@ -232,8 +232,8 @@ void C_TextBlock::RenderLines(float x, float y, int a, int b) {
   if (b >= m_LineCount) b = m_LineCount - 1;
   glDisable(GL_LIGHTING);
   const float s = ScaleFactor();
-  const float W = float(m_Texture.Width());
-  const float H = float(m_Texture.Height());
+  const float W = float(Texture()->Width());
+  const float H = float(Texture()->Height());
   const float L = float(Length());
   const float hs = float(HeightOfLines(a, b) + 2 * Border());
   const float ht = float(HeightOfLines(0, b) + 2 * Border());
@@ -243,7 +243,7 @@ void C_TextBlock::RenderLines(float x, float y, int a, int b) {
   glPushMatrix();
   glTranslatef(x, y, 0);
   glScalef(s, s, s);
-  m_Texture.Bind();
+  Texture()->Bind();
   glColor3f(m_Opacity, m_Opacity, m_Opacity);
   const float u = W > 0 ? L / W : 0;
   const float t0 = H > 0 ? top / H : 0;
@@ -269,11 +269,11 @@ void C_TextBlock::RenderSubHeight(float x, float y, float start, float span) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
   glPushMatrix();
   const float s = ScaleFactor();
-  const float W = float(m_Texture.Width());
-  const float H = float(m_Texture.Height());
+  const float W = float(Texture()->Width());
+  const float H = float(Texture()->Height());
   glTranslatef(x, y, 0);
   glScalef(s, s, s);
-  m_Texture.Bind();
+  Texture()->Bind();
   glColor3f(m_Opacity, m_Opacity, m_Opacity);
   const float band = H > 0 ? float(Height()) * span / H : 0;
   glBegin(GL_QUADS);

@@ -35,19 +35,19 @@ void C_TextureText::RenderHeight(float height) {
 void C_TextureText::Opacity(float opacity) { m_Opacity = opacity; }
 
 void C_TextureText::UpgradeToTexture(bool upload) {
-  C_Image* image = m_Texture.Image();
+  C_Image* image = Texture()->Image();
   const float level = Black() ? 1.0f : 0.0f;
   CGrafPtr previous = nullptr;
   GDHandle device = nullptr;
   GetGWorld(&previous, &device);
   image->Erase(level);
   image->DrawTo();
-  const int height = m_Texture.Height();
+  const int height = Texture()->Height();
   const float penX = float(Border() - Leading());
   const float penY = float(height - Border() - Descent());
   UseText();
   Draw(penX, penY);
-  if (upload) m_Texture.Upload();
+  if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
 
@@ -55,8 +55,8 @@ void C_TextureText::Render(float x, float y) {
   glDisable(GL_LIGHTING);
   glPushMatrix();
   const float s = ScaleFactor();
-  const float W = float(m_Texture.Width());
-  const float H = float(m_Texture.Height());
+  const float W = float(Texture()->Width());
+  const float H = float(Texture()->Height());
   const float L = float(Length());
   const float h = float(Height());
   glTranslatef(x, y, 0);
@@ -64,7 +64,7 @@ void C_TextureText::Render(float x, float y) {
   glTranslatef(float(Leading() - Border()), float(-Descent() - Border()), 0);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-  m_Texture.Bind();
+  Texture()->Bind();
   glColor3f(m_Opacity, m_Opacity, m_Opacity);
   // A texture without pixels has no coordinates to cut; the quad then covers nothing.
   const float u = W > 0 ? L / W : 0;

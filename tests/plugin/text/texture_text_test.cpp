@@ -183,4 +183,66 @@ TEST_P(WithoutAnImage, NothingIsDrawnOnTheCurrentPort) {
 INSTANTIATE_TEST_SUITE_P(Texts, WithoutAnImage,
                          testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}));
 
+// A text whose Texture() names another texture than its own member: drawing, uploading and
+// rendering all use the texture that Texture() gives.
+template <typename Base>
+class TextElsewhere : public Base {
+ public:
+  virtual C_Texture* Texture() override { return &elsewhere; }
+  C_Texture& Own() { return this->m_Texture; }
+  C_Texture elsewhere;
+};
+
+struct ElsewhereCase {
+  const char* name;
+  bool block;
+  int renderLines;  // for a block: 0 Render, 1 RenderLines, 2 RenderSubHeight
+};
+
+std::ostream& operator<<(std::ostream& out, const ElsewhereCase& c) { return out << c.name; }
+
+class TextureSlot : public testing::TestWithParam<ElsewhereCase> {};
+
+TEST_P(TextureSlot, DrawingUploadingAndRenderingGoThroughTexture) {
+  const ElsewhereCase c = GetParam();
+  imagingtest::GLTestContext gl(256, 128);
+  REQUIRE_GL(gl);
+  C_Font font;
+  font.FontNumber(1);
+  TextElsewhere<C_TextureText> plain;
+  TextElsewhere<C_TextBlock> block;
+  C_TextureText& text = c.block ? static_cast<C_TextureText&>(block) : plain;
+  C_Texture& own = c.block ? block.Own() : plain.Own();
+  C_Texture& elsewhere = c.block ? block.elsewhere : plain.elsewhere;
+  text.Font(&font);
+  text.Text("Sugar Mountain\n");
+  text.NativeSize(30);
+  elsewhere.Init(256, 64);
+  text.UpgradeToTexture(true);
+  EXPECT_FALSE(texttest::InkOf(*elsewhere.Image(), 0).Empty());
+  EXPECT_EQ(own.ImageBuffer(), nullptr);
+  EXPECT_NE(elsewhere.GLName(), 0u);
+  EXPECT_EQ(own.GLName(), 0u);
+
+  gl.ScreenSpace();
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!c.block || c.renderLines == 0)
+    text.Render(10, 10);
+  else if (c.renderLines == 1)
+    block.RenderLines(10, 10, 0, 0);
+  else
+    block.RenderSubHeight(10, 10, 0, 1);
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), elsewhere.GLName());
+  const imagingtest::PixelBox lit = imagingtest::LitBox(gl.Read(), 256, 128);
+  EXPECT_GE(lit.x0, 0) << "the text was shown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextureSlot,
+                         testing::Values(ElsewhereCase{"texture text", false, 0}, ElsewhereCase{"block", true, 0},
+                                         ElsewhereCase{"block lines", true, 1},
+                                         ElsewhereCase{"block band", true, 2}));
+
 }  // namespace
