@@ -43,9 +43,13 @@ void Playback::Choose(std::size_t index) {
 
 void Playback::PlayQueueIndex(std::size_t index) {
   if (m_Queue.empty()) return;
+  const std::ptrdiff_t previous = m_Index;
   Choose(index);
   m_Playing = true;
   AnnouncePlay();
+  // The current track started again (chosen again, or the only track repeating) is to the
+  // plug-in the same track resumed, so it is told that playing starts from the beginning.
+  if (m_Index == previous) m_Listener.SetPositionMessage(0);
 }
 
 bool Playback::PlayAlbumTrack(int album, int track) {

@@ -3,6 +3,8 @@
 // player sends as playback moves.
 //
 //   a new track starts (play, next, previous, the end of a track)  -> "vply" with the track
+//   the current track starts again (chosen again, the only track    -> "vply" with the track,
+//   of the queue repeating)                                             then "setp" 0
 //   pause or stop                                                    -> "vstp"
 //   resume after a pause                                             -> "vply" with the same
 //                                                                       track, then "setp"

@@ -187,6 +187,45 @@ TEST_F(PlaybackFixture, StopRewindsAndTagChangesAreTrackData) {
   EXPECT_EQ(playback.position_ms(), 0u);
 }
 
+TEST_F(PlaybackFixture, TheCurrentTrackStartedAgainRestartsThePluginClock) {
+  ASSERT_TRUE(playback.PlayAlbumTrack(1, 2));
+  Tick(5000000);
+  rec.Take();
+  ASSERT_TRUE(playback.PlayAlbumTrack(1, 2));  // chosen again while it plays
+  EXPECT_EQ(rec.Take(), "vply A2 | setp 0");
+  rec.plugin.UpdateTime();
+  EXPECT_EQ(rec.plugin.ElapsedTime(), 0u);
+  Tick(2000000);
+  playback.Pause();
+  ASSERT_TRUE(playback.PlayAlbumTrack(1, 2));  // and while it is paused
+  EXPECT_EQ(rec.Take(), "vstp | vply A2 | setp 0");
+  rec.plugin.UpdateTime();
+  EXPECT_EQ(rec.plugin.ElapsedTime(), 0u);
+}
+
+TEST(PlaybackOneTrack, TheOnlyTrackRepeatsFromItsStart) {
+  toolbox::UseVirtualClock(1000000);
+  std::vector<player::Track> tracks = {MakeTrack("Solo", "Alone", 1, 10000)};
+  player::Library lib;
+  lib.root = "/music";
+  player::GroupAlbums(tracks, &lib);
+  Recorder rec;
+  Playback playback(lib, rec);
+  playback.Play();
+  auto tick = [&](UInt64 us) {
+    toolbox::AdvanceVirtualClock(us);
+    playback.Advance(us);
+  };
+  tick(6000000);
+  tick(6000000);  // past its end: it starts again
+  EXPECT_EQ(rec.Take(), "vply Solo | vply Solo | setp 0");
+  rec.plugin.UpdateTime();
+  EXPECT_LT(rec.plugin.ElapsedTime(), 10000u);
+  playback.Next();  // the next of the only track is itself
+  EXPECT_EQ(rec.Take(), "vply Solo | setp 0");
+  EXPECT_EQ(rec.plugin.trackChanges, 1);
+}
+
 TEST_F(PlaybackFixture, UnknownChoicesChangeNothing) {
   EXPECT_FALSE(playback.PlayAlbumTrack(0, 1));
   EXPECT_FALSE(playback.PlayAlbumTrack(3, 1));
