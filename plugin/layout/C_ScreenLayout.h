@@ -95,6 +95,9 @@ class C_ScreenLayout {
   // `tailFromTarget` picks the end placement of the lower layouts.  Returns false, with the
   // scroll left as it was, when the window has no height: the caller draws no lyrics then.
   bool ScrollStep(float window, float textHeight, bool tailFromTarget, float* k);
+  // Centres the block across `width`, shrinking it first when it is wider than the width less
+  // a margin `mx` on each side; returns the block's left edge.
+  float CentreAcross(float width, float mx);
 
   C_TextBlock m_SongArtistAlbum;
   SInt32 m_BlurText;

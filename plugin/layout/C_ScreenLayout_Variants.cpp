@@ -76,19 +76,19 @@ void C_ScreenLayout::Left() {
   if (cv < cw) m_Limit = cv / R;
 }
 
+float C_ScreenLayout::CentreAcross(float width, float mx) {
+  if (m_Block->RenderLength() <= width - 2 * mx) return (width - m_Block->RenderLength()) * 0.5f;
+  m_Block->RenderLength(width - 2 * mx);
+  return mx;
+}
+
 void C_ScreenLayout::Top() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float ch = float(m_CDBounds.height);
   const float R = kCaseRatio;
   const float mx = 0.05f * W;
   const float my = 0.055f * ch;
-  float xt;
-  if (m_Block->RenderLength() <= W - 2 * mx) {
-    xt = (W - m_Block->RenderLength()) * 0.5f;
-  } else {
-    m_Block->RenderLength(W - 2 * mx);
-    xt = mx;
-  }
+  float xt = CentreAcross(W, mx);
   const float h = m_Block->RenderHeight();
   // The group text + case is centred vertically, with the margin above the text.
   float yt = H - 0.5f * ((H - ch) - h + my) - h;
@@ -121,13 +121,7 @@ void C_ScreenLayout::Bottom() {
   const float R = kCaseRatio;
   const float mx = 0.05f * W;
   const float my = 0.055f * ch;
-  float xt;
-  if (m_Block->RenderLength() <= W - 2 * mx) {
-    xt = (W - m_Block->RenderLength()) * 0.5f;
-  } else {
-    m_Block->RenderLength(W - 2 * mx);
-    xt = mx;
-  }
+  float xt = CentreAcross(W, mx);
   const float h = m_Block->RenderHeight();
   float yt = ((H - ch) - h + my) * 0.5f;
   float cv = ch;

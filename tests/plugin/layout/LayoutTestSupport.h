@@ -146,4 +146,22 @@ class GLCanvas {
   C_GLContext* m_Context = nullptr;
 };
 
+// The case viewport and the draw calls (position and run of lines) a layout routine made;
+// an expected draw is anything with x, y, a and b.
+template <typename Expected>
+void ExpectPlacement(const GLRect& cd, const GLRect& expectedCd, const std::vector<FakeBlock::Draw>& draws,
+                     const std::vector<Expected>& expectedDraws) {
+  EXPECT_EQ(cd.x, expectedCd.x);
+  EXPECT_EQ(cd.y, expectedCd.y);
+  EXPECT_EQ(cd.width, expectedCd.width);
+  EXPECT_EQ(cd.height, expectedCd.height);
+  ASSERT_EQ(draws.size(), expectedDraws.size());
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    EXPECT_NEAR(draws[i].x, expectedDraws[i].x, 0.01f) << "draw " << i;
+    EXPECT_NEAR(draws[i].y, expectedDraws[i].y, 0.01f) << "draw " << i;
+    EXPECT_EQ(draws[i].a, expectedDraws[i].a) << "draw " << i;
+    EXPECT_EQ(draws[i].b, expectedDraws[i].b) << "draw " << i;
+  }
+}
+
 }  // namespace layouttest

@@ -331,19 +331,9 @@ TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
     case 6: layout.CornerLyrics(true); break;
     default: FAIL();
   }
-  const GLRect cd = layout.CDBounds();
-  EXPECT_EQ(cd.x, c.cd.x);
-  EXPECT_EQ(cd.y, c.cd.y);
-  EXPECT_EQ(cd.width, c.cd.width);
-  EXPECT_EQ(cd.height, c.cd.height);
-  ASSERT_EQ(block.draws.size(), c.draws.size());
-  for (std::size_t i = 0; i < c.draws.size(); ++i) {
-    EXPECT_NEAR(block.draws[i].x, c.draws[i].x, 0.01f) << "draw " << i;
-    EXPECT_NEAR(block.draws[i].y, c.draws[i].y, 0.01f) << "draw " << i;
-    EXPECT_EQ(block.draws[i].a, c.draws[i].a) << "draw " << i;
-    EXPECT_EQ(block.draws[i].b, c.draws[i].b) << "draw " << i;
+  ExpectPlacement(layout.CDBounds(), c.cd, block.draws, c.draws);
+  for (std::size_t i = 0; i < block.draws.size(); ++i)
     EXPECT_FLOAT_EQ(block.draws[i].renderSize, 23) << "draw " << i;
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
