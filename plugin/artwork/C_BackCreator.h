@@ -1,0 +1,29 @@
+// The back cover's song-list texture: the song-list text scaled to fill its texture, centred,
+// optionally blurred into a soft glow, and uploaded.
+#pragma once
+
+#include "plugin/text/C_Font.h"
+#include "plugin/text/C_TextBlock.h"
+
+class C_BackCreator {
+ public:
+  C_BackCreator();
+  virtual ~C_BackCreator();
+  C_BackCreator(const C_BackCreator&) = delete;
+  C_BackCreator& operator=(const C_BackCreator&) = delete;
+
+  // Needs the offscreen text window's GL context current.
+  void Init();
+  void Font(C_Font& font);
+  C_TextBlock* SongList();
+  void SongListText(const char* text);
+  void SelectedSong(int number);
+  void BlurText(bool on);
+  // Needs the offscreen text window's GL context current; the caller switches back.
+  void CreateBackCover();
+
+ private:
+  C_TextBlock m_SongList;
+  int m_SelectedSong;
+  bool m_BlurText;
+};

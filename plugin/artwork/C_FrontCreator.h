@@ -1,0 +1,35 @@
+// A front cover for an album without artwork: a soft gradient whose hue comes from the
+// album's text, with artist and album written across it, composed in the offscreen canvas
+// window and grabbed into the case's cover; a plain gradient goes to the back cover.
+#pragma once
+
+#include "plugin/platform/C_GLWindow.h"
+#include "plugin/platform/Utilities.h"
+#include "plugin/scene/C_MarlivoBox.h"
+#include "plugin/text/C_Font.h"
+#include "plugin/text/C_TextBlock.h"
+
+class C_FrontCreator {
+ public:
+  C_FrontCreator();
+  virtual ~C_FrontCreator();
+  C_FrontCreator(const C_FrontCreator&) = delete;
+  C_FrontCreator& operator=(const C_FrontCreator&) = delete;
+
+  void Init(C_GLWindow* canvas, C_MarlivoBox* box);
+  void Font(C_Font& font);
+  C_TextBlock* ArtistAlbum();
+  void ArtistAlbum(const char* text);
+  // (hue in degrees, saturation, value); (0, 0, 0) for texts of two characters or fewer.
+  Vec3 ColorForString(const char* text);
+  void BlurText(bool on);
+  void CreateFrontCover();
+  void RenderToCanvas();
+
+ private:
+  C_GLWindow* m_Canvas;
+  C_MarlivoBox* m_Box;
+  C_TextBlock m_ArtistAlbum;
+  Vec3 m_Color;
+  bool m_BlurText;
+};

@@ -1,0 +1,71 @@
+// The album's song list: the song-list script's answer parsed into entries, sorted into
+// track-number order, and turned into the text on the back of the case, with optional track
+// numbers and times and the current track marked by bullets.
+#pragma once
+
+class C_MiniTrack {
+ public:
+  C_MiniTrack();
+  virtual ~C_MiniTrack();
+
+  void SongName(const char* name);
+  char* SongName();
+  void TrackNumber(int number);
+  int TrackNumber();
+  void TotalTime(const char* time);
+  char* TotalTime();
+  void Clear();
+
+  static constexpr int kNameCapacity = 256;  // names of up to 254 characters
+  static constexpr int kTimeCapacity = 32;   // times of up to 31 characters
+
+ private:
+  char m_SongName[kNameCapacity];
+  int m_TrackNumber;
+  char m_TotalTime[kTimeCapacity];
+};
+
+class C_SongList {
+ public:
+  C_SongList();
+  virtual ~C_SongList();
+  C_SongList(const C_SongList&) = delete;
+  C_SongList& operator=(const C_SongList&) = delete;
+
+  void CurrentTrackNumber(int number);
+  int CurrentTrackNumber();
+  void CurrentTrackName(const char* name);
+  void TotalAlbumTracks(int count);
+  int TotalAlbumTracks();
+  int Count();
+  C_MiniTrack* Track(int i);
+
+  void ParseSongList(const char* answer);
+  char* SongList();
+  void TrackNumberOn(bool on);
+  bool TrackNumberOn();
+  void TrackTimeOn(bool on);
+  bool TrackTimeOn();
+  void ConstructSongList();
+
+  void AllocateList();
+  void DeleteList();
+  void SwapTracks(int i, int j);
+  void BlankTrack(int i);
+
+  static constexpr int kSlots = 1000;  // entry 0 is never used: at most 999 tracks
+  static constexpr int kTextCapacity = 250000;
+
+ private:
+  C_MiniTrack* m_Tracks[kSlots];
+  int m_Count;
+  int m_TotalAlbumTracks;
+  char m_CurrentTrackName[C_MiniTrack::kNameCapacity];
+  int m_CurrentTrackNumber;
+  bool m_TrackNumberOn;
+  bool m_TrackTimeOn;
+  char m_SongListText[kTextCapacity];
+  const char* m_ParseSource;
+  int m_LastIndex;
+  int m_ParsePosition;
+};

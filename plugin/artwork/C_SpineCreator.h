@@ -1,0 +1,45 @@
+// The pictures on the case's two spines: a plain, cover-coloured or comb-over background with
+// the artist and album written along it, drawn in the offscreen text window and grabbed into
+// the case's spine textures.
+#pragma once
+
+#include "plugin/platform/C_GLWindow.h"
+#include "plugin/scene/C_MarlivoBox.h"
+#include "plugin/text/C_Font.h"
+#include "plugin/text/C_TextBlock.h"
+#include "plugin/text/C_TextureText.h"
+
+class C_SpineCreator {
+ public:
+  C_SpineCreator();
+  virtual ~C_SpineCreator();
+  C_SpineCreator(const C_SpineCreator&) = delete;
+  C_SpineCreator& operator=(const C_SpineCreator&) = delete;
+
+  void Init(C_GLWindow* textWindow, C_MarlivoBox* box);
+  void Font(C_Font& font);
+  C_TextureText* SpineText();
+  void ArtistAlbum(const char* artist, const char* album);
+  void SpineStyle(int style);
+  int SpineStyle();
+  void Blank(bool on);
+  void Logo(bool on);
+  void CombFront(bool on);
+  void SongList(C_TextBlock* block);
+  // Leaves the text window's GL context current; the caller makes its own current again.
+  void CreateSpines();
+  void CreateCombOver(C_Texture& target);
+  void SpineColor();
+  void RenderToGLTextWindow(C_TextureText& text, float x, float y, float ratio);
+
+ private:
+  C_GLWindow* m_TextWindow;
+  C_MarlivoBox* m_Box;
+  C_TextBlock* m_SongList;
+  C_TextureText m_SpineText;
+  int m_SpineStyle;
+  int m_ColorSource;
+  bool m_CombFront;
+  bool m_Blank;
+  bool m_Logo;
+};
