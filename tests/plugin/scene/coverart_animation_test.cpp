@@ -99,7 +99,9 @@ TEST_F(Motion, SpeedFiveGrowsTheDestinationHalfADegreeAFrameAndWrapsWithoutAJump
     ASSERT_GT(probe->m_Angle, -180.0f);
     ASSERT_LT(probe->m_Angle, 180.0f);
     ASSERT_LT(std::fabs(Turn(probe->m_Angle, probe->m_PrevAngle)), 1.0f) << "frame " << frame;
-    if (frame > 100) ASSERT_NEAR(Turn(probe->m_DestAngle, probe->m_Angle), 0.5f * 0.85f / 0.15f, 0.01f);
+    if (frame > 100) {
+      ASSERT_NEAR(Turn(probe->m_DestAngle, probe->m_Angle), 0.5f * 0.85f / 0.15f, 0.01f);
+    }
   }
   EXPECT_EQ(wraps, 3) << "1000 degrees from 0 pass 180, 540 and 900";
 }
@@ -245,7 +247,9 @@ TEST_F(Motion, AnAlbumArrivingDuringAnArrivalReversesTheCaseAndFadesItsTextFromW
     const float before = probe->m_TextOpacity;
     probe->Step();
     ++leave;
-    if (probe->swapCDs == swaps + 1) ASSERT_NEAR(probe->m_TextOpacity, before / 1.1f, 1e-5);
+    if (probe->swapCDs == swaps + 1) {
+      ASSERT_NEAR(probe->m_TextOpacity, before / 1.1f, 1e-5);
+    }
   }
   // 40 frames of arrival are undone in about as many frames of leaving, not a whole leave.
   EXPECT_GE(leave, 38);

@@ -62,8 +62,11 @@ TEST_P(AngleOfView, WideAreasFixTheVerticalAngleAndNarrowOnesTheHorizontal) {
   const AreaCase& c = GetParam();
   scene.Frustum(GLRect{0, 0, c.width, c.height});
   const Projection p = CurrentProjection();
-  if (c.verticalFixed) EXPECT_NEAR(p.Vertical(), 16.5, 1e-3);
-  else EXPECT_NEAR(p.Horizontal(), 18.8, 1e-3);
+  if (c.verticalFixed) {
+    EXPECT_NEAR(p.Vertical(), 16.5, 1e-3);
+  } else {
+    EXPECT_NEAR(p.Horizontal(), 18.8, 1e-3);
+  }
   EXPECT_NEAR(p.m[5] / p.m[0], double(c.width) / c.height, 1e-4) << "square pixels";
   EXPECT_NEAR(p.Far(), 700, 0.5);
 
@@ -72,8 +75,11 @@ TEST_P(AngleOfView, WideAreasFixTheVerticalAngleAndNarrowOnesTheHorizontal) {
   const Projection q = CurrentProjection();
   const double half = (c.verticalFixed ? 16.5 : 18.8) / 2 * kPi / 180;
   const double widened = 2 * std::atan(1.18 * std::tan(half)) * 180 / kPi;
-  if (c.verticalFixed) EXPECT_NEAR(q.Vertical(), widened, 1e-3);
-  else EXPECT_NEAR(q.Horizontal(), widened, 1e-3);
+  if (c.verticalFixed) {
+    EXPECT_NEAR(q.Vertical(), widened, 1e-3);
+  } else {
+    EXPECT_NEAR(q.Horizontal(), widened, 1e-3);
+  }
   EXPECT_NEAR(q.Far(), 900, 0.5);
 }
 
