@@ -78,6 +78,20 @@ class SceneProbe : public C_CoverArt {
   using C_CoverArt::m_TrackChangePending;
   using C_CoverArt::m_WindowShown;
   using C_CoverArt::UseFrameDriverStandIn;
+
+  // What the user interface does before the first port: the late set-up, then the visualizer's
+  // context detached so that the port attaches it and makes it current again.
+  void BeforeFirstPort() {
+    LateSetUp();
+    m_GLContext.GrafPort(nullptr);
+  }
+  // The case held still at an angle.
+  void RestAt(float degrees) {
+    m_SpinSpeed = 0;
+    m_SpinStopState = 2;
+    m_DestAngle = degrees;
+    m_Angle = degrees;
+  }
 };
 
 // The bundle built with the tests, registered so that the scene finds it by its identifier.
