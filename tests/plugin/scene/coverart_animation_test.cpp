@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/support/GLCanvas.h"
 #include "tests/plugin/scene/coverart_support.h"
 
 namespace {
@@ -52,7 +52,7 @@ class Motion : public ::testing::Test {
     REQUIRE_GL(gl);
     probe = std::make_unique<MotionProbe>();
   }
-  imagingtest::GLTestContext gl{64, 64};
+  testsupport::GLCanvas gl{64, 64};
   std::unique_ptr<MotionProbe> probe;
 
   // Frames until the case has left (SwapCD), then until the exchange is over, with the frame

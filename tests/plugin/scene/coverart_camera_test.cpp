@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/support/GLCanvas.h"
 #include "tests/plugin/scene/coverart_support.h"
 #include "toolbox/Displays.h"
 #include "toolbox/EventLoop.h"
@@ -46,7 +46,7 @@ class Camera : public ::testing::Test {
     REQUIRE_GL(gl);
   }
   void TearDown() override { toolbox::SetDisplaysForTesting({}); }
-  imagingtest::GLTestContext gl{64, 64};
+  testsupport::GLCanvas gl{64, 64};
   SceneProbe scene;
 };
 
