@@ -149,24 +149,29 @@ TEST_F(Scene, TheBackCarriesTheSongList) {
   withList.save(QString::fromStdString(testsupport::FreshDir("scene_back") + "/back.png"));
 }
 
-TEST_F(Scene, ANewTrackOfTheSameAlbumTurnsTheCaseToItsFrontAndRebuildsTheBack) {
+TEST_F(Scene, ANewTrackOfTheSameAlbumTurnsTheCaseToItsFrontAndBackToWhereItRested) {
   const player::Album& album = Album("Harbour Lights");
   Arrive(album, 0);
   scene->RestAt(180);
   const int exchanges = scene->m_CaseExchanges;
   host->Play(album, 2);
   EXPECT_EQ(scene->m_TrackChangePending, 1);
+  float nearest = 180;
   for (int frame = 0; frame < 300 && scene->m_TrackChangePending; ++frame) {
-    // As the frame driver eases the text to its target.
-    scene->m_CurrentTextSize = scene->m_TextSize;
+    // As the frame driver eases the text toward its target.
+    scene->m_CurrentTextSize = scene->m_CurrentTextSize * 0.8f + scene->m_TextSize * 0.2f;
     host->Frame();
+    nearest = std::min(nearest, std::fabs(scene->m_Angle));
   }
   EXPECT_EQ(scene->m_TrackChangePending, 0);
+  EXPECT_LT(nearest, 0.5f) << "the case turned to its front while the text shrank";
   EXPECT_EQ(scene->m_CaseExchanges, exchanges) << "no exchange within an album";
-  for (int frame = 0; frame < 200; ++frame) host->Frame();
-  EXPECT_NEAR(scene->m_Angle, 0, 0.5f);
   // The list now marks the third track.
   EXPECT_NE(std::strstr(scene->m_SongListText, "\xA5  Rope and Salt  \xA5"), nullptr) << scene->m_SongListText;
+  // A case that was resting goes back to its rest angle.
+  for (int frame = 0; frame < 300; ++frame) host->Frame();
+  EXPECT_NEAR(std::fabs(scene->m_Angle), 180, 0.5f);
+  EXPECT_EQ(scene->m_SpinSpeed, 0);
 }
 
 TEST_F(Scene, AnAlbumWithoutArtworkGetsAComposedFrontBlankSpinesAndWhiteSongList) {
