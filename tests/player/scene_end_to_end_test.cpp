@@ -1,0 +1,153 @@
+// The real player with the real bundle, headless on the demo library: after the logo's intro
+// the first album's case arrives, and the captured frames show that album's embedded artwork
+// on the case's front while the case turns.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kCaptures = 130;
+
+// The colours a picture is made of: the picture scaled down to a small grid.
+std::vector<QRgb> Palette(const QImage& picture) {
+  const QImage small = picture.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::vector<QRgb> colours;
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) colours.push_back(small.pixel(x, y));
+  return colours;
+}
+
+int Distance(QRgb a, QRgb b) {
+  const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
+  return int(std::sqrt(double(dr * dr + dg * dg + db * db)));
+}
+
+// How well a frame shows the picture upright and facing the viewer: the picture's colours are
+// found in the frame, their bounding box is taken as the front, and the frame inside that box
+// is compared with the picture scaled to it.  Returns the mean difference per channel (lower is
+// better; 255 when no box is found) and the box.
+double FrontMatch(const QImage& frame, const QImage& picture, const std::vector<QRgb>& palette, QRect* box) {
+  int x0 = frame.width(), y0 = frame.height(), x1 = -1, y1 = -1;
+  for (int y = 0; y < frame.height(); y += 2)
+    for (int x = 0; x < frame.width(); x += 2) {
+      const QRgb p = frame.pixel(x, y);
+      if (qRed(p) + qGreen(p) + qBlue(p) < 90) continue;  // the black around the case
+      bool near = false;
+      for (QRgb c : palette)
+        if (Distance(p, c) < 24) {
+          near = true;
+          break;
+        }
+      if (!near) continue;
+      x0 = std::min(x0, x);
+      y0 = std::min(y0, y);
+      x1 = std::max(x1, x);
+      y1 = std::max(y1, y);
+    }
+  if (x1 - x0 < 40 || y1 - y0 < 40) return 255;
+  *box = QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  const QImage crop = frame.copy(*box);
+  const QImage scaled = picture.scaled(box->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double sum = 0;
+  long n = 0;
+  for (int y = 0; y < crop.height(); y += 2)
+    for (int x = 0; x < crop.width(); x += 2) {
+      const QRgb p = crop.pixel(x, y), q = scaled.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+      n += 3;
+    }
+  return n ? sum / double(n) : 255;
+}
+
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean MeanOf(const QImage& image) {
+  Mean m;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      m.r += qRed(p);
+      m.g += qGreen(p);
+      m.b += qBlue(p);
+    }
+  const double n = double(image.width()) * image.height();
+  m.r /= n;
+  m.g /= n;
+  m.b /= n;
+  return m;
+}
+
+TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
+  const player::Library library = player::ScanLibrary(testsupport::SourceDir() + "/demo");
+  ASSERT_FALSE(library.albums.empty());
+  const player::Album& first = library.albums.front();
+  ASSERT_EQ(first.title, "Night Trains");
+  const player::Artwork art = player::LoadArtwork(first.tracks.front());
+  ASSERT_FALSE(art.Empty()) << "the first demo album has its artwork embedded";
+  const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(art.bytes.data()), int(art.bytes.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+
+  // The logo's intro and the first exchange, then captures over more than a whole turn.
+  const std::string dir = testsupport::FreshDir("scene_end_to_end");
+  const std::string scenario = dir + "/turn.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    std::string steps = "play album 1 track 1\nwait 4\ncapture logo.png\nwait 200\n";
+    for (int i = 0; i < kCaptures; ++i) steps += "wait 3\ncapture turn-" + std::to_string(i) + ".png\n";
+    steps += "quit\n";
+    file.write(steps.c_str());
+  }
+  const auto result = testsupport::RunPlayer({"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight),
+                                              "--capture", QString::fromStdString(dir), "--scenario",
+                                              QString::fromStdString(scenario)});
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const std::vector<QRgb> palette = Palette(picture);
+  QRect box;
+  const QImage logo(QString::fromStdString(dir + "/logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_GT(FrontMatch(logo, picture, palette, &box), 40) << "the album has not arrived during the intro";
+
+  double best = 255;
+  QRect bestBox;
+  QImage bestFrame;
+  for (int i = 0; i < kCaptures; ++i) {
+    const QImage frame = QImage(QString::fromStdString(dir + "/turn-" + std::to_string(i) + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(frame.isNull()) << i;
+    const double match = FrontMatch(frame, picture, palette, &box);
+    if (match < best) {
+      best = match;
+      bestBox = box;
+      bestFrame = frame;
+    }
+  }
+  ASSERT_LT(best, 20) << "no frame shows the artwork upright on the case's front";
+  // The front is a square insert of a good part of the area's height.
+  EXPECT_NEAR(double(bestBox.width()) / bestBox.height(), 1.0, 0.15);
+  EXPECT_GT(bestBox.height(), kHeight / 3);
+  // And its colours are the artwork's.
+  const Mean shown = MeanOf(bestFrame.copy(bestBox)), drawn = MeanOf(picture);
+  EXPECT_NEAR(shown.r, drawn.r, 15);
+  EXPECT_NEAR(shown.g, drawn.g, 15);
+  EXPECT_NEAR(shown.b, drawn.b, 15);
+  bestFrame.save(QString::fromStdString(dir + "/best-front.png"));
+}
+
+}  // namespace
