@@ -138,6 +138,7 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
       bestFrame = frame;
     }
   }
+  if (!bestFrame.isNull()) bestFrame.save(QString::fromStdString(dir + "/best-front.png"));
   ASSERT_LT(best, 20) << "no frame shows the artwork upright on the case's front";
   // The front is a square insert of a good part of the area's height.
   EXPECT_NEAR(double(bestBox.width()) / bestBox.height(), 1.0, 0.15);
@@ -147,7 +148,6 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
   EXPECT_NEAR(shown.r, drawn.r, 15);
   EXPECT_NEAR(shown.g, drawn.g, 15);
   EXPECT_NEAR(shown.b, drawn.b, 15);
-  bestFrame.save(QString::fromStdString(dir + "/best-front.png"));
 }
 
 }  // namespace
