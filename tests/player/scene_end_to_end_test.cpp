@@ -35,29 +35,37 @@ int Distance(QRgb a, QRgb b) {
   return int(std::sqrt(double(dr * dr + dg * dg + db * db)));
 }
 
-// How well a frame shows the picture upright and facing the viewer: the picture's colours are
-// found in the frame, their bounding box is taken as the front, and the frame inside that box
-// is compared with the picture scaled to it.  Returns the mean difference per channel (lower is
-// better; 255 when no box is found) and the box.
+// How well a frame shows the picture upright and facing the viewer: the pixels with the
+// picture's colours are found, the rows and columns full of them are taken as the front (so that
+// stray pixels such as the edges of the screen text do not count), and the frame inside that
+// box is compared with the picture scaled to it.  Returns the mean difference per channel
+// (lower is better; 255 when there is no such box) and the box.
 double FrontMatch(const QImage& frame, const QImage& picture, const std::vector<QRgb>& palette, QRect* box) {
-  int x0 = frame.width(), y0 = frame.height(), x1 = -1, y1 = -1;
-  for (int y = 0; y < frame.height(); y += 2)
-    for (int x = 0; x < frame.width(); x += 2) {
+  std::vector<int> columns(std::size_t(frame.width()), 0), rows(std::size_t(frame.height()), 0);
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
       const QRgb p = frame.pixel(x, y);
-      if (qRed(p) + qGreen(p) + qBlue(p) < 90) continue;  // the black around the case
-      bool near = false;
+      if (qRed(p) + qGreen(p) + qBlue(p) < 20) continue;  // the black around the case
       for (QRgb c : palette)
         if (Distance(p, c) < 24) {
-          near = true;
+          ++columns[std::size_t(x)];
+          ++rows[std::size_t(y)];
           break;
         }
-      if (!near) continue;
-      x0 = std::min(x0, x);
-      y0 = std::min(y0, y);
-      x1 = std::max(x1, x);
-      y1 = std::max(y1, y);
     }
-  if (x1 - x0 < 40 || y1 - y0 < 40) return 255;
+  auto span = [](const std::vector<int>& counts, int* from, int* to) {
+    const int most = *std::max_element(counts.begin(), counts.end());
+    *from = -1;
+    *to = -1;
+    for (int i = 0; i < int(counts.size()); ++i)
+      if (counts[std::size_t(i)] * 2 > most) {
+        if (*from < 0) *from = i;
+        *to = i;
+      }
+    return most > 0;
+  };
+  int x0, x1, y0, y1;
+  if (!span(columns, &x0, &x1) || !span(rows, &y0, &y1) || x1 - x0 < 40 || y1 - y0 < 40) return 255;
   *box = QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   const QImage crop = frame.copy(*box);
   const QImage scaled = picture.scaled(box->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
