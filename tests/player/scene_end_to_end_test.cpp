@@ -23,7 +23,7 @@ constexpr int kCaptures = 130;
 
 // The colours a picture is made of: the picture scaled down to a small grid.
 std::vector<QRgb> Palette(const QImage& picture) {
-  const QImage small = picture.scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   std::vector<QRgb> colours;
   for (int y = 0; y < small.height(); ++y)
     for (int x = 0; x < small.width(); ++x) colours.push_back(small.pixel(x, y));
@@ -42,8 +42,8 @@ int Distance(QRgb a, QRgb b) {
 // (lower is better; 255 when there is no such box) and the box.
 double FrontMatch(const QImage& frame, const QImage& picture, const std::vector<QRgb>& palette, QRect* box) {
   std::vector<int> columns(std::size_t(frame.width()), 0), rows(std::size_t(frame.height()), 0);
-  for (int y = 0; y < frame.height(); ++y)
-    for (int x = 0; x < frame.width(); ++x) {
+  for (int y = 0; y < frame.height(); y += 2)
+    for (int x = 0; x < frame.width(); x += 2) {
       const QRgb p = frame.pixel(x, y);
       if (qRed(p) + qGreen(p) + qBlue(p) < 20) continue;  // the black around the case
       for (QRgb c : palette)
