@@ -3,6 +3,9 @@
 //                        swap), as the frame timer renders it; fps and CPU time per frame
 //   BM_Exchange          one whole album exchange (leave, swap, arrival); the case swap's own
 //                        time, its steps (the scene's profile times) and the longest frame
+//   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
+//                        script, the artwork into the case (with the blurred back picture),
+//                        the screen text, the back cover, the spines, a composed front
 //   BM_ExchangeMemory    200 exchanges; the process's resident size after the 10th and the
 //                        200th, and its peak
 // Run under an X server, held to two cores:
@@ -52,6 +55,30 @@ class BenchScene : public C_CoverArt {
     lastSwap_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   double lastSwap_ms = 0;
+
+  // The steps of a case swap, one at a time, on the current album; returns milliseconds.
+  template <typename Step>
+  static double Time(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  double SongListStep() { return Time([this] { FindSongList(); }); }
+  double ArtworkStep(const player::Artwork& art) {
+    return Time([&] { m_Case.Load(art.format, NewHandleWithData(art.bytes.data(), Size(art.bytes.size()))); });
+  }
+  double ScreenTextStep() { return Time([this] { UpdateScreenText(); }); }
+  double BackCoverStep() {
+    return Time([this] {
+      m_TextWindow.GLContext().MakeCurrent();
+      m_BackCreator.SongListText(m_SongListText);
+      m_BackCreator.CreateBackCover();
+    });
+  }
+  double SpinesStep() { return Time([this] { m_SpineCreator.CreateSpines(); }); }
+  double FrontStep() { return Time([this] { m_FrontCreator.CreateFrontCover(); }); }
+  void Current() { m_GLContext.MakeCurrent(); }
 };
 
 class BenchPlayer : public player::ScriptablePlayer {
@@ -184,6 +211,37 @@ void BM_Exchange(benchmark::State& state) {
   state.counters["textures_ms"] = build;
 }
 BENCHMARK(BM_Exchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+
+void BM_SwapSteps(benchmark::State& state) {
+  Stage& stage = TheStage();
+  if (!stage.ok) {
+    state.SkipWithError("no bundle or no demo library");
+    return;
+  }
+  if (stage.next == 0) stage.Exchange();
+  const player::Album& album = stage.library.albums.front();
+  g_player.album = &album;
+  const player::Artwork art = player::LoadArtwork(album.tracks.front());
+  double songList = 0, artwork = 0, screenText = 0, back = 0, spines = 0, front = 0;
+  BenchScene& s = *stage.scene;
+  for (auto _ : state) {
+    songList += s.SongListStep();
+    artwork += s.ArtworkStep(art);
+    screenText += s.ScreenTextStep();
+    back += s.BackCoverStep();
+    spines += s.SpinesStep();
+    front += s.FrontStep();
+    s.Current();
+  }
+  const double n = double(state.iterations());
+  state.counters["songlist_ms"] = songList / n;
+  state.counters["artwork_ms"] = artwork / n;
+  state.counters["screentext_ms"] = screenText / n;
+  state.counters["backcover_ms"] = back / n;
+  state.counters["spines_ms"] = spines / n;
+  state.counters["front_ms"] = front / n;
+}
+BENCHMARK(BM_SwapSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_ExchangeMemory(benchmark::State& state) {
   Stage& stage = TheStage();
