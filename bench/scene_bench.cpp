@@ -1,6 +1,8 @@
 // The scene's own costs, in process and headless, on the demo library's albums:
 //   BM_SpinningCase      one frame of the spinning case with anti-aliasing (animate, draw,
-//                        swap), as the frame timer renders it; fps and CPU time per frame
+//                        swap), as the frame timer renders it; fps and CPU time per frame.
+//                        /0 is the picture as it is; /1 without the anti-aliasing pass and
+//                        /2 without the screen text show what those cost.
 //   BM_Exchange          one whole album exchange (leave, swap, arrival); the case swap's own
 //                        time, its steps (the scene's profile times) and the longest frame
 //   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
@@ -79,6 +81,11 @@ class BenchScene : public C_CoverArt {
   double SpinesStep() { return Time([this] { m_SpineCreator.CreateSpines(); }); }
   double FrontStep() { return Time([this] { m_FrontCreator.CreateFrontCover(); }); }
   void Current() { m_GLContext.MakeCurrent(); }
+  // For the split of the frame's cost: the outline pass and the screen text off.
+  void Variant(bool antiAlias, bool text) {
+    m_Case.AntiAlias(antiAlias);
+    m_LayoutOn = text ? 1 : 0;
+  }
 };
 
 class BenchPlayer : public player::ScriptablePlayer {
@@ -182,14 +189,16 @@ void BM_SpinningCase(benchmark::State& state) {
     return;
   }
   if (stage.next == 0) stage.Exchange();
+  stage.scene->Variant(state.range(0) != 1, state.range(0) != 2);
   for (int i = 0; i < 120; ++i) stage.Frame();  // settle into the steady spin
   for (auto _ : state) {
     stage.Frame();
     glFinish();
   }
+  stage.scene->Variant(true, true);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SpinningCase)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 void BM_Exchange(benchmark::State& state) {
   Stage& stage = TheStage();
