@@ -87,6 +87,9 @@ class C_ScreenLayout {
   float AreaHeight();
   // Whether the layout area has any room inside the border.
   bool HasArea();
+  // The native size at which the text block, measured at 42 points, fills its texture as far
+  // as the binding side allows while the whole block stays inside it.
+  float FittedSize();
   // Draws the time text into its texture, blurred when the text is.
   void RasterizeTime();
   // One scroll step of the lyrics in a window of height `window` showing `textHeight` pixels

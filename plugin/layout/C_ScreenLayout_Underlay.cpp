@@ -84,6 +84,10 @@ void C_ScreenLayout::RenderUnderlay() {
 
 void C_ScreenLayout::RenderExtraCorner() {
   if (!HasArea()) return;
+  // The next frame's layout routine starts from the size TextSize set: the corner's own
+  // reduction is undone once its text is drawn, or the next frame would halve a size that is
+  // already half (and the time drawn before the case would shrink to a quarter).
+  const float textSize = m_Block->RenderSize();
   if (m_Lyrics) {
     CornerLyrics(true);
     RenderUnderlay();
@@ -91,6 +95,7 @@ void C_ScreenLayout::RenderExtraCorner() {
   } else {
     Corner(true);
   }
+  m_Block->RenderSize(textSize);
 }
 
 void C_ScreenLayout::RenderCDBounds() {

@@ -191,17 +191,31 @@ TEST_F(TimeTest, MeasuresTheMinutesAndColon) {
   }
 }
 
-TEST_F(TimeTest, CornerLayoutUsesTheCornerTextSize) {
+// Frames as the scene runs them: the proposal, Render (the case placed, then the time), the
+// case, TextSize, then the corner text in front of the case.  Every frame draws the time at
+// the size the corner text is drawn at, half the text size.
+TEST_F(TimeTest, CornerLayoutDrawsTheTimeAtTheCornerTextSize) {
   char text[] = "3:07";
   layout.TimeString(text);
+  layout.DisplayTime(true);
   layout.Lyrics(false);
   layout.Layout(6, false);
   layout.TextSize(40);
-  layout.CDBounds(GLRect{0, 0, 200, 175});
-  layout.Corner(false);  // halves the block: 20
-  layout.Time();
-  EXPECT_FLOAT_EQ(time.RenderSize(), 20.0f);
-  EXPECT_NEAR(time.lastX, ExpectedX("3:", 20.0f), 0.01f);
+  for (int frame = 0; frame < 3; ++frame) {
+    block.draws.clear();
+    time.drawn = false;
+    layout.CDBounds(GLRect{0, 0, 200, 175});
+    layout.Render();
+    ASSERT_TRUE(time.drawn) << "frame " << frame;
+    const float timeSize = time.RenderSize();
+    const float timeX = time.lastX;
+    layout.TextSize(40);
+    layout.RenderExtraCorner();
+    ASSERT_EQ(block.draws.size(), 1u) << "frame " << frame;
+    EXPECT_FLOAT_EQ(block.draws[0].renderSize, 20.0f) << "frame " << frame;
+    EXPECT_FLOAT_EQ(timeSize, block.draws[0].renderSize) << "frame " << frame;
+    EXPECT_NEAR(timeX, ExpectedX("3:", 20.0f), 0.01f) << "frame " << frame;
+  }
 }
 
 }  // namespace
