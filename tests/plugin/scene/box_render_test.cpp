@@ -11,6 +11,7 @@
 #include "plugin/artwork/C_BackCreator.h"
 #include "plugin/text/C_Font.h"
 #include "tests/plugin/scene/box_support.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/CoreFoundation.h"
 
 namespace {
