@@ -22,6 +22,11 @@ class C_BackCreator {
   // Needs the offscreen text window's GL context current; the caller switches back.
   void CreateBackCover();
 
+  // The width of the blur that gives text of this native size its glow: 13 above 120, 11
+  // above 60, 9 above 30, 7 above 15, 5 above 5, and 0 (no blur) for smaller text.  The front
+  // cover's text uses the same table.
+  static int BlurKernel(float nativeSize);
+
  private:
   C_TextBlock m_SongList;
   int m_SelectedSong;

@@ -48,8 +48,12 @@ bool C_ScreenLayout::ScrollStep(float window, float textHeight, bool tailFromTar
   const float f = Clamp01(m_LyricsPos / window);
   if (window > textHeight * (1 - f)) {
     // The rest of the text fits: hold the target at the largest position that fills the window.
+    // A text shorter than its window has no such position below 0: it rests at 0, which is its
+    // top and its end at once, so neither fade shows (a negative target would keep the position,
+    // clamped to 0 every frame, away from an end position below 0, and the lower fade on).
     m_LyricsEnd = m_LyricsPos;
     m_LyricsTarget = TruncInt(window * (1 - window / textHeight) + 0.5f);
+    if (m_LyricsTarget < 0) m_LyricsTarget = 0;
     *k = tailFromTarget ? 1 - float(m_LyricsTarget) / window : window / textHeight;
   } else {
     *k = 1 - f;

@@ -80,6 +80,7 @@ class TestLayout : public C_ScreenLayout {
 
 // The shared GL fixture: a window port with the tests' GL context current, in screen space.
 using testsupport::GLCanvas;
+using testsupport::LitBox;
 
 // The case viewport and the draw calls (position and run of lines) a layout routine made;
 // an expected draw is anything with x, y, a and b.

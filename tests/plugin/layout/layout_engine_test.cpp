@@ -177,15 +177,44 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"NarrowLyrics99", 99, 6, true}, FitCase{"Plain99", 99, 30, false}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
-TEST(LayoutEngineTest, EmptyBlockKeepsAFiniteSize) {
-  GLCanvas canvas(64, 64);
+// A track without text (no lines at all): nothing shows on screen, the block keeps the
+// measuring size, and the next text is fitted and shown as on a fresh layout.
+TEST(LayoutEngineTest, EmptyTextShowsNothingAndTheNextTextShowsAsUsual) {
+  GLCanvas canvas(320, 240);
+  glEnable(GL_TEXTURE_2D);
+  C_Font font;
+  font.FontNumber(6);
   TestLayout layout;
-  FakeBlock block(10, 0, 0);
-  layout.UseBlock(&block);
   layout.Init();
+  layout.Font(font);
+  layout.Area(320, 240);
+  layout.Lyrics(false);
+  layout.SongArtistAlbum()->Text("");
+  layout.Layout(1, true);
+  EXPECT_FLOAT_EQ(layout.SongArtistAlbum()->NativeSize(), 42.0f);
+  auto frame = [&] {
+    canvas.ScreenSpace();
+    glEnable(GL_TEXTURE_2D);
+    layout.TextSize(24);
+    layout.CDBounds(GLRect{0, 0, 137, 120});
+    layout.Render();
+    return LitBox(canvas.Read(), 320, 240);
+  };
+  EXPECT_EQ(frame().x0, -1) << "an empty text lights no pixel";
+
+  const char* text = "Harbour Lights at Dawn\nThe Quiet Cartographers\n";
+  layout.SongArtistAlbum()->Text(text);
   layout.UpdateScreenText();
-  EXPECT_TRUE(std::isfinite(block.NativeSize()));
-  EXPECT_GT(block.NativeSize(), 0);
+  TestLayout fresh;
+  fresh.Init();
+  fresh.Font(font);
+  fresh.SongArtistAlbum()->Text(text);
+  fresh.Lyrics(false);
+  fresh.Layout(1, true);
+  EXPECT_FLOAT_EQ(layout.SongArtistAlbum()->NativeSize(), fresh.SongArtistAlbum()->NativeSize());
+  const testsupport::PixelBox box = frame();
+  EXPECT_GT(box.x1 - box.x0, 100) << "the text shows to the right of the case";
+  EXPECT_GE(box.x0, layout.CDBounds().x + layout.CDBounds().width);
 }
 
 // The time text is rasterised only while it is shown: by TimeString with the display flag

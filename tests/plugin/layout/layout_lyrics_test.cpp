@@ -240,24 +240,82 @@ TEST_F(LyricsTest, WindowWithoutHeightDrawsNothingAndHoldsTheScroll) {
   }
 }
 
-TEST_F(LyricsTest, NoLinesGiveFiniteScrollAndPlacement) {
-  for (int number = 1; number <= 6; ++number) {
-    Use(300, 0, 0, number, 800, 600);
-    layout.Pos() = 30;
-    layout.Target() = 60;
-    Frame();
-    SCOPED_TRACE(number);
-    EXPECT_TRUE(std::isfinite(layout.Pos()));
-    EXPECT_TRUE(std::isfinite(layout.End()));
+// Lyrics switched on for a track without any text: only the case shows, placed as the layout
+// places it beside an empty text, no fade darkens the picture, and the scroll rests at the top
+// and the end at once.
+struct EmptyCase {
+  int layout;
+  GLRect cd;
+};
+
+void PrintTo(const EmptyCase& c, std::ostream* os) { *os << "layout " << c.layout; }
+
+class EmptyLyricsTest : public ::testing::TestWithParam<EmptyCase> {};
+
+TEST_P(EmptyLyricsTest, OnlyTheCaseShowsAndNothingFades) {
+  const EmptyCase& c = GetParam();
+  GLCanvas canvas(810, 610);
+  glEnable(GL_TEXTURE_2D);
+  C_Font font;
+  font.FontNumber(6);
+  TestLayout layout;
+  layout.Init();
+  layout.Font(font);
+  layout.LayoutArea(800, 600);
+  layout.SongArtistAlbum()->Text("");
+  layout.Layout(c.layout, false);
+  layout.Lyrics(true);
+  layout.TextSize(23);
+  // The first frame takes the scroll from its reset (-40) to rest.
+  layout.CDBounds(GLRect{0, 0, 342, 300});
+  layout.Render();
+  for (int frame = 1; frame < 4; ++frame) {
+    canvas.ScreenSpace();
+    canvas.Fill(1.0f);  // whatever lies under the text: a fade would darken it
+    glEnable(GL_TEXTURE_2D);
+    layout.CDBounds(GLRect{0, 0, 342, 300});
+    layout.Render();
     const GLRect cd = layout.CDBounds();
-    EXPECT_GE(cd.width, 0);
-    EXPECT_GE(cd.height, 0);
-    for (const auto& d : block->draws) EXPECT_TRUE(std::isfinite(d.y));
-    if (number == 5) {
-      EXPECT_TRUE(block->draws.empty());
-    }
+    layout.TextSize(23);
+    if (c.layout == 6) layout.RenderExtraCorner();
+    const auto pixels = canvas.Read();
+    int darkened = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+      if (pixels[i] < 250) ++darkened;
+    EXPECT_EQ(darkened, 0) << "frame " << frame;
+    EXPECT_EQ(cd.x, c.cd.x);
+    EXPECT_EQ(cd.y, c.cd.y);
+    EXPECT_EQ(cd.width, c.cd.width);
+    EXPECT_EQ(cd.height, c.cd.height);
   }
+  EXPECT_TRUE(layout.IsLyricsNearTop());
+  EXPECT_TRUE(layout.IsLyricsNearEnd());
+  EXPECT_TRUE(layout.IsLyricsAtTop());
+  // Nor is any text drawn on black.
+  canvas.ScreenSpace();
+  glEnable(GL_TEXTURE_2D);
+  layout.CDBounds(GLRect{0, 0, 342, 300});
+  layout.Render();
+  if (c.layout == 6) layout.RenderExtraCorner();
+  EXPECT_EQ(LitBox(canvas.Read(), 810, 610).x0, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EmptyLyricsTest,
+    ::testing::Values(
+        // Beside an empty text, whose box is its two 5-pixel borders (5.5 pixels at 23 points
+        // measured at 42), the case is centred with the margin: trunc((800 - 347.5 - 36) / 2).
+        EmptyCase{1, {213, 5, 342, 600}},
+        // trunc((800 - 347.5 + 36) / 2 + 5.5).
+        EmptyCase{2, {254, 5, 342, 600}},
+        // A third of the height, centred with the 21-pixel margin above it.
+        EmptyCase{3, {5, 195, 800, 198}},
+        EmptyCase{4, {5, 206, 800, 198}},
+        // Centred with the margin below the title's place; this routine adds no border to y.
+        EmptyCase{5, {5, 190, 800, 198}},
+        // Centred at its proposed size.
+        EmptyCase{6, {234, 155, 342, 300}}),
+    [](const ::testing::TestParamInfo<EmptyCase>& info) { return "Layout" + std::to_string(info.param.layout); });
 
 // Lyrics wider than the whole area (a narrow window) keep their 23 pixels per em and run past
 // the area's edges; beside the case they leave it no room: the width W - L - 0.045 W turns

@@ -1,0 +1,73 @@
+// The mouse's buttons as the window watchers last saw them, its position from the window
+// system, and the cursor as an override cursor of the application.
+#include "toolbox/Mouse.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include "toolbox/MacWindows.h"
+#include "toolbox/QuickDraw.h"
+#include "toolbox/WindowsImpl.h"
+
+namespace {
+
+Qt::MouseButtons g_buttons = Qt::NoButton;
+QPointF g_lastAt;
+bool g_cursorHidden = false;
+
+QPoint GlobalMouse() {
+  // Without a window system (tests without a display) the last mouse event is all there is.
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return g_lastAt.toPoint();
+  return QCursor::pos();
+}
+
+}  // namespace
+
+namespace toolbox {
+
+void NoteMouseButtons(Qt::MouseButtons buttons, QPointF global) {
+  g_buttons = buttons;
+  g_lastAt = global;
+}
+
+bool IsCursorHidden() { return g_cursorHidden; }
+
+}  // namespace toolbox
+
+void GetGlobalMouse(Point* globalMouse) {
+  if (!globalMouse) return;
+  const QPoint p = GlobalMouse();
+  *globalMouse = Point{SInt16(p.y()), SInt16(p.x())};
+}
+
+void GetMouse(Point* mouseLoc) {
+  if (!mouseLoc) return;
+  GetGlobalMouse(mouseLoc);
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  if (WindowRef window = GetWindowFromPort(port)) {
+    Rect content;
+    GetWindowBounds(window, kWindowGlobalPortRgn, &content);
+    mouseLoc->h = SInt16(mouseLoc->h - content.left);
+    mouseLoc->v = SInt16(mouseLoc->v - content.top);
+  }
+}
+
+Boolean Button() { return (g_buttons & Qt::LeftButton) != 0; }
+
+Boolean StillDown() { return g_buttons != Qt::NoButton; }
+
+void HideCursor() {
+  if (g_cursorHidden) return;
+  g_cursorHidden = true;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
+}
+
+void ShowCursor() {
+  if (!g_cursorHidden) return;
+  g_cursorHidden = false;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::restoreOverrideCursor();
+}
+
+void InitCursor() { ShowCursor(); }

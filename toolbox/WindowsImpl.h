@@ -1,0 +1,86 @@
+// The inside of windows, controls and event targets, shared by the toolbox's window, control,
+// menu and event code.  Not part of the plug-in's view of the platform.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "toolbox/CarbonEvents.h"
+#include "toolbox/Controls.h"
+#include "toolbox/MacWindows.h"
+
+struct OpaqueEventHandlerRef {
+  OpaqueEventTargetRef* target = nullptr;  // null once the target has gone
+  EventHandlerUPP proc = nullptr;
+  void* userData = nullptr;
+  std::vector<EventTypeSpec> types;
+  bool removed = false;
+};
+
+struct OpaqueEventTargetRef {
+  ~OpaqueEventTargetRef();
+  // In installation order; the dispatch runs them from the back.
+  std::vector<std::shared_ptr<OpaqueEventHandlerRef>> handlers;
+  OpaqueEventTargetRef* parent = nullptr;
+};
+
+using ControlActionProcPtr = void (*)(ControlRef control, SInt16 part);
+
+struct OpaqueControlRef {
+  QPointer<QWidget> widget;
+  WindowRef window = nullptr;
+  ControlID id{0, 0};
+  long reference = 0;  // the control's reference constant
+  ControlActionProcPtr action = nullptr;
+  bool connected = false;  // its widget's signals reach the toolbox
+  std::shared_ptr<OpaqueEventTargetRef> target;
+};
+
+struct OpaqueWindowPtr {
+  QPointer<QWidget> widget;   // the top-level window
+  QPointer<QWidget> content;  // the port's area: the window itself, or a part of a host window
+  bool ownsWidget = true;
+  CGrafPtr port = nullptr;
+  bool ownsPort = true;
+  float alpha = 1.0f;
+  WindowClass windowClass = kDocumentWindowClass;
+  WindowGroupRef group = nullptr;
+  WindowRef sheetParent = nullptr;
+  std::shared_ptr<OpaqueEventTargetRef> target;
+  // The content bounds the last bounds-changed event announced (global coordinates).
+  Rect announcedContent{0, 0, 0, 0};
+  std::map<const QWidget*, std::unique_ptr<OpaqueControlRef>> controls;
+  QObject* widgetFilter = nullptr;
+  bool windowFiltered = false;  // the filter also watches the widget's QWindow
+};
+
+namespace toolbox {
+
+// Every window, front to back as the program brought them forward.
+std::vector<WindowRef>& AllWindows();
+bool IsKnownWindow(WindowRef window);
+// Brings the window to the front of the order FrontWindow reports.
+void MoveToFront(WindowRef window);
+// The content's bounds in global coordinates.
+Rect ContentBounds(WindowRef window);
+// Sends the bounds-changed event when the content bounds differ from the announced ones; the
+// window's own port takes the new size first, so handlers see it.
+void AnnounceBounds(WindowRef window, UInt32 attributes);
+// Watches the window's widget (and its QWindow once it has one) and turns window-system input
+// into Carbon events for the window's target.
+void WatchWindow(WindowRef window);
+// Stops watching before the window goes.
+void UnwatchWindow(WindowRef window);
+// The control record of a widget of the window, made on first use.
+ControlRef ControlOfWidget(WindowRef window, QWidget* widget);
+// Sends `event` to the window's target; true when a handler took it.
+bool SendToWindow(WindowRef window, EventRef event);
+// While held, events posted to the main queue wait even when Qt's events are processed.
+void HoldEventDelivery(bool hold);
+// The mouse buttons held and where the mouse is, as the last mouse event said.
+void NoteMouseButtons(Qt::MouseButtons buttons, QPointF global);
+
+}  // namespace toolbox
