@@ -303,12 +303,7 @@ OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target) {
 
 OSStatus ProcessHICommand(const HICommand* command) {
   if (!command) return paramErr;
-  EventRef event = nullptr;
-  CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, 0, &event);
-  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof *command, command);
-  const OSStatus status = SendEventToEventTarget(event, GetApplicationEventTarget());
-  ReleaseEvent(event);
-  return status;
+  return toolbox::SendCommand(*command, nullptr);
 }
 
 EventQueueRef GetMainEventQueue() { return reinterpret_cast<EventQueueRef>(&MainQueue()); }

@@ -194,7 +194,8 @@ OSStatus AddEventTypesToHandler(EventHandlerRef handler, UInt32 typeCount, const
 OSStatus CallNextEventHandler(EventHandlerCallRef nextHandler, EventRef event);
 // Sends the event now; eventNotHandledErr when no handler took it.
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
-// The command as an event of class "cmds", kind 1, sent to the application target.
+// The command as an event of class "cmds", kind 1, sent to the application target; one that no
+// handler takes goes to the host's own handling.
 OSStatus ProcessHICommand(const HICommand* command);
 
 // The main event queue: events posted there are sent to their target (the application's,

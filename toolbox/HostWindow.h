@@ -8,7 +8,11 @@
 #include "toolbox/MacTypes.h"
 #include "toolbox/MacWindows.h"
 
+class QMenuBar;
+class QMenu;
 class QWidget;
+struct HICommand;
+struct OpaqueMenuRef;
 
 namespace toolbox {
 
@@ -26,6 +30,16 @@ void SetHostWindowPort(WindowRef window, CGrafPtr port);
 // Qt's keyboard modifiers as Carbon modifier bits: Shift is shiftKey, Ctrl controlKey, Alt
 // optionKey and Meta cmdKey.
 UInt32 CarbonModifiers(int qtModifiers);
+
+// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.
+void SetHostMenuBar(QMenuBar* menuBar);
+// What the host does with a command no handler took (its own quit, full screen, escape...).
+void SetCommandFallback(std::function<void(const HICommand& command)> fallback);
+// Replaces the interactive pop-up menu (headless runs and tests): called with the menu and the
+// point PopUpMenuSelect shows it at, it answers the item chosen (0: none) without showing it.
+void SetPopUpMenuChooser(std::function<UInt16(OpaqueMenuRef* menu, Point where)> chooser);
+// The QMenu behind a menu (null for pop-up controls' and the root menu).
+QMenu* MenuWidget(OpaqueMenuRef* menu);
 
 // Called with every alpha a window is given (tests follow fades with it); empty: none.
 void SetWindowAlphaObserver(std::function<void(WindowRef, float)> observer);

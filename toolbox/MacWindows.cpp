@@ -279,6 +279,7 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
   w->target->parent = GetApplicationEventTarget();
   w->announcedContent = toolbox::ContentBounds(w);
   toolbox::AllWindows().push_back(w);
+  toolbox::PrepareControls(w);
   toolbox::WatchWindow(w);
   if (widget->property("visibleAtLaunch").toBool()) ShowWindow(w);
   *outWindow = w;

@@ -27,15 +27,21 @@ struct OpaqueEventTargetRef {
   OpaqueEventTargetRef* parent = nullptr;
 };
 
-using ControlActionProcPtr = void (*)(ControlRef control, SInt16 part);
-
 struct OpaqueControlRef {
   QPointer<QWidget> widget;
   WindowRef window = nullptr;
   ControlID id{0, 0};
-  long reference = 0;  // the control's reference constant
-  ControlActionProcPtr action = nullptr;
-  bool connected = false;  // its widget's signals reach the toolbox
+  SRefCon reference = nullptr;
+  ControlActionUPP action = nullptr;
+  UInt32 command = 0;
+  // Widgets without a value of their own keep it here, with their range; a pop-up keeps a
+  // value outside its items here while it shows none.
+  SInt32 value = 0, minimum = -32768, maximum = 32767;
+  bool holdsValue = false;
+  // A check box that does not toggle itself: its state when the press began.
+  int stateAtPress = 0;
+  // The user moved a slider by a page or a step: its next value change is live tracking.
+  bool userAction = false;
   std::shared_ptr<OpaqueEventTargetRef> target;
 };
 
@@ -76,6 +82,16 @@ void WatchWindow(WindowRef window);
 void UnwatchWindow(WindowRef window);
 // The control record of a widget of the window, made on first use.
 ControlRef ControlOfWidget(WindowRef window, QWidget* widget);
+// Gives every widget of a new window what the window file means for it: separators in
+// pop-ups, and a control record for widgets that send commands.
+void PrepareControls(WindowRef window);
+// Connects the widget's user signals to commands and live tracking (once per widget).
+void ConnectControl(ControlRef control);
+// Sends the command to `target` (the application's when null), with the present keyboard
+// modifiers; one that no handler takes goes to the host's fallback.
+OSStatus SendCommand(const HICommand& command, EventTargetRef target);
+// The menu of a pop-up's items, made on first use and owned by the toolbox.
+MenuRef PopupMenuOf(QWidget* comboBox);
 // Sends `event` to the window's target; true when a handler took it.
 bool SendToWindow(WindowRef window, EventRef event);
 // While held, events posted to the main queue wait even when Qt's events are processed.
