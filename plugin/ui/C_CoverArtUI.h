@@ -270,4 +270,10 @@ class C_CoverArtUI : public C_CoverArt {
   SInt32 m_SetUpComplete;
   SInt32 m_DragRotation;
   SInt32 m_ComposerClassicalOnly;
+
+  // Not in the member table: the handler installed on the host window, and that window, so
+  // that finding the same window again does not install a second handler (each press would
+  // then arrive twice and every click count as a double-click).
+  EventHandlerRef m_HostWindowHandler;
+  WindowRef m_HandlerWindow;
 };
