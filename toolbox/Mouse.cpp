@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "toolbox/HostWindow.h"
 #include "toolbox/MacWindows.h"
 #include "toolbox/QuickDraw.h"
 #include "toolbox/WindowsImpl.h"
@@ -14,10 +15,12 @@ namespace {
 Qt::MouseButtons g_buttons = Qt::NoButton;
 QPointF g_lastAt;
 bool g_cursorHidden = false;
+bool g_eventsOnly = false;
 
 QPoint GlobalMouse() {
-  // Without a window system (tests without a display) the last mouse event is all there is.
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return g_lastAt.toPoint();
+  // Without a window system, or without a pointer of its own (headless runs), the last mouse
+  // event is all there is.
+  if (g_eventsOnly || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return g_lastAt.toPoint();
   return QCursor::pos();
 }
 
@@ -31,6 +34,8 @@ void NoteMouseButtons(Qt::MouseButtons buttons, QPointF global) {
 }
 
 bool IsCursorHidden() { return g_cursorHidden; }
+
+void SetMouseFromEventsOnly(bool on) { g_eventsOnly = on; }
 
 }  // namespace toolbox
 

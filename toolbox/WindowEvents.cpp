@@ -251,8 +251,13 @@ bool WindowWatcher::WheelEvent(QWheelEvent* event) {
   return handled;
 }
 
-bool WindowWatcher::KeyEvent(QKeyEvent* event) {
-  WindowRef w = m_Window;
+bool WindowWatcher::KeyEvent(QKeyEvent* event) { return toolbox::DispatchKey(m_Window, *event); }
+
+}  // namespace
+
+bool toolbox::DispatchKey(WindowRef w, const QKeyEvent& key) {
+  if (!toolbox::IsKnownWindow(w)) return false;
+  const QKeyEvent* event = &key;
   UInt32 kind = kEventRawKeyUp;
   if (event->type() == QEvent::KeyPress) kind = event->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown;
   const char character = char(CharacterCode(event));
@@ -264,6 +269,8 @@ bool WindowWatcher::KeyEvent(QKeyEvent* event) {
   ReleaseEvent(e);
   return handled;
 }
+
+namespace {
 
 // A window shows what GL last presented in its port: in its "VIEW" area when it has one, else
 // over its whole content.  Before the first swap the window looks as its file draws it.
