@@ -80,7 +80,8 @@ Qt::WindowFlags FlagsForClass(WindowClass windowClass) {
 
 bool IsFloating(WindowRef w) {
   return w->group == &FloatingGroup() || w->windowClass == kFloatingWindowClass ||
-         w->windowClass == kUtilityWindowClass || w->windowClass == kToolbarWindowClass;
+         w->windowClass == kUtilityWindowClass || w->windowClass == kToolbarWindowClass ||
+         w->windowClass == kOverlayWindowClass;
 }
 
 // Lays out a hidden window's children for its present size: Qt does so only when it is shown,

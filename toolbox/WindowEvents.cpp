@@ -272,11 +272,12 @@ bool toolbox::DispatchKey(WindowRef w, const QKeyEvent& key) {
 
 namespace {
 
-// A window shows what GL last presented in its port: in its "VIEW" area when it has one, else
-// over its whole content.  Before the first swap the window looks as its file draws it.
+// A window shows what was last presented in its port (a GL swap, a QuickDraw copy): in its
+// "VIEW" area when it has one, else over its whole content.  Until then it looks as its file
+// draws it.
 void WindowWatcher::Paint(QWidget* widget) {
   WindowRef w = m_Window;
-  if (toolbox::PortSwapCount(w->port) == 0) return;
+  if (!w->presented) return;
   QRect area = widget->rect();
   ControlRef view = nullptr;
   const ControlID viewID{FOUR_CHAR_CODE("VIEW"), 0};
@@ -312,7 +313,9 @@ void WatchWindow(WindowRef w) {
     if (w->content && w->content != w->widget) w->content->installEventFilter(watcher);
     if (w->ownsPort)
       SetPortPresentedCallback(w->port, [w] {
-        if (IsKnownWindow(w) && w->widget && w->widget->isVisible()) w->widget->update();
+        if (!IsKnownWindow(w)) return;
+        w->presented = true;
+        if (w->widget && w->widget->isVisible()) w->widget->update();
       });
   }
   if (!w->windowFiltered && w->widget->windowHandle()) {
