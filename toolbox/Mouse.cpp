@@ -45,17 +45,41 @@ void GetGlobalMouse(Point* globalMouse) {
   *globalMouse = Point{SInt16(p.y()), SInt16(p.x())};
 }
 
+namespace {
+
+// Where the current port's coordinates start, in global coordinates.
+Point PortOrigin() {
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  Rect content{0, 0, 0, 0};
+  if (WindowRef window = GetWindowFromPort(port)) GetWindowBounds(window, kWindowGlobalPortRgn, &content);
+  return Point{content.top, content.left};
+}
+
+}  // namespace
+
 void GetMouse(Point* mouseLoc) {
   if (!mouseLoc) return;
   GetGlobalMouse(mouseLoc);
-  GrafPtr port = nullptr;
-  GetPort(&port);
-  if (WindowRef window = GetWindowFromPort(port)) {
-    Rect content;
-    GetWindowBounds(window, kWindowGlobalPortRgn, &content);
-    mouseLoc->h = SInt16(mouseLoc->h - content.left);
-    mouseLoc->v = SInt16(mouseLoc->v - content.top);
-  }
+  GlobalToLocal(mouseLoc);
+}
+
+void GlobalToLocal(Point* point) {
+  if (!point) return;
+  const Point origin = PortOrigin();
+  point->h = SInt16(point->h - origin.h);
+  point->v = SInt16(point->v - origin.v);
+}
+
+void LocalToGlobal(Point* point) {
+  if (!point) return;
+  const Point origin = PortOrigin();
+  point->h = SInt16(point->h + origin.h);
+  point->v = SInt16(point->v + origin.v);
+}
+
+Boolean PtInRect(Point point, const Rect* rect) {
+  return rect && point.h >= rect->left && point.h < rect->right && point.v >= rect->top && point.v < rect->bottom;
 }
 
 Boolean Button() { return (g_buttons & Qt::LeftButton) != 0; }

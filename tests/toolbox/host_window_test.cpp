@@ -198,6 +198,28 @@ TEST_F(HostWindow, APostedKeyIsAKeyboardEventOfTheWindow) {
   EXPECT_EQ(seen[0].character, 'a');
 }
 
+TEST_F(HostWindow, PointsGoBetweenGlobalAndTheCurrentPort) {
+  Rect content;
+  GetWindowBounds(window, kWindowGlobalPortRgn, &content);
+  CGrafPtr previous = nullptr;
+  GetPort(&previous);
+  SetPort(port);
+  Point p{SInt16(content.top + 7), SInt16(content.left + 9)};
+  GlobalToLocal(&p);
+  EXPECT_EQ(p.v, 7);
+  EXPECT_EQ(p.h, 9);
+  LocalToGlobal(&p);
+  EXPECT_EQ(p.v, content.top + 7);
+  SetPort(previous);
+  // Top and left edges are inside, bottom and right ones outside.
+  const Rect r{10, 20, 30, 40};
+  EXPECT_TRUE(PtInRect(Point{10, 20}, &r));
+  EXPECT_FALSE(PtInRect(Point{30, 20}, &r));
+  EXPECT_FALSE(PtInRect(Point{10, 40}, &r));
+  EXPECT_TRUE(PtInRect(Point{29, 39}, &r));
+  EXPECT_FALSE(PtInRect(Point{15, 25}, nullptr));
+}
+
 TEST_F(HostWindow, TheCursorHidesAndShows) {
   HideCursor();
   EXPECT_TRUE(toolbox::IsCursorHidden());
