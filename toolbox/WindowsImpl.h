@@ -61,10 +61,16 @@ struct OpaqueWindowPtr {
   std::map<const QWidget*, std::unique_ptr<OpaqueControlRef>> controls;
   QObject* widgetFilter = nullptr;
   bool windowFiltered = false;  // the filter also watches the widget's QWindow
+  // Something was presented in the window's port (a swap, or QuickDraw flushing a copy).
+  bool presented = false;
+  // A host window of a headless run: never mapped, yet shown as far as the program knows.
+  bool shownOffscreen = false;
 };
 
 namespace toolbox {
 
+// Shown on the screen, or shown offscreen.
+bool IsShown(WindowRef window);
 // Every window, front to back as the program brought them forward.
 std::vector<WindowRef>& AllWindows();
 bool IsKnownWindow(WindowRef window);

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WindowsByName,
     ::testing::Values(NamedWindow{"Canvas", true, "Canvas", "Canvas", 1024, 1024},
                       NamedWindow{"Text", true, "Text", "Text", 2048, 1024},
-                      NamedWindow{"Options", true, "Options", "Options", 420, 520},
+                      NamedWindow{"Options", true, "Options", "Options", 334, 454},
                       NamedWindow{"RootWindow", false, "Plain", "Plain", 320, 200},
                       NamedWindow{"FirstOfTwo", false, "Several", "First", 200, 100},
                       NamedWindow{"SecondOfTwo", false, "Several", "Second", 300, 150}),
