@@ -81,11 +81,18 @@ C_CoverArtUI::C_CoverArtUI()
       m_DragRotation(0),
       m_ComposerClassicalOnly(0),
       m_HostWindowHandler(nullptr),
-      m_HandlerWindow(nullptr) {
+      m_HandlerWindow(nullptr),
+      m_AppHandler(nullptr) {
   EarlyPreferences();
 }
 
-C_CoverArtUI::~C_CoverArtUI() {}
+// The host keeps the object for the whole run; an object that goes earlier (a test's) takes its
+// handlers and its frame timer with it, so that no event reaches it afterwards.
+C_CoverArtUI::~C_CoverArtUI() {
+  if (m_AppHandler) RemoveEventHandler(m_AppHandler);
+  if (m_HostWindowHandler) RemoveEventHandler(m_HostWindowHandler);
+  RemoveTimer();
+}
 
 C_VisualPlugin* C_CoverArtUI::NewVisualPlugin() { return new (std::nothrow) C_CoverArtUI; }
 
@@ -292,7 +299,8 @@ void C_CoverArtUI::InstallAppEventHandler() {
   const EventTypeSpec types[] = {{kEventClassCommand, kEventCommandProcess},
                                  {kEventClassMouse, kEventMouseMoved},
                                  {kEventClassMouse, kEventMouseWheelMoved}};
-  InstallApplicationEventHandler(NewEventHandlerUPP(appEventHandler), 3, types, this, nullptr);
+  if (m_AppHandler) return;
+  InstallApplicationEventHandler(NewEventHandlerUPP(appEventHandler), 3, types, this, &m_AppHandler);
 }
 
 void C_CoverArtUI::InstallWindowHandler() {

@@ -276,4 +276,6 @@ class C_CoverArtUI : public C_CoverArt {
   // then arrive twice and every click count as a double-click).
   EventHandlerRef m_HostWindowHandler;
   WindowRef m_HandlerWindow;
+  // The application handler, removed with the object it reports to.
+  EventHandlerRef m_AppHandler;
 };

@@ -77,7 +77,8 @@ OSStatus iTunesWindowEventHandler(EventHandlerCallRef, EventRef event, void* obj
         EventMouseButton button = kEventMouseButtonPrimary;
         GetEventParameter(event, kEventParamMouseButton, typeMouseButton, nullptr, sizeof button, nullptr, &button);
         const double now = GetEventTime(event);
-        if (now - lastClickTime >= kDoubleClick_s) {
+        // A clock that went back (a new virtual clock) is no double-click either.
+        if (now - lastClickTime >= kDoubleClick_s || now < lastClickTime) {
           ui->MouseDown(p, int(button));
           lastClickTime = now;
         } else {

@@ -371,7 +371,10 @@ void C_CoverArtUI::SavePreferences() {
   write("SpineStyle", m_SPNE.Value());
   write("SpineFont", m_SFNT.Value() - kFontItemOffset);
   write("BlurBack", m_BBSL.Value());
-  write("ReverseBack", m_Case.BackReverse());
+  // The logo case shows its back the other way round; until the first album has arrived the
+  // user's setting is the one put aside for it.
+  const bool logoOnCase = m_LogoShown && m_CaseExchanges == 0;
+  write("ReverseBack", logoOnCase ? m_SavedBackReverse != 0 : m_Case.BackReverse());
   write("BackStyle", m_BSTL.Value());
   write("SongList", m_BSGL.Value());
   write("Format", m_BFMT.Value());
