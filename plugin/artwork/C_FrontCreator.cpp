@@ -85,6 +85,9 @@ Vec3 C_FrontCreator::ColorForString(const char* text) {
 void C_FrontCreator::BlurText(bool on) { m_BlurText = on; }
 
 void C_FrontCreator::CreateFrontCover() {
+  // The text is uploaded before the canvas is drawn; the canvas's context is the one to do it
+  // in, whatever context the caller left current (or none).
+  if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
   C_TextBlock& block = m_ArtistAlbum;
   const float W = float(block.Texture()->Width());
   block.NativeSize(42);

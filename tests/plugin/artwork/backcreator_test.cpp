@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/artwork/C_BackCreator.h"
-#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/support/GLCanvas.h"
 #include "tests/plugin/text/TextTestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ class BackCreator : public testing::Test {
     return std::vector<unsigned char>(t->ImageBuffer(), t->ImageBuffer() + std::size_t(t->Width()) * t->Height() * 4);
   }
 
-  imagingtest::GLTestContext gl{16, 16};
+  testsupport::GLCanvas gl{16, 16};
   C_Font font;
   C_BackCreator creator;
 };

@@ -18,7 +18,7 @@ class CaseModel : public testing::Test {
     C_Texture::MaxTextureSize(2048);
     C_Texture::SoftMipMap(true);
   }
-  imagingtest::GLTestContext gl{64, 64};
+  testsupport::GLCanvas gl{64, 64};
 };
 
 TEST(CaseDimensions, SpineInsetIsTwiceThePlasticInset) {
