@@ -95,7 +95,7 @@ void C_FrontCreator::CreateFrontCover() {
   block.Justify(2);
   // The longest line fills the texture's width, and the block renders one to one.
   const float L = float(block.Length());
-  const float size = L > 0 ? W * n / L : n;
+  const float size = L > 0 ? C_BackCreator::FitWidth(n, W, L, float(block.Border())) : n;
   block.NativeSize(size);
   block.RenderSize(size);
   if (!m_BlurText) {

@@ -192,6 +192,19 @@ TEST_F(FrontCreator, LongTextShrinksAndShortTextGrowsToTheWidth) {
   EXPECT_LT(creator.ArtistAlbum()->Length(), 1024 * 1.1);
 }
 
+TEST_F(FrontCreator, AVeryLongArtistStaysOnTheCover) {
+  // Forty capital Ws: long enough that scaling by the block's length alone would push the
+  // line's end past the cover's right edge, large enough to see.
+  const std::string text = std::string(40, 'W') + "\nAlbum\n";
+  creator.ArtistAlbum(text.c_str());
+  creator.CreateFrontCover();
+  EXPECT_LE(creator.ArtistAlbum()->Length(), 1024 + 4);
+  const Ink ink = InkOf(*box.Cover());
+  ASSERT_GE(ink.row1, 0);
+  EXPECT_GE(ink.col0, 60);
+  EXPECT_LE(ink.col1, 1024 - 60);
+}
+
 TEST_F(FrontCreator, TheSameTextGivesTheSameCover) {
   creator.ArtistAlbum("Mira Holm\nGlass Orchard\n");
   creator.CreateFrontCover();
