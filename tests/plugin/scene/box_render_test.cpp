@@ -15,6 +15,7 @@
 #include "plugin/text/C_Font.h"
 #include "tests/plugin/artwork/composer_support.h"
 #include "tests/plugin/scene/box_support.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/AGL.h"
 #include "toolbox/CoreFoundation.h"
 
