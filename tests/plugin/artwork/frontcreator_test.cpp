@@ -3,8 +3,10 @@
 // album scaled to the cover's width and reading upright near its top.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "plugin/artwork/C_BackCreator.h"
 #include "plugin/artwork/C_FrontCreator.h"
 #include "plugin/imaging/C_ColorAnalyser.h"
 #include "plugin/text/C_Font.h"
@@ -203,6 +205,32 @@ TEST_F(FrontCreator, AVeryLongArtistStaysOnTheCover) {
   ASSERT_GE(ink.row1, 0);
   EXPECT_GE(ink.col0, 60);
   EXPECT_LE(ink.col1, 1024 - 60);
+}
+
+TEST_F(FrontCreator, TheGlowIsTheTextBlurredOnceWithTheSizesKernel) {
+  creator.ArtistAlbum("Orla Finch\nNorth Light\n");
+  C_Texture& text = *creator.ArtistAlbum()->Texture();
+  creator.BlurText(false);
+  creator.CreateFrontCover();
+  auto whitePixels = [&] {
+    const Ink ink = InkOf(*box.Cover());
+    int n = 0;
+    for (int count : ink.rows) n += count;
+    return n;
+  };
+  const int sharpWhite = whitePixels();
+  C_Image expected;
+  expected.Init(1024, 1024);
+  std::memcpy(expected.ImageBuffer(), text.ImageBuffer(), 1024 * 1024 * 4);
+  const int kernel = C_BackCreator::BlurKernel(creator.ArtistAlbum()->NativeSize());
+  ASSERT_GT(kernel, 0);
+  expected.Blur(1, kernel);
+  creator.BlurText(true);
+  creator.CreateFrontCover();
+  EXPECT_TRUE(std::memcmp(expected.ImageBuffer(), text.ImageBuffer(), 1024 * 1024 * 4) == 0)
+      << "size " << creator.ArtistAlbum()->NativeSize() << ", kernel " << kernel;
+  // The glow reaches the cover: its text is softer, so far fewer pixels are near white.
+  EXPECT_LT(whitePixels(), sharpWhite / 2);
 }
 
 TEST_F(FrontCreator, TheSameTextGivesTheSameCover) {
