@@ -268,11 +268,11 @@ TEST_F(Windows, AQuickDrawCopyShowsInTheViewOnceFlushed) {
   WindowRef w = Load(WindowsBundlePath(), "Viewed", "Viewed");
   ASSERT_NE(w, nullptr);
   testsupport::ShowAndWait(w);
-  const std::vector<UInt32> red(20 * 20, qToBigEndian(0xFFFF0000u));  // bytes A, R, G, B
+  std::vector<UInt32> red(20 * 20, qToBigEndian(0xFFFF0000u));  // bytes A, R, G, B
   GWorldPtr world = nullptr;
   const Rect source{0, 0, 20, 20};
   ASSERT_EQ(NewGWorldFromPtr(&world, k32ARGBPixelFormat, &source, nullptr, nullptr, 0,
-                             reinterpret_cast<Ptr>(const_cast<UInt32*>(red.data())), 80),
+                             reinterpret_cast<Ptr>(red.data()), 80),
             noErr);
   const Rect target{30, 20, 50, 40};  // the view's top-left corner
   CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(w)), &source, &target, srcCopy,
