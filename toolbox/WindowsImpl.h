@@ -13,6 +13,10 @@
 #include "toolbox/MacWindows.h"
 
 struct OpaqueEventHandlerRef {
+  OpaqueEventHandlerRef();
+  ~OpaqueEventHandlerRef();
+  OpaqueEventHandlerRef(const OpaqueEventHandlerRef&) = delete;
+  OpaqueEventHandlerRef& operator=(const OpaqueEventHandlerRef&) = delete;
   OpaqueEventTargetRef* target = nullptr;  // null once the target has gone
   EventHandlerUPP proc = nullptr;
   void* userData = nullptr;
