@@ -13,6 +13,10 @@
 #include "toolbox/MacWindows.h"
 
 struct OpaqueEventHandlerRef {
+  OpaqueEventHandlerRef();
+  ~OpaqueEventHandlerRef();
+  OpaqueEventHandlerRef(const OpaqueEventHandlerRef&) = delete;
+  OpaqueEventHandlerRef& operator=(const OpaqueEventHandlerRef&) = delete;
   OpaqueEventTargetRef* target = nullptr;  // null once the target has gone
   EventHandlerUPP proc = nullptr;
   void* userData = nullptr;
@@ -100,6 +104,9 @@ OSStatus SendCommand(const HICommand& command, EventTargetRef target);
 MenuRef PopupMenuOf(QWidget* comboBox);
 // Sends `event` to the window's target; true when a handler took it.
 bool SendToWindow(WindowRef window, EventRef event);
+// Plain text in and out of widgets that take '&' as a shortcut mark.
+QString WithoutMnemonics(const QString& text);
+QString WithMnemonicsEscaped(QString text);
 // While held, events posted to the main queue wait even when Qt's events are processed.
 void HoldEventDelivery(bool hold);
 // The mouse buttons held and where the mouse is, as the last mouse event said.
