@@ -82,7 +82,8 @@ C_CoverArtUI::C_CoverArtUI()
       m_ComposerClassicalOnly(0),
       m_HostWindowHandler(nullptr),
       m_HandlerWindow(nullptr),
-      m_AppHandler(nullptr) {
+      m_AppHandler(nullptr),
+      m_PressTaken(0) {
   EarlyPreferences();
 }
 

@@ -278,4 +278,8 @@ class C_CoverArtUI : public C_CoverArt {
   WindowRef m_HandlerWindow;
   // The application handler, removed with the object it reports to.
   EventHandlerRef m_AppHandler;
+  // The press under way was taken by a double-click or the context menu: the frame's polling
+  // must not start a drag with it (the drag would stop the double-click's turn, and a held
+  // control-click would open the menu a second time).
+  SInt32 m_PressTaken;
 };

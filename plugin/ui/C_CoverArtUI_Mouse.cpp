@@ -134,6 +134,7 @@ void C_CoverArtUI::Modifiers(unsigned long modifiers) {
 void C_CoverArtUI::MouseDown(Point p, int button) {
   m_TrackChangeHold = 1;
   if (button == kEventMouseButtonSecondary || (button == kEventMouseButtonPrimary && m_ControlKey)) {
+    m_PressTaken = 1;
     if (!m_FullScreen && m_PluginMenu) PopUpMenuSelect(m_PluginMenu, p.v, p.h, 0);
     return;
   }
@@ -200,6 +201,7 @@ void C_CoverArtUI::MouseMove(Point p) {
 void C_CoverArtUI::MouseDowniTunesControl() { RemoveTimer(); }
 
 void C_CoverArtUI::DoubleClick(Point) {
+  m_PressTaken = 1;
   if (IsMouseOnCD()) DoubleClickCD();
   else DoubleClickLyrics();
 }
@@ -266,6 +268,10 @@ void C_CoverArtUI::PollMouse() {
   }
   if (m_MouseDown) {
     if (!StillDown()) MouseUp();
+    return;
+  }
+  if (m_PressTaken) {
+    if (!StillDown()) m_PressTaken = 0;
     return;
   }
   // A press the window handler did not see (full screen, or one that began elsewhere).

@@ -24,6 +24,7 @@
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/HostWindow.h"
 #include "toolbox/Preferences.h"
+#include "toolbox/Timing.h"
 
 namespace uitest {
 
@@ -182,6 +183,11 @@ class UIHost {
       : config(name), probe(Prepared(prepare)), m_Width(width), m_Height(height) {
     scenetest::TheBundle();
     host = std::make_unique<scenetest::SceneHost>(*probe, width, height);
+    // Each host's clock starts a minute after the last one's, as in one run of the program,
+    // so that the handlers' click times never look recent to the next test.
+    static UInt64 s_Start = 0;
+    s_Start += 60000000u;
+    toolbox::UseVirtualClock(s_Start);
     window = std::make_unique<QWidget>();
     window->setWindowTitle("Marlivo test host");
     window->setGeometry(kHostLeft, kHostTop, width, height + scenetest::SceneHost::kTopBar);
