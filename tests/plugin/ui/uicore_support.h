@@ -157,6 +157,13 @@ class UIProbe : public C_CoverArtUI {
     lastButton = button;
     C_CoverArtUI::MouseDown(p, button);
   }
+  int launchScripts = 0;
+  bool lastLaunchShow = false;
+  void MarlivoLaunchScript(bool show) override {
+    ++launchScripts;
+    lastLaunchShow = show;
+    C_CoverArtUI::MarlivoLaunchScript(show);
+  }
   void DoubleClick(Point p) override {
     ++doubleClicks;
     C_CoverArtUI::DoubleClick(p);
