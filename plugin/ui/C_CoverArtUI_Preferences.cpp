@@ -17,6 +17,7 @@ constexpr int kMaxStoredCDSize = 2000;
 
 // Items of the popups and menus that the stored values are put into.
 constexpr MenuItemIndex kLyricsItem = 5;
+constexpr MenuItemIndex kToolbarItem = 13;
 constexpr MenuItemIndex kReverseBackItem = 5;
 constexpr MenuID kScreenFontMenuID = 145;
 constexpr MenuID kSpineFontMenuID = 146;
@@ -105,6 +106,9 @@ void C_CoverArtUI::InitialPreferences() {
   m_ASRT.SetValue(G_AssertPolicy);
   SpinSpeed(5.0f);
   m_ToolbarWanted = 0;
+  // The set-up checked the toolbar item for the early first-launch flag; the menu follows the
+  // flag the first launch ends with.
+  CheckMenuItem(m_PluginMenu, kToolbarItem, false);
 
   m_ESCT.SetValue(0);
   m_MVMN.SetValue(1);
