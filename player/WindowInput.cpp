@@ -33,7 +33,12 @@ void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse wha
   QEvent::Type type = QEvent::MouseMove;
   if (what == Mouse::Down || what == Mouse::SecondaryDown) type = QEvent::MouseButtonPress;
   else if (what == Mouse::Up || what == Mouse::SecondaryUp) type = QEvent::MouseButtonRelease;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+  // The buttons a scenario pressed stay held until it releases them, so that the moves of a drag
+  // are drags (the toolbox's mouse state and StillDown follow the events).
+  static Qt::MouseButtons s_held = Qt::NoButton;
+  if (type == QEvent::MouseButtonPress) s_held |= button;
+  else if (type == QEvent::MouseButtonRelease) s_held &= ~Qt::MouseButtons(button);
+  const Qt::MouseButtons held = s_held;
   QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
   QCoreApplication::sendEvent(handle, &event);
   if (type == QEvent::MouseButtonPress && clickCount > 1) {
@@ -92,6 +97,7 @@ bool HandleHostCommand(PlayerApp& app, UInt32 command) {
     case FOUR_CHAR_CODE("quit"): app.Quit(); return true;
     case FOUR_CHAR_CODE("full"): app.session().FullScreen(!app.visualizer().fullScreen()); return true;
     case FOUR_CHAR_CODE("escp"): app.session().EscapeKey(); return true;
+    case FOUR_CHAR_CODE("pref"): app.Preferences(); return true;
     default: return false;
   }
 }

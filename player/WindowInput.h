@@ -25,7 +25,8 @@ void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioM
 class PlayerApp;
 
 // What the player does with a command that no handler of the plug-in took: "quit" quits,
-// "full" toggles full screen, "escp" is the escape key.  False for any other command.
+// "full" toggles full screen, "escp" is the escape key, "pref" opens (or closes) the player's
+// preferences window.  False for any other command.
 bool HandleHostCommand(PlayerApp& app, UInt32 command);
 // Sends one of the player's own commands through the plug-in's handlers first (the host's
 // menu items carry these codes); what nobody handles comes back to HandleHostCommand.

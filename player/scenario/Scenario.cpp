@@ -186,6 +186,15 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (OnOff(w[1], "on", "off", &step->on)) return true;
     return *why = verb + " wants on or off", false;
   }
+  if (verb == "menu") {
+    if (!want(2, "\"TITLE>ITEM\"")) return false;
+    step->kind = Kind::Menu;
+    step->text = w[1];
+    const std::size_t sep = w[1].find('>');
+    if (sep == std::string::npos || sep == 0 || w[1].back() == '>')
+      return *why = "menu wants a menu's title and an item, \"TITLE>ITEM\"", false;
+    return true;
+  }
   if (verb == "visualizer") {
     if (!want(2, "show|hide")) return false;
     step->kind = Kind::Visualizer;
@@ -226,8 +235,11 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
 
 bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& fileName, ScenarioTarget& target) {
   using Mouse = ScenarioTarget::Mouse;
-  for (const ScenarioStep& s : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ScenarioStep& s = steps[i];
     if (target.Finished()) return false;
+    target.upcoming = i + 1 < steps.size() ? &steps[i + 1] : nullptr;
+    target.upcomingTaken = false;
     switch (s.kind) {
       case Kind::Play: target.Play(); break;
       case Kind::PlayAlbumTrack:
@@ -288,8 +300,15 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::FullScreen: target.FullScreen(s.on); break;
       case Kind::Visualizer: target.ShowVisualizer(s.on); break;
       case Kind::SmallWindow: target.SmallWindow(s.on); break;
+      case Kind::Menu:
+        if (!target.ChooseMenu(s.text)) Report(fileName, s.line, "there is no menu item \"" + s.text + "\"");
+        break;
       case Kind::Quit: return false;
     }
+    // A pop-up menu that the step opened took the next line as its choice.
+    if (target.upcomingTaken) ++i;
+    target.upcoming = nullptr;
+    target.upcomingTaken = false;
   }
   return true;
 }
