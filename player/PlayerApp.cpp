@@ -62,6 +62,8 @@ bool PlayerApp::Start() {
     m_Error = m_Host.error();
     return false;
   }
+  // Which bundle runs matters most when an installed one and the build tree's both exist.
+  std::printf("marlivo-player: plug-in \"%s\" from %s\n", m_Host.pluginName().c_str(), bundle.c_str());
   if (m_Host.Init() != noErr) {
     m_Error = "plug-in " + m_Host.pluginName() + " failed its visual init";
     return false;

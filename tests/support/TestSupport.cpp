@@ -21,6 +21,13 @@ std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
 
 ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs) {
   QProcess process;
+  // The player looks in the user's plug-in folder before the build tree; an empty data folder
+  // keeps a bundle installed for the real user out of the tests.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const std::string dataHome = BuildDir() + "/test-output/empty-data-home";
+  QDir().mkpath(QString::fromStdString(dataHome));
+  environment.insert("XDG_DATA_HOME", QString::fromStdString(dataHome));
+  process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
   ProcessResult result;
   if (!process.waitForStarted(10000)) {
