@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "player/MainWindow.h"
+#include "player/RemoteControl.h"
 #include "player/library/LibraryScanner.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/Timing.h"
@@ -134,6 +135,11 @@ int PlayerApp::RunHeadless() {
 int PlayerApp::RunWindow() {
   MainWindow window(*this);
   window.show();
+  // A player in a window answers other programs of the user (the installer's scripts); a
+  // headless run renders frames on its own clock and is nobody's player to ask or quit.
+  RemoteControl remote([this] { Quit(); });
+  if (!remote.Listen())
+    std::fprintf(stderr, "marlivo-player: %s; other programs cannot reach this player\n", remote.error().c_str());
   if (hasScenario()) {
     // In a window the steps run as fast as frames draw, from the event loop.
     QTimer::singleShot(0, &window, [this, &window] {
