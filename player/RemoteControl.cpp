@@ -1,6 +1,7 @@
 #include "player/RemoteControl.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -50,18 +51,19 @@ bool RemoteControl::Listen() {
     m_Error = "no private runtime folder for the remote-control socket (" + why + ")";
     return false;
   }
-  m_Server.setSocketOptions(QLocalServer::UserAccessOption);
   const QString name = QString::fromStdString(m_Path);
-  if (m_Server.listen(name)) return true;
-  if (m_Server.serverError() == QAbstractSocket::AddressInUseError) {
-    // A socket whose player has gone is left over from a crash; a live player keeps its own.
+  struct stat st {};
+  if (::lstat(m_Path.c_str(), &st) == 0) {
+    // A live player keeps its socket; one whose player has gone is left over from a crash.
+    // (Listening with access options puts a new socket over the old one, so this is asked first.)
     if (!AskPlayer("status", 1000).empty()) {
       m_Error = "another marlivo-player answers on " + m_Path;
       return false;
     }
     QLocalServer::removeServer(name);
-    if (m_Server.listen(name)) return true;
   }
+  m_Server.setSocketOptions(QLocalServer::UserAccessOption);
+  if (m_Server.listen(name)) return true;
   m_Error = "cannot listen on " + m_Path + ": " + m_Server.errorString().toStdString();
   return false;
 }
