@@ -76,29 +76,37 @@ struct Refusal {
   const char* name;
   const char* content;  // null: no file at all
   const char* reason;
+  const char* bundleScript = nullptr;  // instead: this compiled script of the carried bundle
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 
 class RunnerRefuses : public Scripts, public ::testing::WithParamInterface<Refusal> {};
 
-TEST_P(RunnerRefuses, WithOneLineNamingTheScript) {
+// The scripting component may say more before it; the runner's own line comes last.
+TEST_P(RunnerRefuses, WithALastLineNamingTheScript) {
   const Refusal& r = GetParam();
-  const std::string path = home.root() + "/it's a \"script\".scpt";
+  const std::string path = r.bundleScript ? installertest::CarriedBundle() + "/Contents/Resources/" + r.bundleScript
+                                           : home.root() + "/it's a \"script\".scpt";
   if (r.content) WriteFile(path, r.content);
   const auto result = home.Run(ScriptRunner(), {QString::fromStdString(path)});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err.rfind("marlivo-script-runner: " + path + ": ", 0), 0u) << result.err;
-  EXPECT_NE(result.err.find(r.reason), std::string::npos) << result.err;
-  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  ASSERT_FALSE(result.err.empty());
+  ASSERT_EQ(result.err.back(), '\n');
+  const std::size_t start = result.err.rfind('\n', result.err.size() - 2);
+  const std::string last = result.err.substr(start == std::string::npos ? 0 : start + 1);
+  EXPECT_EQ(last.rfind("marlivo-script-runner: " + path + ": ", 0), 0u) << result.err;
+  EXPECT_NE(last.find(r.reason), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RunnerRefuses,
     ::testing::Values(Refusal{"MissingFile", nullptr, "cannot be read"},
                       Refusal{"SourceText", "function run() return true end\n", "not a compiled script"},
-                      Refusal{"EmptyFile", "", "not a compiled script"}),
+                      Refusal{"EmptyFile", "", "not a compiled script"},
+                      // A compiled script with handlers, but none called run.
+                      Refusal{"NoRunHandler", nullptr, "has no run handler", "Songlist.scpt"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(Scripts, RunnerWantsExactlyOneArgument) {
