@@ -9,6 +9,9 @@ C_MarlivoInstaller::C_MarlivoInstaller() = default;
 C_MarlivoInstaller::~C_MarlivoInstaller() {
   if (m_Timer) RemoveEventLoopTimer(m_Timer);
   if (m_Handler) RemoveEventHandler(m_Handler);
+  if (m_Sheet) DisposeWindow(m_Sheet);
+  if (m_MainWindow) DisposeWindow(m_MainWindow);
+  if (m_Nib) DisposeNibReference(m_Nib);
 }
 
 void C_MarlivoInstaller::Go() {
@@ -26,15 +29,46 @@ void C_MarlivoInstaller::Go() {
   };
   err = InstallApplicationEventHandler(NewEventHandlerUPP(appEventHandler), 6, kAppEvents, this, &m_Handler);
   InstallerAssert(err == noErr);
+  // The close box ends the installer, as its Quit item does.
+  static const EventTypeSpec kCloseEvent[] = {{kEventClassWindow, kEventWindowClose}};
+  err = InstallWindowEventHandler(m_MainWindow, NewEventHandlerUPP(closeEventHandler), 1, kCloseEvent, this,
+                                  &m_CloseHandler);
+  InstallerAssert(err == noErr);
   ShowWindow(m_MainWindow);
 
-  ControlID id = {FOUR_CHAR_CODE("PROG"), 0};
+  ControlRef white = nullptr;
+  ControlID id = {FOUR_CHAR_CODE("WHIT"), 0};
+  err = GetControlByID(m_MainWindow, &id, &white);
+  InstallerAssert(err == noErr);
+  ControlFontStyleRec style{};
+  style.flags = kControlUseForeColorMask;
+  style.foreColor = RGBColor{65535, 65535, 65535};
+  err = SetControlFontStyle(white, &style);
+  InstallerAssert(err == noErr);
+
+  id = {FOUR_CHAR_CODE("PROG"), 0};
   err = GetControlByID(m_MainWindow, &id, &m_ProgressControl);
   InstallerAssert(err == noErr);
   id = {FOUR_CHAR_CODE("INSL"), 0};
   err = GetControlByID(m_MainWindow, &id, &m_InstallControl);
   InstallerAssert(err == noErr);
+  id = {FOUR_CHAR_CODE("STAT"), 0};
+  err = GetControlByID(m_MainWindow, &id, &m_StatusControl);
+  InstallerAssert(err == noErr);
+  id = {FOUR_CHAR_CODE("DEST"), 0};
+  err = GetControlByID(m_MainWindow, &id, &m_DestinationControl);
+  InstallerAssert(err == noErr);
+
+  // Before anything is done the window says where the plug-in will go.
+  const std::string destination = Destination();
+  SetText(m_DestinationControl, destination.empty() ? "(nowhere: HOME is not set)" : destination);
+  ShowProgress(false);
   InstallTimer();
+}
+
+OSStatus C_MarlivoInstaller::closeEventHandler(EventHandlerCallRef, EventRef, void* installer) {
+  static_cast<C_MarlivoInstaller*>(installer)->End();
+  return noErr;
 }
 
 void C_MarlivoInstaller::InstallTimer() {
@@ -127,6 +161,7 @@ void C_MarlivoInstaller::ShowSheet(const char* name) {
   InstallerAssert(err == noErr);
   ShowSheetWindow(sheet, m_MainWindow);
   m_Sheet = sheet;
+  m_SheetName = name;
 }
 
 void C_MarlivoInstaller::HideSheet() {
@@ -134,10 +169,29 @@ void C_MarlivoInstaller::HideSheet() {
   HideSheetWindow(m_Sheet);
   DisposeWindow(m_Sheet);
   m_Sheet = nullptr;
+  m_SheetName.clear();
 }
 
-void C_MarlivoInstaller::Status(const std::string&) {}
+void C_MarlivoInstaller::SetText(ControlRef control, const std::string& text) {
+  if (!control) return;
+  CFStringRef string = CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+  if (!string) return;
+  SetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, Size(sizeof string), &string);
+  CFRelease(string);
+  Draw1Control(control);
+}
 
-void C_MarlivoInstaller::ShowProgress(bool) {}
+void C_MarlivoInstaller::Status(const std::string& text) { SetText(m_StatusControl, text); }
 
-void C_MarlivoInstaller::InstallButton(const char*, bool) {}
+void C_MarlivoInstaller::ShowProgress(bool show) {
+  if (!m_ProgressControl) return;
+  if (show) ShowControl(m_ProgressControl);
+  else HideControl(m_ProgressControl);
+}
+
+void C_MarlivoInstaller::InstallButton(const char* title, bool show) {
+  if (!m_InstallControl) return;
+  SetText(m_InstallControl, title);
+  if (show) ShowControl(m_InstallControl);
+  else HideControl(m_InstallControl);
+}

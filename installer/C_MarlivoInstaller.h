@@ -34,6 +34,8 @@ class C_MarlivoInstaller {
   static void mainLoopTimer(EventLoopTimerRef timer, void* installer);
   virtual void MainLoop();
   static OSStatus appEventHandler(EventHandlerCallRef handler, EventRef event, void* installer);
+  // The main window's close box.
+  static OSStatus closeEventHandler(EventHandlerCallRef handler, EventRef event, void* installer);
   virtual OSStatus Command(unsigned long commandID, int menuItem);
   virtual void InstallClick();
   virtual void Install();
@@ -63,6 +65,9 @@ class C_MarlivoInstaller {
   int ExitStatus() const { return m_ExitStatus; }
   // Whether a command has asked the program to end.
   bool Ended() const { return m_Ended; }
+  // The sheet now shown on the main window ("" when none), and the main window.
+  const std::string& SheetName() const { return m_SheetName; }
+  WindowRef MainWindow() const { return m_MainWindow; }
 
   [[noreturn]] static void AssertFailed(const char* file, unsigned line, const char* condition);
 
@@ -70,6 +75,7 @@ class C_MarlivoInstaller {
   // Ends the event loop; main returns ExitStatus().
   virtual void End();
   // The text under the install button, which says what the installer will do or what it did.
+  virtual void SetText(ControlRef control, const std::string& text);
   virtual void Status(const std::string& text);
   virtual void ShowProgress(bool show);
   // The install button's title, and whether it is shown.
@@ -91,7 +97,10 @@ class C_MarlivoInstaller {
   int m_Countdown = -1;
 
   ControlRef m_StatusControl = nullptr;
+  ControlRef m_DestinationControl = nullptr;
+  std::string m_SheetName;
   int m_ExitStatus = 0;
   bool m_Ended = false;
   EventHandlerRef m_Handler = nullptr;
+  EventHandlerRef m_CloseHandler = nullptr;
 };

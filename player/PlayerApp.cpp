@@ -154,7 +154,9 @@ int PlayerApp::RunWindow() {
   window.show();
   // A player in a window answers other programs of the user (the installer's scripts); a
   // headless run renders frames on its own clock and is nobody's player to ask or quit.
-  RemoteControl remote([this] { Quit(); });
+  // "quit" from another program goes the way of the Quit menu item, through the plug-in's
+  // command handlers first.
+  RemoteControl remote([] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
   if (!remote.Listen())
     std::fprintf(stderr, "marlivo-player: %s; other programs cannot reach this player\n", remote.error().c_str());
   if (hasScenario()) {

@@ -50,6 +50,21 @@ std::map<std::string, std::string> Tree(const std::string& root) {
   return out;
 }
 
+::testing::AssertionResult SameTree(const std::string& actual, const std::string& expected) {
+  const auto a = Tree(actual), e = Tree(expected);
+  std::string differ;
+  for (const auto& [path, what] : e) {
+    const auto it = a.find(path);
+    if (it == a.end()) differ += " missing: " + path + ";";
+    else if (it->second != what) differ += " different: " + path + ";";
+  }
+  for (const auto& [path, what] : a)
+    if (!e.count(path)) differ += " extra: " + path + ";";
+  if (e.empty()) differ += " " + expected + " is empty;";
+  if (differ.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " is not like " << expected << ":" << differ;
+}
+
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string ReadFile(const std::string& path) {

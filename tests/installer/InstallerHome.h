@@ -3,6 +3,8 @@
 // this process and every program it starts, and put back afterwards.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -64,6 +66,9 @@ std::string ScriptRunner();
 
 // Every entry below `root` (relative paths), with its kind and, for files, their content.
 std::map<std::string, std::string> Tree(const std::string& root);
+// Whether two folders hold the same entries with the same content; the failure names the paths
+// that differ rather than printing the files.
+::testing::AssertionResult SameTree(const std::string& actual, const std::string& expected);
 void WriteFile(const std::string& path, const std::string& text);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

@@ -50,7 +50,7 @@ TEST_F(Unattended, FirstInstallPutsTheBundleInThePlugInFolderAndTouchesNothingEl
   EXPECT_EQ(Lines(result.out), 1) << result.out;
   EXPECT_NE(result.out.find("installed Marlivo in " + home.installed()), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("marlivo-player loads it when it starts"), std::string::npos) << result.out;
-  EXPECT_EQ(Tree(home.installed()), Tree(CarriedBundle()));
+  EXPECT_TRUE(installertest::SameTree(home.installed(), CarriedBundle()));
   // The home holds the plug-in's folders and nothing else.
   const std::string bundle = ".local/share/marlivo-player/plug-ins/Marlivo.bundle";
   for (const auto& [path, kind] : Tree(home.home())) {
@@ -65,7 +65,7 @@ TEST_F(Unattended, ReplacingInstallRemovesTheOldBundleWhole) {
   WriteFile(home.plugInsFolder() + "/Another.bundle", "another plug-in");
   const auto result = home.RunInstaller({"--install"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(Tree(home.installed()), Tree(CarriedBundle()));
+  EXPECT_TRUE(installertest::SameTree(home.installed(), CarriedBundle()));
   EXPECT_FALSE(Exists(home.installed() + "/Contents/Linux/stale.so"));
   EXPECT_EQ(ReadFile(home.plugInsFolder() + "/Another.bundle"), "another plug-in");
   EXPECT_EQ(QDir(QString::fromStdString(home.plugInsFolder())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -84,7 +84,7 @@ TEST_F(Unattended, FailedCopyKeepsTheOldBundleAndSaysWhyOnOneLine) {
   EXPECT_EQ(Lines(result.err), 1) << result.err;
   EXPECT_NE(result.err.find("not installed"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find(home.plugInsFolder()), std::string::npos) << result.err;
-  EXPECT_EQ(Tree(home.installed()), before);
+  EXPECT_TRUE(Tree(home.installed()) == before) << "the old bundle changed";
 }
 
 TEST_F(Unattended, LinkAtTheDestinationIsReplacedNotFollowed) {
@@ -95,7 +95,7 @@ TEST_F(Unattended, LinkAtTheDestinationIsReplacedNotFollowed) {
   ASSERT_EQ(::symlink(elsewhere.c_str(), home.installed().c_str()), 0);
   const auto result = home.RunInstaller({"--install"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(Tree(home.installed()), Tree(CarriedBundle()));
+  EXPECT_TRUE(installertest::SameTree(home.installed(), CarriedBundle()));
   EXPECT_EQ(Tree(elsewhere), (std::map<std::string, std::string>{{"", "folder"}, {"keep.txt", "file keep me"}}));
 }
 
