@@ -2,8 +2,6 @@
 // timer that lets the progress show before the copy, the commands, and the four sheets.
 #include "installer/C_MarlivoInstaller.h"
 
-#include <cstdio>
-
 C_MarlivoInstaller::C_MarlivoInstaller() = default;
 
 C_MarlivoInstaller::~C_MarlivoInstaller() {
@@ -25,7 +23,7 @@ void C_MarlivoInstaller::Go() {
   static const EventTypeSpec kAppEvents[] = {
       {kEventClassCommand, kEventCommandProcess}, {kEventClassMouse, kEventMouseDown},
       {kEventClassMouse, kEventMouseUp},          {kEventClassMouse, kEventMouseMoved},
-      {kEventClassApplication, 1},                {kEventClassApplication, 2},
+      {kEventClassApplication, 1 /* activated */}, {kEventClassApplication, 2 /* deactivated */},
   };
   err = InstallApplicationEventHandler(NewEventHandlerUPP(appEventHandler), 6, kAppEvents, this, &m_Handler);
   InstallerAssert(err == noErr);

@@ -94,6 +94,12 @@ TEST_F(WindowFlow, InstallClickShowsTheProgressBeforeTheCopyStarts) {
   EXPECT_EQ(Text(Control("STAT")), "Nothing has been changed yet.");
   EXPECT_TRUE(IsControlVisible(Control("INSL")));
   EXPECT_FALSE(IsControlVisible(Control("PROG")));
+  // The banner's text is drawn white on the dark banner.
+  const QImage banner = toolbox::WindowWidget(installer.MainWindow())->grab().toImage().copy(0, 0, 480, 64);
+  int white = 0;
+  for (int y = 0; y < banner.height(); ++y)
+    for (int x = 0; x < banner.width(); ++x) white += qGray(banner.pixel(x, y)) > 240;
+  EXPECT_GT(white, 500) << "white banner text";
 
   Click("install");
   EXPECT_FALSE(IsControlVisible(Control("INSL")));
