@@ -6,7 +6,8 @@
 //   ~/Library/Application Support        $XDG_DATA_HOME
 //
 // $XDG_DATA_HOME is ~/.local/share when it is unset, empty or not an absolute path (the XDG
-// base directory rules).  Nothing else under ~/Library has a place here.
+// base directory rules).  Nothing else under ~/Library has a place here, nor do paths outside
+// the home such as the installer receipts in /Library/Receipts: nothing writes receipts here.
 #pragma once
 
 #include <cstddef>
