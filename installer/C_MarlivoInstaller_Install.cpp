@@ -79,8 +79,12 @@ bool C_MarlivoInstaller::CopyPlugIn(std::string* why) {
 bool C_MarlivoInstaller::RunScript(const char* scriptName, bool wait, std::string* output) {
   if (output) output->clear();
   CFBundleRef bundle = OwnBundle();
-  const std::string runner =
-      bundle ? UrlPath(CFBundleCopyAuxiliaryExecutableURL(bundle, CFSTR("marlivo-script-runner"))) : std::string();
+  std::string runner;
+  if (bundle) {
+    CFStringRef name = CFStringCreateWithCString(nullptr, kScriptRunner, kCFStringEncodingUTF8);
+    runner = UrlPath(CFBundleCopyAuxiliaryExecutableURL(bundle, name));
+    CFRelease(name);
+  }
   const std::string script = ResourcePath(scriptName);
   if (runner.empty() || script.empty()) {
     std::fprintf(stderr, "marlivo-installer: %s cannot be run: the installer carries no %s\n", scriptName,
