@@ -231,11 +231,12 @@ class BrokenInstallerBundle : public ::testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenInstallerBundle, StopsAtStartUpWithTheFailedAssertion) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // In the build tree, not a temporary folder: the dying child could not remove one.
+  const std::string root = testsupport::BuildDir() + "/test-output/broken-installer/" + GetParam().name;
   EXPECT_DEATH(
       {
         testsupport::EnsureApplication();
-        installertest::InstallerHome home;
-        MakeBrokenInstallerBundle(home.root(), GetParam().windowFile);
+        MakeBrokenInstallerBundle(root, GetParam().windowFile);
         C_MarlivoInstaller installer;
         installer.Go();
       },
