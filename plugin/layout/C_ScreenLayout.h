@@ -98,6 +98,9 @@ class C_ScreenLayout {
   // `tailFromTarget` picks the end placement of the lower layouts.  Returns false, with the
   // scroll left as it was, when the window has no height: the caller draws no lyrics then.
   bool ScrollStep(float window, float textHeight, bool tailFromTarget, float* k);
+  // Lyrics keep their fixed size wherever their longest line fits `width`; a block wider than
+  // that is shrunk just enough to fit.
+  void FitLyricsAcross(float width);
   // Centres the block across `width`, shrinking it first when it is wider than the width less
   // a margin `mx` on each side; returns the block's left edge.
   float CentreAcross(float width, float mx);

@@ -61,6 +61,10 @@ bool C_ScreenLayout::ScrollStep(float window, float textHeight, bool tailFromTar
   return true;
 }
 
+void C_ScreenLayout::FitLyricsAcross(float width) {
+  if (m_Block->RenderLength() > width) m_Block->RenderLength(width);
+}
+
 void C_ScreenLayout::RightLyrics() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float cw = float(m_CDBounds.width);
@@ -73,18 +77,22 @@ void C_ScreenLayout::RightLyrics() {
   float xc = Trunc((W - (cv + L + mx)) * 0.5f);
   if (xc < 0) xc = 0;
   if (cv > W - L - mx) {
-    // Lyrics wider than the area leave no room for the case: its viewport's width turns
+    // Lyrics as wide as the area leave no room for the case: its viewport's width turns
     // negative, and the scene draws no case then.
     cv = W - L - mx;
     xc = 0;
   }
   m_Block->RenderSize(kLyricsSize);
+  // The lyrics start at the case's right edge, or at the area's left edge when the case has no
+  // room, and keep their size unless their longest line would run past the right margin.
+  const float x = xc + cv > 0 ? xc + cv : 0;
+  FitLyricsAcross(W - x - mx);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   float k;
   if (!ScrollStep(win, T, false, &k)) return;
   const float y = win > T ? (win - T) * 0.5f : win - k * T;
-  m_Block->Render(xc + cv + b, y + b);
+  m_Block->Render(x + b, y + b);
 }
 
 void C_ScreenLayout::LeftLyrics() {
@@ -103,13 +111,17 @@ void C_ScreenLayout::LeftLyrics() {
     xc = Trunc(L0 + mx);
   }
   m_Block->RenderSize(kLyricsSize);
+  // The lyrics end at the case's left edge, or at the area's right edge when the case has no
+  // room, and keep their size unless their longest line would run past the left margin.
+  const float end = xc < W ? xc : W;
+  FitLyricsAcross(end - mx);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   float k;
   if (!ScrollStep(win, T, false, &k)) return;
   const float y = win > T ? (win - T) * 0.5f : win - k * T;
-  m_Block->Render(xc - L + b, y + b);
+  m_Block->Render(end - L + b, y + b);
 }
 
 void C_ScreenLayout::TopLyrics() {
@@ -120,6 +132,7 @@ void C_ScreenLayout::TopLyrics() {
   const float mt = 0.035f * H;
   const float win = H - cv - mt;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float L = m_Block->RenderLength();
   const float T = m_Block->RenderHeight();
   float k;
@@ -144,6 +157,7 @@ void C_ScreenLayout::BottomLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float win = H - cv;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   float k;
@@ -167,6 +181,7 @@ void C_ScreenLayout::SplitLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float mt = 0.035f * H;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float L = m_Block->RenderLength();
   const int n = m_Block->NumLines();
   const int tl = m_TitleLines;
@@ -206,6 +221,7 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   const float m = 0.028f * W;
   const float mt = 0.76f * m;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W - 2 * m);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
                       TruncInt(ch)};

@@ -15,10 +15,12 @@
 namespace layouttest {
 namespace {
 
-std::string TrackText(bool lyrics) {
+// The track's four information lines, then the lyrics: after a blank line, as the track scripts
+// give them, or straight after the information lines, as lyrics typed into a tag may come.
+std::string TrackText(bool lyrics, bool blankFirst) {
   std::string text = "Harbour Lights at Dawn\nThe Quiet Cartographers\nMaps for Small Rooms\n2019\n";
   if (lyrics) {
-    text += "\n";
+    if (blankFirst) text += "\n";
     for (int verse = 0; verse < 6; ++verse)
       text +=
           "Hold the rope and hold your breath, the tide is\nturning slow and every gull is counting\n"
@@ -27,87 +29,167 @@ std::string TrackText(bool lyrics) {
   return text;
 }
 
+// Where the lyrics rest when the picture is taken: at their start, dragged a third of the way
+// down the window, or at their end.
+enum class Scroll { kTop, kDragged, kEnd };
+
 struct FrameCase {
   int layout;
   bool lyrics;
   int width, height;
+  Scroll scroll;
+  bool blankFirst = true;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) {
-  *os << "layout " << c.layout << (c.lyrics ? " lyrics " : " plain ") << c.width << "x" << c.height;
+std::string Name(const FrameCase& c) {
+  static const char* const kScroll[] = {"", "Dragged", "AtEnd"};
+  return "Layout" + std::to_string(c.layout) + (c.lyrics ? "Lyrics" : "Plain") + std::to_string(c.width) + "x" +
+         std::to_string(c.height) + (c.lyrics ? kScroll[int(c.scroll)] : "") + (c.blankFirst ? "" : "NoBlankLine");
 }
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << Name(c); }
+
+// Where the case's front lies in its viewport: the largest 8 : 7 box in 1 / 1.18 of it, centred.
+GLRect FrontRect(GLRect r) {
+  const float w = float(r.width) / 1.18f, h = float(r.height) / 1.18f;
+  const float fw = w > h * 8 / 7 ? h * 8 / 7 : w, fh = w > h * 8 / 7 ? h : w * 7 / 8;
+  return GLRect{int(float(r.x) + float(r.width) / 2 - fw / 2), int(float(r.y) + float(r.height) / 2 - fh / 2), int(fw),
+                int(fh)};
+}
+
+// Frames the way the scene and its controller run them: the proposal of the case, the text
+// and its fades and the time, the case, the text size, the corner text in front of the case;
+// then the case follows the layout's limit and the text follows the case (or keeps the lyrics
+// size), as the frame driver eases them.
+class Frames {
+ public:
+  Frames(const FrameCase& c) : m_Case(c), m_Canvas(c.width, c.height) {
+    glEnable(GL_TEXTURE_2D);
+    m_Font.FontNumber(6);
+    m_Layout.Init();
+    m_Layout.Font(m_Font);
+    m_Layout.SongArtistAlbum()->Texture()->BlackAndWhite(true);
+    m_Layout.TimeText()->Texture()->BlackAndWhite(true);
+    m_Layout.Area(c.width, c.height);
+    const std::string text = TrackText(c.lyrics, c.blankFirst);
+    m_Layout.SongArtistAlbum()->Text(text.c_str());
+    m_Layout.TitleLines(4);
+    m_Layout.Layout(c.layout, false);
+    m_Layout.Lyrics(c.lyrics);
+    char time[] = "3:07";
+    m_Layout.TimeString(time);
+    m_Layout.DisplayTime(true);
+    m_CaseSize = 0.6f * float(std::min(c.width, c.height));
+    m_TextSize = c.lyrics ? 23.0f : m_CaseSize * 0.1f;
+    for (int frame = 0; frame < 40; ++frame) {
+      if (c.lyrics && frame == 5 && c.scroll == Scroll::kDragged) {
+        m_Layout.ClearDeltaMouse();
+        m_Layout.DeltaMouse(-c.height / 3);
+      }
+      if (c.lyrics && frame == 5 && c.scroll == Scroll::kEnd) m_Layout.LyricsToTail(false);
+      Frame();
+    }
+  }
+
+  // One frame; the picture is read back before the case would be drawn over it.
+  std::vector<unsigned char> Frame() {
+    m_Canvas.ScreenSpace();
+    glEnable(GL_TEXTURE_2D);
+    m_Layout.CDBounds(GLRect{0, 0, int(m_CaseSize * 5.6f / 4.9f), int(m_CaseSize)});
+    m_Layout.Render();
+    m_Viewport = m_Layout.CDBounds();
+    m_Layout.TextSize(m_TextSize);
+    if (m_Case.layout == 6) m_Layout.RenderExtraCorner();
+    std::vector<unsigned char> pixels = m_Canvas.Read();
+    const int limit = int(m_Layout.Limit() + 0.5f);
+    if (limit >= 1 && int(m_CaseSize) > limit) m_CaseSize = float(limit);
+    const GLRect front = FrontRect(m_Viewport);
+    m_TextSize = m_Case.lyrics ? 23.0f : 0.1f * float(front.height);
+    return pixels;
+  }
+
+  // The last frame again, with the scroll at rest so that it repeats exactly.
+  std::vector<unsigned char> Still(bool time) {
+    m_Layout.DisplayTime(time);
+    m_Layout.Pos() = float(m_Layout.Target());
+    std::vector<unsigned char> pixels = Frame();
+    m_Layout.DisplayTime(true);
+    return pixels;
+  }
+
+  const GLRect& Viewport() const { return m_Viewport; }
+  GLCanvas& Canvas() { return m_Canvas; }
+  TestLayout& Layout() { return m_Layout; }
+
+ private:
+  FrameCase m_Case;
+  GLCanvas m_Canvas;
+  C_Font m_Font;
+  TestLayout m_Layout;
+  float m_CaseSize = 0, m_TextSize = 0;
+  GLRect m_Viewport{};
+};
+
+bool Lit(const unsigned char* p) { return p[0] > 60; }
 
 class FrameTest : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(FrameTest, TextStaysOffTheCaseAndInsideTheWindow) {
+TEST_P(FrameTest, TextStaysInsideTheWindowAndOffTheCase) {
   const FrameCase& c = GetParam();
-  GLCanvas canvas(c.width, c.height);
-  glEnable(GL_TEXTURE_2D);
-  C_Font font;
-  font.FontNumber(6);
-  TestLayout layout;
-  layout.Init();
-  layout.Font(font);
-  layout.SongArtistAlbum()->Texture()->BlackAndWhite(true);
-  layout.Area(c.width, c.height);
-  const std::string text = TrackText(c.lyrics);
-  layout.SongArtistAlbum()->Text(text.c_str());
-  layout.TitleLines(4);
-  layout.Layout(c.layout, false);
-  layout.Lyrics(c.lyrics);
+  Frames frames(c);
+  GLCanvas& canvas = frames.Canvas();
+  const std::vector<unsigned char> withTime = frames.Still(true);
+  const std::vector<unsigned char> text = frames.Still(false);
+  const GLRect viewport = frames.Viewport();
 
-  float caseSize = 0.6f * float(std::min(c.width, c.height));
-  float textSize = c.lyrics ? 23.0f : caseSize * 0.1f;
-  GLRect viewport{};
-  std::vector<unsigned char> pixels;
-  for (int frame = 0; frame < 4; ++frame) {
-    glClear(GL_COLOR_BUFFER_BIT);
-    layout.CDBounds(GLRect{0, 0, int(caseSize * 5.6f / 4.9f), int(caseSize)});
-    layout.Render();
-    viewport = layout.CDBounds();
-    layout.TextSize(textSize);
-    if (c.layout == 6) layout.RenderExtraCorner();
-    pixels = canvas.Read();
-    const int limit = int(layout.Limit() + 0.5f);
-    if (limit >= 1 && int(caseSize) > limit) caseSize = float(limit);
-    // The text follows the case's front: a tenth of its height.
-    const float w = float(viewport.width) / 1.18f, h = float(viewport.height) / 1.18f;
-    textSize = c.lyrics ? 23.0f : 0.1f * (w > h * 8 / 7 ? h : w * 7 / 8);
-  }
-
-  // Lyrics keep their 23 pixels per em: lines wider than the area run past its sides, so only
-  // the top and bottom edges are checked for them then.
-  const bool lyricsWiderThanArea = c.lyrics && layout.SongArtistAlbum()->RenderLength() > float(c.width - 10);
-  int lit = 0, litInCase = 0, litAtEdge = 0;
+  // The time's pixels: lit with the time, dark without it.
+  int tx0 = c.width, ty0 = c.height, tx1 = -1, ty1 = -1;
+  int lit = 0, litAtEdge = 0, litInCase = 0;
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
-      if (canvas.Pixel(pixels, x, y)[0] <= 60) continue;
+      const bool withLit = Lit(canvas.Pixel(withTime, x, y)), textLit = Lit(canvas.Pixel(text, x, y));
+      if (withLit && canvas.Pixel(withTime, x, y)[0] > canvas.Pixel(text, x, y)[0] + 40) {
+        tx0 = std::min(tx0, x);
+        ty0 = std::min(ty0, y);
+        tx1 = std::max(tx1, x);
+        ty1 = std::max(ty1, y);
+      }
+      if (!withLit) continue;
       ++lit;
-      if (x > viewport.x + 2 && x < viewport.x + viewport.width - 3 && y > viewport.y + 2 &&
-          y < viewport.y + viewport.height - 3)
+      if (y < 3 || y >= c.height - 3 || x < 3 || x >= c.width - 3) ++litAtEdge;
+      if (textLit && x > viewport.x && x < viewport.x + viewport.width - 1 && y > viewport.y &&
+          y < viewport.y + viewport.height - 1)
         ++litInCase;
-      if (y < 3 || y >= c.height - 3 || (!lyricsWiderThanArea && (x < 3 || x >= c.width - 3))) ++litAtEdge;
     }
   EXPECT_GT(lit, 50) << "the text is visible";
+  ASSERT_GE(tx1, 0) << "the time is visible";
   EXPECT_EQ(litAtEdge, 0) << "text cut at the window's edge";
-
   // The corner layout draws its text in front of the case on purpose.
   if (c.layout != 6) {
     EXPECT_EQ(litInCase, 0) << "text inside the case viewport (" << viewport.x << ", " << viewport.y << ", "
                             << viewport.width << ", " << viewport.height << ")";
   }
+  // Text on screen is readable: the lyrics at 23 pixels per em unless the area is too narrow
+  // for their longest line, and never below 10.
+  if (c.lyrics && c.layout != 0) {
+    EXPECT_GE(frames.Layout().SongArtistAlbum()->RenderSize(), 10.0f);
+  }
 }
 
 std::vector<FrameCase> FrameCases() {
   std::vector<FrameCase> cases;
+  const std::pair<int, int> sizes[] = {{640, 480}, {400, 900}, {1280, 720}, {320, 240}};
   for (int layoutNumber = 1; layoutNumber <= 6; ++layoutNumber)
-    for (bool lyrics : {false, true})
-      for (auto size : {std::pair<int, int>{640, 480}, std::pair<int, int>{400, 900}})
-        cases.push_back({layoutNumber, lyrics, size.first, size.second});
+    for (auto size : sizes) {
+      cases.push_back({layoutNumber, false, size.first, size.second, Scroll::kTop});
+      for (Scroll scroll : {Scroll::kTop, Scroll::kDragged, Scroll::kEnd})
+        cases.push_back({layoutNumber, true, size.first, size.second, scroll});
+    }
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, FrameTest, ::testing::ValuesIn(FrameCases()));
+INSTANTIATE_TEST_SUITE_P(Layouts, FrameTest, ::testing::ValuesIn(FrameCases()),
+                         [](const ::testing::TestParamInfo<FrameCase>& info) { return Name(info.param); });
 
 TEST(LayoutViewerTest, WritesEveryPictureAndTheContactSheet) {
   testsupport::EnsureApplication();
