@@ -101,6 +101,14 @@ class C_ScreenLayout {
   // Lyrics keep their fixed size wherever their longest line fits `width`; a block wider than
   // that is shrunk just enough to fit.
   void FitLyricsAcross(float width);
+  // The time's render size for the text block's present size, and its pen position (drawing
+  // area pixels, the baseline's left end) at that size.
+  float TimeRenderSize();
+  void TimePen(float renderSize, float* x, float* y);
+  // How high above the area's bottom lyrics that span `left` ... `right` (layout coordinates)
+  // must end so that no line passes under the time: the top of the time's box and a gap, or 0
+  // while the time is hidden or lies beside the lyrics.
+  float TimeClearance(float left, float right);
   // Centres the block across `width`, shrinking it first when it is wider than the width less
   // a margin `mx` on each side; returns the block's left edge.
   float CentreAcross(float width, float mx);
@@ -119,6 +127,9 @@ class C_ScreenLayout {
   float m_LyricsPos;
   SInt32 m_LyricsTarget;
   float m_LyricsEnd;
+  // The bottom of this frame's lyrics window above the area's bottom (layout pixels): 0, or
+  // the height that keeps the lyrics clear of the time.  The lower fade starts there.
+  float m_LyricsFloor;
 
   // The blocks every routine measures and draws: the two above, unless a test puts stand-ins
   // with chosen metrics in their place.

@@ -65,6 +65,24 @@ void C_ScreenLayout::FitLyricsAcross(float width) {
   if (m_Block->RenderLength() > width) m_Block->RenderLength(width);
 }
 
+float C_ScreenLayout::TimeClearance(float left, float right) {
+  if (!m_DisplayTime) return 0;
+  const float b = float(m_Border);
+  const float rs = TimeRenderSize();
+  const float native = m_Time->NativeSize();
+  if (!(rs > 0) || !(native > 0)) return 0;
+  const float scale = rs / native;
+  float x, y;
+  TimePen(rs, &x, &y);
+  // The time's quad as its Render places it, in layout coordinates, and a gap around it.
+  const float x0 = x + float(m_Time->Leading() - m_Time->Border()) * scale - b;
+  const float x1 = x0 + float(m_Time->Length()) * scale;
+  const float top = y + float(m_Time->Height() - m_Time->Descent() - m_Time->Border()) * scale - b;
+  const float gap = 0.25f * rs;
+  if (!(right > x0 - gap && left < x1 + gap)) return 0;
+  return top + gap > 0 ? top + gap : 0;
+}
+
 void C_ScreenLayout::RightLyrics() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float cw = float(m_CDBounds.width);
@@ -89,9 +107,14 @@ void C_ScreenLayout::RightLyrics() {
   FitLyricsAcross(W - x - mx);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
+  // no room below them.
+  float floor = TimeClearance(x, x + m_Block->RenderLength());
+  if (win > T && (win - T) * 0.5f >= floor) floor = 0;
+  m_LyricsFloor = floor;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
-  const float y = win > T ? (win - T) * 0.5f : win - k * T;
+  if (!ScrollStep(win - floor, T, false, &k)) return;
+  const float y = win - floor > T ? floor + (win - floor - T) * 0.5f : win - k * T;
   m_Block->Render(x + b, y + b);
 }
 
@@ -118,9 +141,12 @@ void C_ScreenLayout::LeftLyrics() {
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  float floor = TimeClearance(end - L, end);
+  if (win > T && (win - T) * 0.5f >= floor) floor = 0;
+  m_LyricsFloor = floor;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
-  const float y = win > T ? (win - T) * 0.5f : win - k * T;
+  if (!ScrollStep(win - floor, T, false, &k)) return;
+  const float y = win - floor > T ? floor + (win - floor - T) * 0.5f : win - k * T;
   m_Block->Render(end - L + b, y + b);
 }
 
@@ -160,11 +186,17 @@ void C_ScreenLayout::BottomLyrics() {
   FitLyricsAcross(W);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
+  // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
+  // no room below them.
+  float floor = TimeClearance((W - L) * 0.5f, (W + L) * 0.5f);
+  if (win > T && (H - (cv + T)) * 0.5f >= floor) floor = 0;
+  m_LyricsFloor = floor;
   float k;
-  const bool room = ScrollStep(win, T, true, &k);
+  const bool room = ScrollStep(win - floor, T, true, &k);
   float yc, y;
-  if (win > T) {
+  if (win - floor > T) {
     y = (H - (cv + T)) * 0.5f;
+    if (y < floor) y = floor;
     yc = Trunc(T + y);
   } else {
     yc = Trunc(win);
@@ -191,22 +223,32 @@ void C_ScreenLayout::SplitLyrics() {
   const bool lyrics = n > 0 && tl < n;
   float hT = 0, hR = 0, yT = 0;
   if (n > 0) {
+    // Each run is drawn with the block's border above and below its lines, so its height
+    // counts them: the title then ends where the case starts, and the lyrics start where it
+    // ends, instead of reaching into it.
     const float s = m_Block->ScaleFactor();
-    if (title) hT = float(m_Block->HeightOfLines(0, tl - 1)) * s;
-    if (lyrics) hR = float(m_Block->HeightOfLines(tl < 0 ? 0 : tl, n)) * s;
+    const float borders = 2.0f * float(m_Block->Border());
+    if (title) hT = (float(m_Block->HeightOfLines(0, tl - 1)) + borders) * s;
+    if (lyrics) hR = (float(m_Block->HeightOfLines(tl < 0 ? 0 : tl, n)) + borders) * s;
     yT = H - hT - mt;
   }
-  const float T = hR + mt;
+  // The lyrics are drawn above the border, the case and the title without it: their scroll
+  // height counts the border, so that at their start they meet the case's bottom.
+  const float T = lyrics ? hR + mt + b : mt;
   const float win = H - cv - hT;
   float yc = Trunc(Trunc(H - cv) - (hT + mt));
+  // Lyrics that reach across to the time end above it.
+  const float floor = lyrics ? TimeClearance((W - L) * 0.5f, (W + L) * 0.5f) : 0;
+  m_LyricsFloor = floor;
   float k;
-  const bool room = ScrollStep(win, T, true, &k);
+  const bool room = ScrollStep(win - floor, T, true, &k);
   float y = H - (k * T + cv + hT);
-  // Lyrics that fit and are at their start (their bottom above 0, the fraction behind k at
-  // most 0) are centred with the case and the title as one group.
-  if (room && y > 0 && 1 - k <= 0) {
+  // Lyrics that fit and are at their start (their bottom above the floor, the fraction behind k
+  // at most 0) are centred with the case and the title as one group.
+  if (room && y > floor && 1 - k <= 0) {
     y = (H - (T + cv + hT)) * 0.5f;
-    yc = Trunc(y + hR);
+    if (y < floor) y = floor;
+    yc = Trunc(y + b + hR);
     yT = yc + cv;
   }
   m_CDBounds = GLRect{m_Border, TruncInt(yc), TruncInt(W), TruncInt(cv)};
@@ -226,7 +268,10 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
                       TruncInt(ch)};
   const float win = H - mt;
+  // Lyrics that reach across to the time end above it.
+  const float floor = TimeClearance(m, m + m_Block->RenderLength());
+  m_LyricsFloor = floor;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
+  if (!ScrollStep(win - floor, T, false, &k)) return;
   if (draw) m_Block->Render(m + b, H - k * T - mt + b);
 }

@@ -215,15 +215,22 @@ void C_ScreenLayout::SplitTitle() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float s = m_Block->ScaleFactor();
   const float L = m_Block->RenderLength();
-  m_Block->RenderLines((W - L) * 0.5f + b, H - float(m_Block->HeightOfLines(0, k - 1)) * s - 0.035f * H, 0, k - 1);
+  // Where the split lyrics layout puts the title: its run, borders included, below the margin.
+  const float hT = (float(m_Block->HeightOfLines(0, k - 1)) + 2.0f * float(m_Block->Border())) * s;
+  m_Block->RenderLines((W - L) * 0.5f + b, H - hT - 0.035f * H, 0, k - 1);
 }
 
-void C_ScreenLayout::Time() {
-  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+float C_ScreenLayout::TimeRenderSize() {
   float rs = m_Block->RenderSize();
   // The corner layout's time has the corner text's size.
   if (m_Layout != 6) rs *= 0.7f;
-  m_Time->RenderSize(rs);
+  return rs;
+}
+
+void C_ScreenLayout::TimePen(float rs, float* x, float* y) {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float native = m_Time->NativeSize();
+  const float scale = native > 0 ? rs / native : 0;
   // Measuring the minutes and the colon keeps the colon in place whatever the minutes are.
   const char* time = m_Time->Text();
   const size_t prefixLength = std::strlen(time) == 4 ? 2 : 3;
@@ -231,10 +238,17 @@ void C_ScreenLayout::Time() {
   std::strncpy(prefix, time, prefixLength);
   C_Text measure;
   measure.Font(m_Time->Font());
-  measure.NativeSize(m_Time->NativeSize());
+  measure.NativeSize(native);
   measure.Text(prefix);
   const float p = float(measure.Length() + measure.Leading());
-  const float x = (W + 2 * b) * 0.985f - p * m_Time->ScaleFactor() - 1.1f * rs;
-  const float y = 0.03f * H;
+  *x = (W + 2 * b) * 0.985f - p * scale - 1.1f * rs;
+  *y = 0.03f * H;
+}
+
+void C_ScreenLayout::Time() {
+  const float rs = TimeRenderSize();
+  m_Time->RenderSize(rs);
+  float x, y;
+  TimePen(rs, &x, &y);
   m_Time->Render(x, y);
 }

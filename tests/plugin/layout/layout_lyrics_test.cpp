@@ -187,13 +187,20 @@ TEST_F(LyricsTest, SplitShortLyricsStayCentredAtEveryHeight) {
       Frame();
     }
     ASSERT_EQ(block->draws.size(), 2u);
-    // The stand-in's 8 lines share 190 pixels: lyrics (lines 2-7) 142, title (0-1) 47.
-    const float hT = 47, hR = 142, cv = 0.33f * float(H), mt = 0.035f * float(H);
-    const float y = (float(H) - (hR + mt + cv + hT)) * 0.5f;
+    // The stand-in's 8 lines share 190 pixels: lyrics (lines 2-7) 142, title (0-1) 47; each run
+    // is drawn with a 5-pixel border above and below, and the lyrics above the area's border.
+    const float hT = 47 + 10, hR = 142 + 10, cv = 0.33f * float(H), mt = 0.035f * float(H);
+    const float y = (float(H) - (hR + mt + 5 + cv + hT)) * 0.5f;
     EXPECT_NEAR(block->draws[0].y, y + 5, 0.01f) << "H " << H;
     EXPECT_EQ(block->draws[0].a, 2);
     EXPECT_EQ(block->draws[1].a, 0);
     EXPECT_EQ(block->draws[1].b, 1);
+    // The lyrics run's top meets the case's bottom and the title run's bottom the case's top.
+    const GLRect cd = layout.CDBounds();
+    EXPECT_LE(block->draws[0].y + hR, float(cd.y) + 1) << "H " << H;
+    EXPECT_GT(block->draws[0].y + hR, float(cd.y) - 1) << "H " << H;
+    EXPECT_GE(block->draws[1].y, float(cd.y + cd.height)) << "H " << H;
+    EXPECT_LT(block->draws[1].y, float(cd.y + cd.height + 1)) << "H " << H;
   }
 }
 
@@ -311,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A third of the height, centred with the 21-pixel margin above it.
         EmptyCase{3, {5, 195, 800, 198}},
         EmptyCase{4, {5, 206, 800, 198}},
-        // Centred with the margin below the title's place; this routine adds no border to y.
-        EmptyCase{5, {5, 190, 800, 198}},
+        // Centred with the margin below it, its bottom a border above where lyrics would start;
+        // this routine adds no border to the case's y.
+        EmptyCase{5, {5, 195, 800, 198}},
         // Centred at its proposed size.
         EmptyCase{6, {234, 155, 342, 300}}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return "Layout" + std::to_string(info.param.layout); });
@@ -422,16 +430,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Case 0.33 H = 330 and text 200 centred as one group with the 35-pixel margin.
         LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 900, 200, 23, 2, {5, 222, 1000, 330}, {{55, 552, -2, -2, 23}}},
         LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 900, 201, 23, 2, {5, 440, 1000, 330}, {{55, 239.5f, -2, -2, 23}}},
-        // Title 100, lyrics 300 + 35: the lyrics' bottom would be 0.5 above 0, so the group of
-        // lyrics, case and title is centred.
-        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 900, 410, 23, 2, {5, 417, 1000, 330},
-                        {{55, 122.5f, 2, 8, 23}, {55, 747, 0, 1, 23}}},
+        // Title 100 and lyrics 300, each run 10 more with its borders; the lyrics scroll over
+        // 310 + 35 + 5 (the border they are drawn above).  They fit and are at their start, so
+        // lyrics, case and title are centred as one group: the lyrics run from 105 + 5 up to
+        // the case's bottom at 420, the title from the case's top at 750.
+        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 900, 410, 23, 2, {5, 420, 1000, 330},
+                        {{55, 110, 2, 8, 23}, {55, 750, 0, 1, 23}}},
         // Without lyrics lines only the title run is drawn and takes room; without information
         // lines only the lyrics run: neither borrows a line of the other.
         LyricsPlaceCase{"SplitWithoutLyrics", 5, 1000, 1000, 400, 900, 410, 23, 8, {5, 117, 1000, 330},
                         {{55, 447, 0, 7, 23}}},
-        LyricsPlaceCase{"SplitWithoutTitle", 5, 1000, 1000, 400, 900, 410, 23, 0, {5, 517, 1000, 330},
-                        {{55, 122.5f, 0, 8, 23}}},
+        LyricsPlaceCase{"SplitWithoutTitle", 5, 1000, 1000, 400, 900, 410, 23, 0, {5, 525, 1000, 330},
+                        {{55, 115, 0, 8, 23}}},
         // A short text sits with its bottom at 0, at the corner margin 0.028 W.
         LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 900, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
     [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });

@@ -108,12 +108,15 @@ class Frames {
     return pixels;
   }
 
-  // The last frame again, with the scroll at rest so that it repeats exactly.
-  std::vector<unsigned char> Still(bool time) {
-    m_Layout.DisplayTime(time);
+  // The last frame again, with the scroll at rest so that it repeats exactly, showing only the
+  // text or only the time (the other drawn without light, so that nothing else changes).
+  std::vector<unsigned char> Still(bool text, bool time) {
+    m_Layout.SongArtistAlbum()->Opacity(text ? 1.0f : 0.0f);
+    m_Layout.TimeText()->Opacity(time ? 1.0f : 0.0f);
     m_Layout.Pos() = float(m_Layout.Target());
     std::vector<unsigned char> pixels = Frame();
-    m_Layout.DisplayTime(true);
+    m_Layout.SongArtistAlbum()->Opacity(1.0f);
+    m_Layout.TimeText()->Opacity(1.0f);
     return pixels;
   }
 
@@ -134,30 +137,29 @@ bool Lit(const unsigned char* p) { return p[0] > 60; }
 
 class FrameTest : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(FrameTest, TextStaysInsideTheWindowAndOffTheCase) {
+TEST_P(FrameTest, TextStaysInsideTheWindowOffTheCaseAndClearOfTheTime) {
   const FrameCase& c = GetParam();
   Frames frames(c);
   GLCanvas& canvas = frames.Canvas();
-  const std::vector<unsigned char> withTime = frames.Still(true);
-  const std::vector<unsigned char> text = frames.Still(false);
+  const std::vector<unsigned char> withTime = frames.Still(true, true);
+  const std::vector<unsigned char> text = frames.Still(true, false);
+  const std::vector<unsigned char> time = frames.Still(false, true);
   const GLRect viewport = frames.Viewport();
 
-  // The time's pixels: lit with the time, dark without it.
   int tx0 = c.width, ty0 = c.height, tx1 = -1, ty1 = -1;
   int lit = 0, litAtEdge = 0, litInCase = 0;
   for (int y = 0; y < c.height; ++y)
     for (int x = 0; x < c.width; ++x) {
-      const bool withLit = Lit(canvas.Pixel(withTime, x, y)), textLit = Lit(canvas.Pixel(text, x, y));
-      if (withLit && canvas.Pixel(withTime, x, y)[0] > canvas.Pixel(text, x, y)[0] + 40) {
+      if (Lit(canvas.Pixel(time, x, y))) {
         tx0 = std::min(tx0, x);
         ty0 = std::min(ty0, y);
         tx1 = std::max(tx1, x);
         ty1 = std::max(ty1, y);
       }
-      if (!withLit) continue;
+      if (!Lit(canvas.Pixel(withTime, x, y))) continue;
       ++lit;
       if (y < 3 || y >= c.height - 3 || x < 3 || x >= c.width - 3) ++litAtEdge;
-      if (textLit && x > viewport.x && x < viewport.x + viewport.width - 1 && y > viewport.y &&
+      if (Lit(canvas.Pixel(text, x, y)) && x > viewport.x && x < viewport.x + viewport.width - 1 && y > viewport.y &&
           y < viewport.y + viewport.height - 1)
         ++litInCase;
     }
@@ -168,6 +170,18 @@ TEST_P(FrameTest, TextStaysInsideTheWindowAndOffTheCase) {
   if (c.layout != 6) {
     EXPECT_EQ(litInCase, 0) << "text inside the case viewport (" << viewport.x << ", " << viewport.y << ", "
                             << viewport.width << ", " << viewport.height << ")";
+  }
+  // No line of the text shows within two pixels of the time's glyphs.
+  int textAtTime = 0;
+  for (int y = std::max(0, ty0 - 2); y <= std::min(c.height - 1, ty1 + 2); ++y)
+    for (int x = std::max(0, tx0 - 2); x <= std::min(c.width - 1, tx1 + 2); ++x)
+      if (Lit(canvas.Pixel(text, x, y))) ++textAtTime;
+  EXPECT_EQ(textAtTime, 0) << "text under the time at (" << tx0 << ", " << ty0 << ") - (" << tx1 << ", " << ty1 << ")";
+  // The time keeps off the case's front.
+  const GLRect front = FrontRect(viewport);
+  if (c.layout != 6 && viewport.width > 0 && viewport.height > 0) {
+    EXPECT_TRUE(tx1 < front.x || tx0 >= front.x + front.width || ty1 < front.y || ty0 >= front.y + front.height)
+        << "the time over the case's front";
   }
   // Text on screen is readable: the lyrics at 23 pixels per em unless the area is too narrow
   // for their longest line, and never below 10.
@@ -184,6 +198,7 @@ std::vector<FrameCase> FrameCases() {
       cases.push_back({layoutNumber, false, size.first, size.second, Scroll::kTop});
       for (Scroll scroll : {Scroll::kTop, Scroll::kDragged, Scroll::kEnd})
         cases.push_back({layoutNumber, true, size.first, size.second, scroll});
+      cases.push_back({layoutNumber, true, size.first, size.second, Scroll::kTop, false});
     }
   return cases;
 }
