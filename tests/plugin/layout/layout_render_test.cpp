@@ -216,8 +216,9 @@ TEST(LayoutViewerTest, WritesEveryPictureAndTheContactSheet) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
   process.setProcessEnvironment(environment);
-  process.start(program, {"--out", out, "--sizes", "320x240,200x300", "--layouts", "1,5", "--frames", "8"});
-  ASSERT_TRUE(process.waitForFinished(60000));
+  process.start(program, {"--out", out, "--sizes", "320x240,200x300", "--layouts", "1,5", "--frames", "8",
+                          "--artwork-edge", "3000"});
+  ASSERT_TRUE(process.waitForFinished(120000));
   ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
   ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
   for (const char* name : {"layout1-plain-320x240.png", "layout5-lyrics-320x240.png", "layout5-lyrics-200x300.png",
@@ -234,9 +235,23 @@ TEST(LayoutViewerTest, WritesEveryPictureAndTheContactSheet) {
       }
     EXPECT_TRUE(framed) << name;
   }
+  // The hard cases' rows: long lyrics, a narrow window, and the artwork on the case's front
+  // (the picture's orange corner shows there).
+  for (const char* name : {"layout1-longlyrics-640x480.png", "layout5-lyrics-300x800.png"})
+    EXPECT_FALSE(QImage(out + "/" + name).isNull()) << name;
+  const QImage artwork(out + "/layout1-artwork-640x480.png");
+  ASSERT_FALSE(artwork.isNull());
+  bool orange = false;
+  for (int y = 0; y < artwork.height() && !orange; ++y)
+    for (int x = 0; x < artwork.width() && !orange; ++x) {
+      const QRgb p = artwork.pixel(x, y);
+      orange = qRed(p) > 200 && qGreen(p) > 120 && qGreen(p) < 200 && qBlue(p) < 90;
+    }
+  EXPECT_TRUE(orange) << "the artwork shows on the case";
   const QImage sheet(out + "/contact-sheet.png");
   ASSERT_FALSE(sheet.isNull());
   EXPECT_GT(sheet.width(), 320);
+  EXPECT_EQ(sheet.height(), 7 * 390) << "four rows of sizes and three of hard cases";
   // A bad argument is refused with the usage line.
   QProcess bad;
   bad.start(program, {"--sizes", "wide"});
