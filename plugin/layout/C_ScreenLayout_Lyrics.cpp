@@ -109,12 +109,12 @@ void C_ScreenLayout::RightLyrics() {
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
   // no room below them.
-  float floor = TimeClearance(x, x + m_Block->RenderLength());
-  if (win > T && (win - T) * 0.5f >= floor) floor = 0;
-  m_LyricsFloor = floor;
+  float clearance = TimeClearance(x, x + m_Block->RenderLength());
+  if (win > T && (win - T) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win - floor, T, false, &k)) return;
-  const float y = win - floor > T ? floor + (win - floor - T) * 0.5f : win - k * T;
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
+  const float y = win - clearance > T ? clearance + (win - clearance - T) * 0.5f : win - k * T;
   m_Block->Render(x + b, y + b);
 }
 
@@ -141,12 +141,12 @@ void C_ScreenLayout::LeftLyrics() {
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
-  float floor = TimeClearance(end - L, end);
-  if (win > T && (win - T) * 0.5f >= floor) floor = 0;
-  m_LyricsFloor = floor;
+  float clearance = TimeClearance(end - L, end);
+  if (win > T && (win - T) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win - floor, T, false, &k)) return;
-  const float y = win - floor > T ? floor + (win - floor - T) * 0.5f : win - k * T;
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
+  const float y = win - clearance > T ? clearance + (win - clearance - T) * 0.5f : win - k * T;
   m_Block->Render(end - L + b, y + b);
 }
 
@@ -188,15 +188,15 @@ void C_ScreenLayout::BottomLyrics() {
   const float L = m_Block->RenderLength();
   // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
   // no room below them.
-  float floor = TimeClearance((W - L) * 0.5f, (W + L) * 0.5f);
-  if (win > T && (H - (cv + T)) * 0.5f >= floor) floor = 0;
-  m_LyricsFloor = floor;
+  float clearance = TimeClearance((W - L) * 0.5f, (W + L) * 0.5f);
+  if (win > T && (H - (cv + T)) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  const bool room = ScrollStep(win - floor, T, true, &k);
+  const bool room = ScrollStep(win - clearance, T, true, &k);
   float yc, y;
-  if (win - floor > T) {
+  if (win - clearance > T) {
     y = (H - (cv + T)) * 0.5f;
-    if (y < floor) y = floor;
+    if (y < clearance) y = clearance;
     yc = Trunc(T + y);
   } else {
     yc = Trunc(win);
@@ -238,16 +238,16 @@ void C_ScreenLayout::SplitLyrics() {
   const float win = H - cv - hT;
   float yc = Trunc(Trunc(H - cv) - (hT + mt));
   // Lyrics that reach across to the time end above it.
-  const float floor = lyrics ? TimeClearance((W - L) * 0.5f, (W + L) * 0.5f) : 0;
-  m_LyricsFloor = floor;
+  const float clearance = lyrics ? TimeClearance((W - L) * 0.5f, (W + L) * 0.5f) : 0;
+  m_LyricsFloor = clearance;
   float k;
-  const bool room = ScrollStep(win - floor, T, true, &k);
+  const bool room = ScrollStep(win - clearance, T, true, &k);
   float y = H - (k * T + cv + hT);
-  // Lyrics that fit and are at their start (their bottom above the floor, the fraction behind k
-  // at most 0) are centred with the case and the title as one group.
-  if (room && y > floor && 1 - k <= 0) {
+  // Lyrics that fit and are at their start (their bottom above the clearance, the fraction
+  // behind k at most 0) are centred with the case and the title as one group.
+  if (room && y > clearance && 1 - k <= 0) {
     y = (H - (T + cv + hT)) * 0.5f;
-    if (y < floor) y = floor;
+    if (y < clearance) y = clearance;
     yc = Trunc(y + b + hR);
     yT = yc + cv;
   }
@@ -269,9 +269,9 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
                       TruncInt(ch)};
   const float win = H - mt;
   // Lyrics that reach across to the time end above it.
-  const float floor = TimeClearance(m, m + m_Block->RenderLength());
-  m_LyricsFloor = floor;
+  const float clearance = TimeClearance(m, m + m_Block->RenderLength());
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win - floor, T, false, &k)) return;
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
   if (draw) m_Block->Render(m + b, H - k * T - mt + b);
 }

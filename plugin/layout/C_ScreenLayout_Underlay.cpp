@@ -54,7 +54,7 @@ void C_ScreenLayout::RenderUnderlay() {
     // Each fade lies at an edge of the lyrics' window: the lower one where the window ends
     // (the area's bottom, or above the time when the lyrics would pass under it), the one
     // beside the case at the case's edge, whatever share of the height the case has.
-    const float floor = m_LyricsFloor > 0 ? m_LyricsFloor + float(m_Border) : 0;
+    const float windowBottom = m_LyricsFloor > 0 ? m_LyricsFloor + float(m_Border) : 0;
     const float caseBottom = float(m_CDBounds.y);
     const float caseTop = float(m_CDBounds.y + m_CDBounds.height);
     switch (m_Layout) {
@@ -62,7 +62,7 @@ void C_ScreenLayout::RenderUnderlay() {
       case 2:
       case 6:
         if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
-        if (beforeEnd) Underlay(0, floor, w, floor + 0.1f * h, false, -1);
+        if (beforeEnd) Underlay(0, windowBottom, w, windowBottom + 0.1f * h, false, -1);
         break;
       case 3:
         if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
@@ -71,7 +71,7 @@ void C_ScreenLayout::RenderUnderlay() {
       case 4:
       case 5:
         if (scrolled) Underlay(0, caseBottom - 0.1f * h, w, caseBottom, true, -1);
-        if (beforeEnd) Underlay(0, floor, w, floor + 0.1f * h, false, -1);
+        if (beforeEnd) Underlay(0, windowBottom, w, windowBottom + 0.1f * h, false, -1);
         break;
       default: break;
     }

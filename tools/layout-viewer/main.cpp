@@ -195,7 +195,8 @@ QByteArray ArtworkJpeg(int edge) {
   gradient.setColorAt(1, QColor(30, 60, 150));
   painter.fillRect(cover.rect(), gradient);
   painter.setPen(QPen(QColor(255, 255, 255, 160), edge / 60.0));
-  for (int ring = 1; ring <= 6; ++ring) painter.drawEllipse(QPointF(edge / 2.0, edge / 2.0), edge * ring / 14.0, edge * ring / 14.0);
+  for (int ring = 1; ring <= 6; ++ring)
+    painter.drawEllipse(QPointF(edge / 2.0, edge / 2.0), edge * ring / 14.0, edge * ring / 14.0);
   QFont font = painter.font();
   font.setPixelSize(edge / 8);
   painter.setFont(font);
@@ -443,8 +444,11 @@ int main(int argc, char** argv) {
                     .arg(kind)
                     .arg(scene.size.width())
                     .arg(scene.size.height());
-    shot.label =
-        QString("layout %1 %2, %3 x %4").arg(scene.number).arg(description).arg(scene.size.width()).arg(scene.size.height());
+    shot.label = QString("layout %1 %2, %3 x %4")
+                     .arg(scene.number)
+                     .arg(description)
+                     .arg(scene.size.width())
+                     .arg(scene.size.height());
     if (!shot.image.save(shot.file)) {
       std::fprintf(stderr, "layout-viewer: cannot write %s\n", qPrintable(shot.file));
       return false;

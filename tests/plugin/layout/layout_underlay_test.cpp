@@ -134,7 +134,9 @@ TEST_P(FadeEdgeTest, OnlyTheWindowsEdgesFade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FadeEdgeTest, ::testing::Values(1, 2, 3, 4, 5, 6),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Layout" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Layout" + std::to_string(info.param);
+                         });
 
 // The corner layout's second pass, after the case: with lyrics it advances the scroll again
 // and its fades darken the case (here the white picture) too; without lyrics it only draws.
