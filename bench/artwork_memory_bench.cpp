@@ -53,6 +53,8 @@ const Picture kPictures[] = {
     {"20000 x 300 JPEG", 20000, 300, "jpeg", "JPEG", false},
     {"8000 x 8000 PNG", 8000, 8000, "png", "PNGf", false},
     {"claims 16384 x 16384 JPEG", 16384, 16384, "jpeg", "JPEG", true},
+    {"claims 16384 x 16384 BMP", 16384, 16384, "bmp", "BMPf", true},
+    {"claims 16384 x 16384 PNG", 16384, 16384, "png", "PNGf", true},
 };
 
 // Artwork-like content: a gradient with soft shapes, so that the JPEG is of a usual size.
@@ -77,14 +79,27 @@ QByteArray MakePicture(const Picture& p) {
   QImageWriter writer(&buffer, p.format);
   writer.setQuality(90);
   writer.write(cover);
-  if (p.claimOnly) {
+  // The header's size fields, rewritten: JPEG's start-of-frame (big-endian height, width),
+  // BMP's information header (little-endian width, height), PNG's IHDR (big-endian width,
+  // height; its checksum then fails, as a damaged picture's would).
+  auto put = [&](qsizetype at, int value, bool bigEndian, int bytesLong) {
+    for (int i = 0; i < bytesLong; ++i) {
+      const int shift = 8 * (bigEndian ? bytesLong - 1 - i : i);
+      bytes[at + i] = char((value >> shift) & 0xFF);
+    }
+  };
+  if (p.claimOnly && std::strcmp(p.format, "jpeg") == 0) {
     const qsizetype frame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     if (frame > 0) {
-      bytes[frame + 5] = char(p.height >> 8);
-      bytes[frame + 6] = char(p.height & 0xFF);
-      bytes[frame + 7] = char(p.width >> 8);
-      bytes[frame + 8] = char(p.width & 0xFF);
+      put(frame + 5, p.height, true, 2);
+      put(frame + 7, p.width, true, 2);
     }
+  } else if (p.claimOnly && std::strcmp(p.format, "bmp") == 0) {
+    put(18, p.width, false, 4);
+    put(22, p.height, false, 4);
+  } else if (p.claimOnly && std::strcmp(p.format, "png") == 0) {
+    put(16, p.width, true, 4);
+    put(20, p.height, true, 4);
   }
   return bytes;
 }
