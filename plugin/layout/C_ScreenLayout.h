@@ -80,6 +80,9 @@ class C_ScreenLayout {
   static constexpr float kLyricsSize = 23.0f;
   // Width over height of the case viewport (the case's 5.6 : 4.9).
   static constexpr float kCaseRatio = 8.0f / 7.0f;
+  // The smallest render size (pixels per em) to which the side layouts squeeze the track text
+  // beside the case; below it the case gives way.
+  static constexpr float kReadableSize = 10.0f;
 
  protected:
   // The layout area's width and height.
@@ -109,6 +112,8 @@ class C_ScreenLayout {
   // must end so that no line passes under the time: the top of the time's box and a gap, or 0
   // while the time is hidden or lies beside the lyrics.
   float TimeClearance(float left, float right);
+  // The block's length at the readable size, or at its present size when that is smaller.
+  float ReadableLength();
   // Centres the block across `width`, shrinking it first when it is wider than the width less
   // a margin `mx` on each side; returns the block's left edge.
   float CentreAcross(float width, float mx);

@@ -28,6 +28,13 @@ void C_ScreenLayout::Right() {
     if (xc < 0) xc = 0;
   }
   if (W < xt + L + m) {
+    // Text squeezed beside the case below a readable size would be lost: the case gives way
+    // instead, as far as the text needs to keep that size (the size limit then shrinks it).
+    const float readable = ReadableLength();
+    if (W - cv - m < readable && readable + m < W) {
+      cv = W - readable - m;
+      xc = 0;
+    }
     m_Block->RenderLength(W - cv - m);
     xt = cv;
   }
@@ -61,6 +68,12 @@ void C_ScreenLayout::Left() {
   }
   if (offset < 0) {
     offset = 0;
+    // As in Right(): the case gives way rather than squeeze the text below a readable size.
+    const float readable = ReadableLength();
+    if (W - cv - m < readable && readable + m < W) {
+      cv = W - readable - m;
+      xc = Trunc(W - cv);
+    }
     m_Block->RenderLength(W - cv - m);
   }
   float yt = (H - m_Block->RenderHeight()) * 0.5f;
@@ -74,6 +87,12 @@ void C_ScreenLayout::Left() {
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   m_Block->Render(offset + m + b, yt + b);
   if (cv < cw) m_Limit = cv / R;
+}
+
+float C_ScreenLayout::ReadableLength() {
+  const float size = m_Block->RenderSize();
+  const float length = m_Block->RenderLength();
+  return size > kReadableSize ? length * kReadableSize / size : length;
 }
 
 float C_ScreenLayout::CentreAcross(float width, float mx) {
@@ -223,8 +242,13 @@ void C_ScreenLayout::SplitTitle() {
 float C_ScreenLayout::TimeRenderSize() {
   float rs = m_Block->RenderSize();
   // The corner layout's time has the corner text's size.
-  if (m_Layout != 6) rs *= 0.7f;
-  return rs;
+  if (m_Layout == 6) return rs;
+  rs *= 0.7f;
+  // Where the layout squeezed the text, the time stays readable, though never larger than the
+  // size TextSize gave it for this frame.
+  float readable = m_Time->RenderSize();
+  if (readable > kReadableSize) readable = kReadableSize;
+  return rs > readable ? rs : readable;
 }
 
 void C_ScreenLayout::TimePen(float rs, float* x, float* y) {

@@ -57,6 +57,20 @@ GLRect FrontRect(GLRect r) {
                 int(fh)};
 }
 
+// The real text block, keeping the render size of every draw.
+class RecordingBlock : public C_TextBlock {
+ public:
+  void Render(float x, float y) override {
+    sizes.push_back(RenderSize());
+    C_TextBlock::Render(x, y);
+  }
+  void RenderLines(float x, float y, int a, int b) override {
+    sizes.push_back(RenderSize());
+    C_TextBlock::RenderLines(x, y, a, b);
+  }
+  std::vector<float> sizes;
+};
+
 // Frames the way the scene and its controller run them: the proposal of the case, the text
 // and its fades and the time, the case, the text size, the corner text in front of the case;
 // then the case follows the layout's limit and the text follows the case (or keeps the lyrics
@@ -65,6 +79,7 @@ class Frames {
  public:
   Frames(const FrameCase& c) : m_Case(c), m_Canvas(c.width, c.height) {
     glEnable(GL_TEXTURE_2D);
+    m_Layout.UseBlock(&m_Block);
     m_Font.FontNumber(6);
     m_Layout.Init();
     m_Layout.Font(m_Font);
@@ -93,6 +108,8 @@ class Frames {
 
   // One frame; the picture is read back before the case would be drawn over it.
   std::vector<unsigned char> Frame() {
+    m_Block.sizes.clear();
+    m_Given = m_TextSize;
     m_Canvas.ScreenSpace();
     glEnable(GL_TEXTURE_2D);
     m_Layout.CDBounds(GLRect{0, 0, int(m_CaseSize * 5.6f / 4.9f), int(m_CaseSize)});
@@ -121,6 +138,9 @@ class Frames {
   }
 
   const GLRect& Viewport() const { return m_Viewport; }
+  // The render sizes the last frame drew the text at, and the text size the frame started from.
+  const std::vector<float>& DrawnSizes() const { return m_Block.sizes; }
+  float GivenSize() const { return m_Given; }
   GLCanvas& Canvas() { return m_Canvas; }
   TestLayout& Layout() { return m_Layout; }
 
@@ -128,7 +148,9 @@ class Frames {
   FrameCase m_Case;
   GLCanvas m_Canvas;
   C_Font m_Font;
+  RecordingBlock m_Block;
   TestLayout m_Layout;
+  float m_Given = 0;
   float m_CaseSize = 0, m_TextSize = 0;
   GLRect m_Viewport{};
 };
@@ -183,11 +205,13 @@ TEST_P(FrameTest, TextStaysInsideTheWindowOffTheCaseAndClearOfTheTime) {
     EXPECT_TRUE(tx1 < front.x || tx0 >= front.x + front.width || ty1 < front.y || ty0 >= front.y + front.height)
         << "the time over the case's front";
   }
-  // Text on screen is readable: the lyrics at 23 pixels per em unless the area is too narrow
-  // for their longest line, and never below 10.
-  if (c.lyrics && c.layout != 0) {
-    EXPECT_GE(frames.Layout().SongArtistAlbum()->RenderSize(), 10.0f);
-  }
+  // The text is readable: never squeezed below 10 pixels per em (or the size the frame gave it,
+  // when that is smaller; the corner layout's text is half of it on purpose).
+  ASSERT_FALSE(frames.DrawnSizes().empty());
+  const float given = c.lyrics ? 23.0f : frames.GivenSize();
+  float readable = std::min(given, C_ScreenLayout::kReadableSize);
+  if (c.layout == 6 && !c.lyrics) readable *= 0.5f;
+  for (float size : frames.DrawnSizes()) EXPECT_GE(size, readable - 0.01f) << "given " << given;
 }
 
 std::vector<FrameCase> FrameCases() {
