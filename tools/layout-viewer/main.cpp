@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
     for (int number : options.layouts) {
       Scene scene{number, true, shotSize};
       scene.longLyrics = true;
-      if (!take(scene, "longlyrics", "99 lines of lyrics at their end")) return 1;
+      if (!take(scene, "longlyrics", "99 lyrics lines at the end")) return 1;
     }
     for (int number : options.layouts)
       if (!take(Scene{number, true, options.narrow}, "lyrics", "with lyrics, narrow")) return 1;
@@ -491,7 +491,7 @@ int main(int argc, char** argv) {
       context.GrafPort(nullptr);
       toolbox::DisposeWindowPort(port);
     }
-    const QString description = QString("%1 x %1 artwork on the case").arg(options.artworkEdge);
+    const QString description = QString("%1 px artwork").arg(options.artworkEdge);
     for (int number : options.layouts) {
       Scene scene{number, false, shotSize};
       scene.artwork = artwork.Image()->IsGood() ? &artwork : nullptr;
