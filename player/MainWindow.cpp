@@ -179,6 +179,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   if (!m_App.hasScenario()) m_Timer.start(16);
 }
 
+void MainWindow::StartTicking() {
+  m_LastUs = m_Clock.nsecsElapsed() / 1000;
+  m_Timer.start(16);
+}
+
 MainWindow::~MainWindow() {
   PlayerSession& session = m_App.session();
   session.windowFullScreen = nullptr;

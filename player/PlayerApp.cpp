@@ -234,6 +234,8 @@ int PlayerApp::RunWindow() {
         QCoreApplication::processEvents();
       };
       if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
+      // The steps ran out: the window stays open and plays on by itself.
+      else window.StartTicking();
     });
   } else {
     m_Session->playback().PlayQueueIndex(0);

@@ -204,4 +204,58 @@ TEST_F(HostWindow, TheStabilityModeShowsTheViewAfterAJiggleAViewClickAndThreeIdl
   EXPECT_EQ(ui().launchScripts, 1) << "once";
 }
 
+TEST_F(HostWindow, DeactivatedTheHostRemembersTheOpenWindowsAndActivatedBringsThemBack) {
+  Make(700, 900, 50);
+  ui().m_OptionsWindow.Show();
+  ui().m_ToolbarWindow.Hide();
+  auto send = [this](UInt32 kind) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassWindow, kind, GetCurrentEventTime(), 0, &event);
+    WindowRef w = host->hostWindow;
+    SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof w, &w);
+    SendEventToEventTarget(event, GetWindowEventTarget(w));
+    ReleaseEvent(event);
+  };
+  ui().iTunesPrefs();
+  EXPECT_EQ(ui().m_TimerInstalled, 0);
+  send(kEventWindowDeactivated);
+  EXPECT_EQ(ui().m_OptionsWanted, 1);
+  EXPECT_EQ(ui().m_ToolbarWanted, 0);
+  EXPECT_EQ(ui().m_ReopenOptions, 0);
+  send(kEventWindowActivated);
+  EXPECT_EQ(ui().m_ReopenOptions, 1) << "the frame driver reopens the options";
+  EXPECT_EQ(ui().m_HostPrefsOpen, 0) << "the host's preferences have closed";
+  EXPECT_EQ(ui().m_TimerInstalled, 1);
+  // A second activation changes nothing.
+  ui().m_ReopenOptions = 0;
+  send(kEventWindowActivated);
+  EXPECT_EQ(ui().m_ReopenOptions, 0);
+}
+
+TEST_F(HostWindow, TheEscapeKeyInTheStabilityModeWaitsForTheSafeViewBeforeItActs) {
+  Make(700, 900, 50);
+  ui().m_Stability = 1;
+  ui().m_BeforeView = 0;
+  ui().m_FullScreenTarget = 0;
+  host->host->Hide();
+  // Switched off, the escape key is the host's while the view is hidden.
+  ui().m_EscapeKey = 0;
+  EXPECT_EQ(ui().EscapeKeyPressed_1(), eventNotHandledErr);
+  EXPECT_EQ(ui().m_LaunchAction, 0);
+  // Switched on: the safe view's button is clicked, and the next step waits four idles.
+  ui().m_EscapeKey = 1;
+  ui().m_AfterView = 3;
+  EXPECT_EQ(ui().EscapeKeyPressed_1(), noErr);
+  EXPECT_EQ(ui().m_LaunchAction, 2);
+  EXPECT_EQ(ui().m_LaunchCountdown, 4);
+  host->Frame(2);
+  ASSERT_FALSE(presses.empty());
+  EXPECT_DOUBLE_EQ(presses.back().x, 681) << "view 3 is clicked as view 1";
+  // On the third idle the countdown reaches 1: the second step runs and arms the last one.
+  EXPECT_EQ(ui().m_LaunchCountdown, 2);
+  host->Frame();
+  EXPECT_EQ(ui().m_LaunchAction, 1);
+  EXPECT_EQ(ui().m_LaunchCountdown, 4);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ class UIProbe : public C_CoverArtUI {
   using C_CoverArtUI::m_Preferences;
   using C_CoverArtUI::m_PreferencesWindow;
   using C_CoverArtUI::m_ProgressWindow;
+  using C_CoverArtUI::m_ReopenOptions;
   using C_CoverArtUI::m_SetUpComplete;
   using C_CoverArtUI::m_ShowHack;
   using C_CoverArtUI::m_Stability;
