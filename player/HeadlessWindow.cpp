@@ -57,7 +57,7 @@ void HeadlessWindow::PlaceViewButtons() {
 }
 
 void HeadlessWindow::Mouse(ScenarioTarget::Mouse what, int x, int y, int clickCount) {
-  SendWindowMouse(this, QPoint(x, y + kTopBarHeight), what, clickCount);
+  SendWindowMouse(this, QPoint(x, y + kTopBarHeight), what, clickCount, m_Target.mouseModifiers);
 }
 
 void HeadlessWindow::Wheel(int x, int y, int steps) { SendWindowWheel(this, QPoint(x, y + kTopBarHeight), steps); }

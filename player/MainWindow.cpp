@@ -231,7 +231,8 @@ void MainWindow::SetSmallForm(bool on) {
 // Scenario input goes to the window's QWindow, as the window system's would, and from there to
 // the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount);
+  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
+                  m_App.scenarioTarget().mouseModifiers);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {

@@ -20,9 +20,20 @@ QWindow* HandleOf(QWidget* window) {
   return window->windowHandle();
 }
 
+// The scenario's words name the Mac keys; the toolbox reads Ctrl as control and Meta as command.
+Qt::KeyboardModifiers QtModifiers(unsigned scenarioModifiers) {
+  Qt::KeyboardModifiers modifiers;
+  if (scenarioModifiers & kScenarioShift) modifiers |= Qt::ShiftModifier;
+  if (scenarioModifiers & kScenarioOption) modifiers |= Qt::AltModifier;
+  if (scenarioModifiers & kScenarioCommand) modifiers |= Qt::MetaModifier;
+  if (scenarioModifiers & kScenarioControl) modifiers |= Qt::ControlModifier;
+  return modifiers;
+}
+
 }  // namespace
 
-void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount) {
+void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount,
+                     unsigned scenarioModifiers) {
   using Mouse = ScenarioTarget::Mouse;
   QWindow* handle = HandleOf(window);
   if (!handle) return;
@@ -39,10 +50,11 @@ void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse wha
   if (type == QEvent::MouseButtonPress) s_held |= button;
   else if (type == QEvent::MouseButtonRelease) s_held &= ~Qt::MouseButtons(button);
   const Qt::MouseButtons held = s_held;
-  QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+  const Qt::KeyboardModifiers modifiers = QtModifiers(scenarioModifiers);
+  QMouseEvent event(type, local, local, global, button, held, modifiers);
   QCoreApplication::sendEvent(handle, &event);
   if (type == QEvent::MouseButtonPress && clickCount > 1) {
-    QMouseEvent twice(QEvent::MouseButtonDblClick, local, local, global, button, held, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, local, local, global, button, held, modifiers);
     QCoreApplication::sendEvent(handle, &twice);
   }
 }

@@ -15,7 +15,9 @@ namespace player {
 
 // A mouse step at `inWindow` (the top-level widget's coordinates).  A press with a click count
 // above 1 is followed by the double-click Qt widgets expect.
-void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount);
+// `scenarioModifiers` are the keys held with it (ScenarioModifier bits).
+void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount,
+                     unsigned scenarioModifiers = 0);
 // Wheel steps, positive away from the user.
 void SendWindowWheel(QWidget* window, QPoint inWindow, int steps);
 // A named key as the keyboard event of the toolbox window; Qt's own key handling is left to

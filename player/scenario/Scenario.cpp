@@ -128,11 +128,18 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     return true;
   }
   if (verb == "mouse") {
-    if (!want(4, "down|move|up X Y")) return false;
+    if (n < 4) return want(4, "down|move|up X Y [shift] [option] [command] [control]");
     if (w[1] == "down") step->kind = Kind::MouseDown;
     else if (w[1] == "move") step->kind = Kind::MouseMove;
     else if (w[1] == "up") step->kind = Kind::MouseUp;
     else return *why = "mouse wants down, move or up", false;
+    for (std::size_t i = 4; i < n; ++i) {
+      if (w[i] == "shift") step->modifiers |= kScenarioShift;
+      else if (w[i] == "option") step->modifiers |= kScenarioOption;
+      else if (w[i] == "command") step->modifiers |= kScenarioCommand;
+      else if (w[i] == "control") step->modifiers |= kScenarioControl;
+      else return *why = "unknown key modifier \"" + w[i] + "\"", false;
+    }
     return point(2, &step->a, &step->b);
   }
   if (verb == "click" || verb == "double-click" || verb == "secondary-click") {
@@ -260,9 +267,14 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::Capture:
         if (!target.Capture(s.text)) Report(fileName, s.line, "cannot write the capture " + s.text);
         break;
-      case Kind::MouseDown: target.MouseEvent(Mouse::Down, s.a, s.b, 1); break;
-      case Kind::MouseMove: target.MouseEvent(Mouse::Move, s.a, s.b, 0); break;
-      case Kind::MouseUp: target.MouseEvent(Mouse::Up, s.a, s.b, 1); break;
+      case Kind::MouseDown:
+      case Kind::MouseMove:
+      case Kind::MouseUp:
+        target.mouseModifiers = s.modifiers;
+        target.MouseEvent(s.kind == Kind::MouseDown ? Mouse::Down : s.kind == Kind::MouseMove ? Mouse::Move : Mouse::Up,
+                          s.a, s.b, s.kind == Kind::MouseMove ? 0 : 1);
+        target.mouseModifiers = 0;
+        break;
       case Kind::Click:
       case Kind::DoubleClick:
         target.MouseEvent(Mouse::Down, s.a, s.b, 1);

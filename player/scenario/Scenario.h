@@ -9,7 +9,7 @@
 //   seek SECONDS                 in the current track (decimals allowed)
 //   wait FRAMES                  run that many frames (1/120 s each)
 //   capture FILE.png             the visualizer area, into the capture folder
-//   mouse down|move|up X Y
+//   mouse down|move|up X Y [shift] [option] [command] [control]
 //   click X Y | double-click X Y | secondary-click X Y
 //   drag X1 Y1 X2 Y2 [FRAMES]    press, move over FRAMES frames (default 10), release
 //   wheel X Y STEPS              positive away from the user
@@ -85,6 +85,8 @@ class ScenarioTarget {
   // can answer from it; a target that does so sets upcomingTaken, and the step is not run again.
   const ScenarioStep* upcoming = nullptr;
   bool upcomingTaken = false;
+  // The keys held with the mouse step being run (ScenarioModifier bits).
+  unsigned mouseModifiers = 0;
 };
 
 // Runs the steps in order; returns false after a "quit" step or when the target is finished

@@ -254,6 +254,42 @@ TEST(UIEndToEnd, LeavingFullScreenBringsTheCaseBackToItsActualSize) {
   EXPECT_GT(after, before * 3 / 2) << before << " lit pixels before, " << after << " after";
 }
 
+// Reads one of the plug-in's integers from the player's settings file in a home folder.
+int SavedSetting(const std::string& home, const std::string& key) {
+  QFile file(QString::fromStdString(testsupport::PlayerSettingsFile(home)));
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = file.readAll();
+  const qsizetype at = text.indexOf(QByteArray("<key>Marlivo:") + key.c_str() + "</key>");
+  if (at < 0) return -1;
+  const qsizetype open = text.indexOf("<integer>", at), close = text.indexOf("</integer>", at);
+  if (open < 0 || close < open) return -1;
+  return text.mid(open + 9, close - open - 9).toInt();
+}
+
+TEST(UIEndToEnd, ACaseResizedWithTheControlKeyKeepsItsSizeAfterARestart) {
+  const std::string home = testsupport::FreshPlayerHome();
+  auto settings = FirstLaunch();
+  settings["Layout"] = 7;  // no text: nothing limits the case's size
+  settings["CDSize"] = 200;
+  StoreSettings(home, settings);
+  const std::string settle = "play album 1 track 1\nwait 400\ndouble-click 320 200\nwait 200\n"
+                             "double-click 320 200\nwait 200\n";
+  // A move to the right with the control key held: one size unit a pixel.
+  std::string steps = settle + "capture small.png\nmouse move 100 300\n";
+  for (int x = 120; x <= 240; x += 20) steps += "mouse move " + std::to_string(x) + " 300 control\nwait 1\n";
+  steps += "mouse move 240 300\nwait 200\ncapture resized.png\n";
+  const PlayerRun first = RunScenario("restart_first", steps, home);
+  ExpectRan(first);
+  EXPECT_NEAR(SavedSetting(home, "CDSize"), 340, 2) << first.result.err;
+  const PlayerRun second = RunScenario("restart_second", settle + "capture restarted.png\n", home);
+  ExpectRan(second);
+  const QImage small = first.Frame("small"), resized = first.Frame("resized"), restarted = second.Frame("restarted");
+  ASSERT_FALSE(restarted.isNull());
+  EXPECT_GT(Lit(resized, resized.rect()), Lit(small, small.rect()) * 3 / 2) << "the move made the case larger";
+  EXPECT_LT(Difference(resized, restarted), 2) << "and after the restart it is as large again";
+  EXPECT_NEAR(SavedSetting(home, "CDSize"), 340, 2);
+}
+
 TEST(UIEndToEnd, DamagedSettingsStillShowTheAlbum) {
   const std::string home = testsupport::FreshPlayerHome();
   auto settings = FirstLaunch();

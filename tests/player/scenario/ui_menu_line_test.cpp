@@ -1,4 +1,4 @@
-// The scenario line menu "TITLE>ITEM": parsed, chosen from the menu bar by the items' texts
+// The scenario line menu "TITLE>ITEM" and the keys of mouse lines: parsed, chosen from the menu bar by the items' texts
 // (submenus too), answering a pop-up menu that the step before it opened, and a pop-up that any
 // other line dismisses; and the player's preferences window, which "pref" opens and closes with
 // the host window told it is inactive meanwhile.
@@ -37,6 +37,17 @@ TEST(MenuLine, IsParsedWithItsPathAndRefusedWithoutAnItem) {
   EXPECT_EQ(steps[0].text, "Marlivo>Screen Layout>Text Left of the Case");
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_NE(errors[0].find("s.txt:2:"), std::string::npos) << errors[0];
+}
+
+TEST(MouseLines, CarryTheKeysHeldWithThem) {
+  std::vector<std::string> errors;
+  const auto steps =
+      player::ParseScenario("mouse move 3 4 control\nmouse down 1 2 option shift\nmouse up 1 2 fn\n", "s.txt", &errors);
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].modifiers, unsigned(player::kScenarioControl));
+  EXPECT_EQ(steps[1].modifiers, unsigned(player::kScenarioOption | player::kScenarioShift));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("unknown key modifier \"fn\""), std::string::npos) << errors[0];
 }
 
 // A scenario target over a real player, for the menus a scenario chooses from.
