@@ -406,5 +406,9 @@ void C_CoverArt::RenderExtraCorner() {
 
 void C_CoverArt::ProfileTime(int slot) {
   if (slot < 0 || slot > 4 || slot == 3) return;
-  m_ProfileTimes[slot] = float(Now()) - m_ProfileTimes[3];
+  // The millisecond counter restarts about every 71.6 minutes (2^32 microseconds); a step
+  // measured across the restart counts from the start time to the restart and on from 0.
+  constexpr double kCounterPeriod_ms = 4294967296.0 / 1000.0;
+  const double now = double(Now()), start = double(m_ProfileTimes[3]);
+  m_ProfileTimes[slot] = float(now >= start ? now - start : now + kCounterPeriod_ms - start);
 }
