@@ -198,7 +198,8 @@ void BM_SpinningCase(benchmark::State& state) {
   stage.scene->Variant(true, true);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// CPU time is the whole process's, the renderer's threads included.
+BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(5.0);
 
 void BM_Exchange(benchmark::State& state) {
   Stage& stage = TheStage();
