@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -259,18 +260,22 @@ void BM_ExchangeMemory(benchmark::State& state) {
     state.SkipWithError("no bundle or no demo library");
     return;
   }
-  long after10 = 0, after200 = 0;
+  // SCENE_BENCH_EXCHANGES sets another count (a quick look under LeakSanitizer, say).
+  const char* count = std::getenv("SCENE_BENCH_EXCHANGES");
+  const int exchanges = count && std::atoi(count) > 10 ? std::atoi(count) : 200;
+  long after10 = 0, afterAll = 0;
   for (auto _ : state) {
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i <= exchanges; ++i) {
       stage.Exchange();
       if (i == 10) after10 = ResidentKiB();
     }
-    after200 = ResidentKiB();
+    afterAll = ResidentKiB();
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["rss_after_10_MiB"] = double(after10) / 1024;
-  state.counters["rss_after_200_MiB"] = double(after200) / 1024;
+  state.counters["rss_after_last_MiB"] = double(afterAll) / 1024;
+  state.counters["exchanges"] = exchanges;
   state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_ExchangeMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
