@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -107,16 +108,21 @@ void C_CoverArt::LateSetUp() {
   InstallTimer();
   ScreenDPI();
 
+  // A bundle without its window files is damaged; say which one is missing.
   IBNibRef nib = nullptr;
   if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Canvas"), &nib) == noErr) {
     m_CanvasWindow.LoadFromNib(nib, "Canvas");
     DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Canvas\"\n");
   }
   m_CanvasWindow.Size(1024, 1024);
   nib = nullptr;
   if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Text"), &nib) == noErr) {
     m_TextWindow.LoadFromNib(nib, "Text");
     DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Text\"\n");
   }
   m_TextWindow.GLContext().MakeCurrent();
 
