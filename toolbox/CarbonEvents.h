@@ -187,6 +187,7 @@ inline OSStatus InstallApplicationEventHandler(EventHandlerUPP handler, UInt32 t
                                                void* userData, EventHandlerRef* outRef) {
   return InstallEventHandler(GetApplicationEventTarget(), handler, typeCount, types, userData, outRef);
 }
+// paramErr for a handler that is gone already (with its window, say).
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, UInt32 typeCount, const EventTypeSpec* types);
 // Inside a handler: runs the handlers after this one (and the application target's); their
@@ -194,7 +195,8 @@ OSStatus AddEventTypesToHandler(EventHandlerRef handler, UInt32 typeCount, const
 OSStatus CallNextEventHandler(EventHandlerCallRef nextHandler, EventRef event);
 // Sends the event now; eventNotHandledErr when no handler took it.
 OSStatus SendEventToEventTarget(EventRef event, EventTargetRef target);
-// The command as an event of class "cmds", kind 1, sent to the application target.
+// The command as an event of class "cmds", kind 1, sent to the application target; one that no
+// handler takes goes to the host's own handling.
 OSStatus ProcessHICommand(const HICommand* command);
 
 // The main event queue: events posted there are sent to their target (the application's,

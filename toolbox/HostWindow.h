@@ -8,7 +8,12 @@
 #include "toolbox/MacTypes.h"
 #include "toolbox/MacWindows.h"
 
+class QMenuBar;
+class QKeyEvent;
+class QMenu;
 class QWidget;
+struct HICommand;
+struct OpaqueMenuRef;
 
 namespace toolbox {
 
@@ -22,10 +27,30 @@ WindowRef WindowOfWidget(const QWidget* widget);
 WindowRef NewHostWindow(QWidget* window, QWidget* content, CGrafPtr port);
 // The host gave the window a new port (full screen and back).
 void SetHostWindowPort(WindowRef window, CGrafPtr port);
+// A headless host's window counts as shown (IsWindowVisible, FrontWindow, synthetic events)
+// without ever being mapped.
+void SetWindowShownOffscreen(WindowRef window, bool shown);
+
+// Sends the key as the keyboard event the window's target gets for a key typed into it (and
+// nothing else: Qt does not see it).  True when a handler took it.
+bool DispatchKey(WindowRef window, const QKeyEvent& event);
+// Headless runs have no pointer: GetMouse, GetGlobalMouse and Button answer from the last mouse
+// event delivered to a toolbox window instead of asking the window system.
+void SetMouseFromEventsOnly(bool on);
 
 // Qt's keyboard modifiers as Carbon modifier bits: Shift is shiftKey, Ctrl controlKey, Alt
 // optionKey and Meta cmdKey.
 UInt32 CarbonModifiers(int qtModifiers);
+
+// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.
+void SetHostMenuBar(QMenuBar* menuBar);
+// What the host does with a command no handler took (its own quit, full screen, escape...).
+void SetCommandFallback(std::function<void(const HICommand& command)> fallback);
+// Replaces the interactive pop-up menu (headless runs and tests): called with the menu and the
+// point PopUpMenuSelect shows it at, it answers the item chosen (0: none) without showing it.
+void SetPopUpMenuChooser(std::function<UInt16(OpaqueMenuRef* menu, Point where)> chooser);
+// The QMenu behind a menu (null for pop-up controls' and the root menu).
+QMenu* MenuWidget(OpaqueMenuRef* menu);
 
 // Called with every alpha a window is given (tests follow fades with it); empty: none.
 void SetWindowAlphaObserver(std::function<void(WindowRef, float)> observer);
