@@ -196,6 +196,18 @@ TEST_F(Scene, AnAlbumWithoutArtworkGetsAComposedFrontBlankSpinesAndWhiteSongList
   front.save(QString::fromStdString(testsupport::FreshDir("scene_composed") + "/front.png"));
 }
 
+TEST_F(Scene, ACompilationWithoutArtworkNamesItsAlbumOnTheComposedFront) {
+  // The artist is that of whichever track started the album; the album is what its tracks share.
+  host->giveArtwork = false;
+  Arrive(Album("Summer Sampler"), 1);
+  EXPECT_EQ(scene->m_Compilation, 1);
+  EXPECT_EQ(scene->m_NoCover, 1);
+  C_TextBlock* text = scene->m_FrontCreator.ArtistAlbum();
+  ASSERT_GE(text->NumLines(), 1);
+  EXPECT_STREQ(text->Line(1)->Text(), "Summer Sampler");
+  for (int i = 2; i <= text->NumLines(); ++i) EXPECT_STREQ(text->Line(i)->Text(), "") << i;
+}
+
 TEST_F(Scene, ArtworkThatDoesNotDecodeGetsTheComposedFrontToo) {
   host->artwork.bytes = "\xFF\xD8\xFF\xE0 not really a JPEG at all";
   host->artwork.format = FOUR_CHAR_CODE("JPEG");

@@ -54,6 +54,11 @@ TEST(FrameDriver, TheLogoTurnsToItsBackThenToItsFrontAndTheWaitingAlbumComesIn) 
   host.PastIntro();
   EXPECT_EQ(ui.m_CaseExchanges, 1);
   EXPECT_STREQ(ui.m_Track.Album(), "Night Trains");
+  // The case grew from nothing to about its size, which the layout beside the text holds to
+  // what the area leaves it (the slider follows the layout's limit).
+  EXPECT_GT(ui.m_CurrentCDSize, 0.8f * ui.m_CDSize);
+  EXPECT_LE(ui.m_CDSize, kHeight);
+  EXPECT_EQ(ui.m_ScreenLayout.TitleLines(), 3) << "song, artist and album";
 }
 
 TEST(FrameDriver, WithNothingAnnouncedTheIntroEndsWithTheLogoTurningSlowly) {
