@@ -221,12 +221,22 @@ bool Microseconds(const QVariant& value, qint64* out) {
   return true;
 }
 
-qint64 LengthMicroseconds(const QVariant& value) {
-  qint64 n = 0;
-  if (!Integer(value, &n) || n <= 0) return -1;
+qint64 LengthMicroseconds(const QVariant& raw) {
+  // Floating-point seconds keep their fraction.
+  const QVariant value = Unwrapped(raw);
+  double n = 0;
+  if (value.metaType().id() == QMetaType::Double || value.metaType().id() == QMetaType::Float) {
+    n = value.toDouble();
+    if (!std::isfinite(n)) return -1;
+  } else {
+    qint64 i = 0;
+    if (!Integer(value, &i)) return -1;
+    n = double(i);
+  }
+  if (n <= 0) return -1;
   if (n < 1000) n *= 1000000;     // below a millisecond: seconds
   else if (n < 1000000) n *= 1000;  // below a second: milliseconds
-  return n > kMaxMicroseconds ? -1 : n;
+  return n > double(kMaxMicroseconds) ? -1 : qint64(std::llround(n));
 }
 
 qint64 LengthSeenWithPosition(qint64 length_us, qint64 position_us) {
@@ -243,11 +253,12 @@ std::string LocalPath(const QString& url) {
   if (url.startsWith(QLatin1Char('/'))) {
     path = url;
   } else {
-    const QUrl parsed(url, QUrl::StrictMode);
+    // Players send both encoded and plain addresses ("%20" and " ").
+    const QUrl parsed(url, QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return {};
     const QString host = parsed.host();
     if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return {};
-    path = parsed.toLocalFile();
+    path = parsed.path(QUrl::FullyDecoded);
   }
   if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(0))) return {};
   return path.toStdString();
