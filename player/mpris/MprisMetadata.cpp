@@ -162,7 +162,10 @@ QString CleanText(const QString& text, int maxChars, bool keepLines) {
 bool MprisTrack::Empty() const { return trackId.isEmpty() && title.isEmpty() && url.isEmpty(); }
 
 bool MprisTrack::SameTrack(const MprisTrack& other) const {
-  return trackId == other.trackId && url == other.url && title == other.title;
+  // A local file is one track, whatever its title says meanwhile (mpv names a file by its file
+  // name until its tags are read); a stream keeps its address while the songs change.
+  if (trackId != other.trackId || url != other.url) return false;
+  return title == other.title || !LocalPath(url).empty();
 }
 
 bool MprisTrack::operator==(const MprisTrack& o) const {

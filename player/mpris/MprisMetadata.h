@@ -43,7 +43,8 @@ struct MprisTrack {
 
   // Nothing that names a track: what many players send when they stop.
   bool Empty() const;
-  // The same track as `other` (maybe with other data): the same id, address and title.
+  // The same track as `other` (maybe with other data): the same id and address, and for
+  // anything but a local file the same title.
   bool SameTrack(const MprisTrack& other) const;
   bool operator==(const MprisTrack& other) const;
   bool operator!=(const MprisTrack& other) const { return !(*this == other); }

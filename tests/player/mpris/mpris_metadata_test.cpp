@@ -105,6 +105,25 @@ TEST(ParseMetadataTest, EmptyAndNoTrackMetadataNameNoTrack) {
   EXPECT_TRUE(MetadataMap(QVariant(QStringLiteral("not a map"))).isEmpty());
 }
 
+TEST(ParseMetadataTest, AFileIsOneTrackWhateverItsTitleAStreamChangesSongsByTitle) {
+  MprisTrack file;
+  file.trackId = "/1";
+  file.url = "file:///music/02.flac";
+  file.title = "02.flac";  // mpv's name for a file whose tags it has not read yet
+  MprisTrack tagged = file;
+  tagged.title = "Real Title";
+  EXPECT_TRUE(tagged.SameTrack(file));
+  MprisTrack other = tagged;
+  other.url = "file:///music/03.flac";
+  EXPECT_FALSE(other.SameTrack(tagged));
+  MprisTrack stream;
+  stream.url = "https://radio.example.org/live";
+  stream.title = "Song One";
+  MprisTrack next = stream;
+  next.title = "Song Two";
+  EXPECT_FALSE(next.SameTrack(stream));
+}
+
 TEST(ParseMetadataTest, HugeValuesAreCapped) {
   QVariantMap m;
   m["xesam:title"] = QString(5000000, QLatin1Char('t'));
