@@ -164,7 +164,10 @@ FollowedMedia MediaBuilder::Build(const MprisTrack& m) {
   auto take = [](std::string* field, const std::string& value) {
     if (!value.empty()) *field = value;
   };
-  take(&t.title, Utf8(m.title));
+  // Players name a file by its file name until they have read its tags (mpv does): the tags win.
+  const std::string title = Utf8(m.title);
+  const bool fileName = haveFile && (title == fs::path(path).filename().string() || title == fs::path(path).stem().string());
+  if (!fileName) take(&t.title, title);
   take(&t.artist, Joined(m.artists));
   take(&t.albumArtist, Joined(m.albumArtists));
   take(&t.album, Utf8(m.album));

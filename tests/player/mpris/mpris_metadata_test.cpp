@@ -214,6 +214,9 @@ TEST(MediaBuilderTest, CompletesAFollowedFileFromItsFolder) {
   ASSERT_EQ(media.album.tracks.size(), 4u);
   EXPECT_EQ(media.album.tracks[1].title, media.track.title);
   EXPECT_EQ(media.artwork.format, OSType(FOUR_CHAR_CODE("PNGf")));
+  // A title that is only the file's name gives way to the tags.
+  m.title = QStringLiteral("02 École du Soir.flac");
+  EXPECT_EQ(builder.Build(m).track.title, "\xC3\x89" "cole du Soir");
 }
 
 TEST(MediaBuilderTest, WithoutAFileTheTrackIsItsOwnAlbumAndNetworkArtworkWaitsForPermission) {
