@@ -126,15 +126,18 @@ int MatchBracketClass(int c, const char* p, const char* ec) {
   return !sig;
 }
 
-int SingleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
-  if (s >= ms->src_end) return 0;
-  const int c = Uchar(*s);
+int MatchesCharacter(int c, const char* p, const char* ep) {
   switch (*p) {
     case '.': return 1;
     case kEsc: return MatchClass(c, Uchar(*(p + 1)));
     case '[': return MatchBracketClass(c, p, ep - 1);
     default: return Uchar(*p) == c;
   }
+}
+
+int SingleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
+  if (s >= ms->src_end) return 0;
+  return MatchesCharacter(Uchar(*s), p, ep);
 }
 
 const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
@@ -364,6 +367,23 @@ const char* MemFind(lua_State* L, const char* s1, std::size_t l1, const char* s2
   return nullptr;
 }
 
+// The characters a match can start with, when the pattern's first item must match one: a
+// search then skips the places where it cannot start without trying the pattern there (it
+// would fail at once).  False when any place may start a match (an item that may match
+// nothing, a balance, a frontier, a back reference, an anchor at the end).
+bool FirstCharacters(MatchState* ms, const char* p, bool starts[256]) {
+  // Working the table out costs about as much as trying the pattern at a few dozen places.
+  if (ms->src_end - ms->src_init < 64) return false;
+  while (p < ms->p_end && *p == '(') p += (p + 1 < ms->p_end && *(p + 1) == ')') ? 2 : 1;
+  if (p >= ms->p_end || *p == ')' || (*p == '$' && p + 1 == ms->p_end)) return false;
+  if (*p == kEsc && p + 1 < ms->p_end && (*(p + 1) == 'b' || *(p + 1) == 'f' || std::isdigit(Uchar(*(p + 1)))))
+    return false;
+  const char* ep = ClassEnd(ms, p);
+  if (ep < ms->p_end && (*ep == '*' || *ep == '?' || *ep == '-')) return false;
+  for (int c = 0; c < 256; ++c) starts[c] = MatchesCharacter(c, p, ep) != 0;
+  return true;
+}
+
 void PrepState(MatchState* ms, lua_State* L, const char* s, std::size_t ls, const char* p, std::size_t lp) {
   ms->L = L;
   ms->matchdepth = kMaxMatchDepth;
@@ -407,7 +427,13 @@ int FindAux(lua_State* L, bool find) {
       lp--;
     }
     PrepState(&ms, L, s, ls, p, lp);
+    bool starts[256];
+    const bool filter = FirstCharacters(&ms, p, starts);
     do {
+      if (filter && (s1 >= ms.src_end || !starts[Uchar(*s1)])) {
+        Steps(&ms);
+        continue;
+      }
       RePrepState(&ms);
       const char* res = Match(&ms, s1, p);
       if (res) {
@@ -432,13 +458,20 @@ struct GMatchState {
   const char* p;
   const char* lastmatch;
   MatchState ms;
+  int filter;  // -1 until the first call works it out
+  bool starts[256];
 };
 
 int GMatchAux(lua_State* L) {
   auto* gm = static_cast<GMatchState*>(lua_touserdata(L, lua_upvalueindex(3)));
   gm->ms.L = L;
   gm->ms.steps = 0;
+  if (gm->filter < 0) gm->filter = FirstCharacters(&gm->ms, gm->p, gm->starts) ? 1 : 0;
   for (const char* src = gm->src; src <= gm->ms.src_end; src++) {
+    if (gm->filter && (src >= gm->ms.src_end || !gm->starts[Uchar(*src)])) {
+      Steps(&gm->ms);
+      continue;
+    }
     RePrepState(&gm->ms);
     const char* e = Match(&gm->ms, src, gm->p);
     if (e && e != gm->lastmatch) {
@@ -461,6 +494,7 @@ int GMatch(lua_State* L) {
   gm->src = s + init;
   gm->p = p;
   gm->lastmatch = nullptr;
+  gm->filter = -1;
   lua_pushcclosure(L, GMatchAux, 3);
   return 1;
 }
@@ -540,9 +574,15 @@ int GSub(lua_State* L) {
     lp--;
   }
   PrepState(&ms, L, src, srcl, p, lp);
+  bool starts[256];
+  const bool filter = max_s > 0 && FirstCharacters(&ms, p, starts);
   while (n < max_s) {
     RePrepState(&ms);
-    const char* e = Match(&ms, src, p);
+    const char* e = nullptr;
+    if (!filter || (src < ms.src_end && starts[Uchar(*src)]))
+      e = Match(&ms, src, p);
+    else
+      Steps(&ms);
     if (e && e != lastmatch) {
       n++;
       changed = AddValue(&ms, &b, src, e, tr) | changed;

@@ -15,6 +15,7 @@ local kLongestAnswer = 249999
 -- Control characters (line breaks, tabs, NUL, which would end the answer early) become spaces;
 -- straight double quotes become typographic ones, so that no quote inside a name can end it.
 local function Plain(text)
+  if not text:find('[%c"]') then return text end
   text = text:gsub("[\0-\31\127]", " ")
   return (text:gsub('()"', function(at)
     local before = text:sub(at - 1, at - 1)
@@ -22,10 +23,20 @@ local function Plain(text)
   end))
 end
 
--- The bytes of a text between its quotes in the answer.
-local function Bytes(text) return display.size(text) - 2 end
--- The longest leading part of a text that takes at most `bytes` between its quotes.
-local function Cut(text, bytes) return display.cut(text, bytes + 2) end
+-- The longest leading part of a text that takes at most `bytes` between its quotes, and the
+-- bytes it takes.
+local function Cut(text, bytes)
+  local cut, size = display.cut(text, bytes + 2)
+  return cut, size - 2
+end
+
+-- A text made plain and cut.  Plain text never takes more room than before, and at least half
+-- as much (a quote takes two bytes, escaped, and its typographic form one), so a very long text
+-- is first cut to twice the room and only that much is made plain.
+local function PlainCut(text, bytes)
+  if #text > 16 * bytes then text = Cut(text, 2 * bytes) end
+  return Cut(Plain(text), bytes)
+end
 
 -- The album of the current track as three lists in album order: names, numbers, times (m:ss).
 function tracksforcurrent()
@@ -37,11 +48,11 @@ function tracksforcurrent()
   local rest = 12
   for i, track in ipairs(tracks) do
     if i > kMostTracks then break end
-    names[i] = Cut(Plain(track.name or ""), kLongestName)
-    lengths[i] = Bytes(names[i])
+    names[i], lengths[i] = PlainCut(track.name or "", kLongestName)
     numbers[i] = math.tointeger(track.number) or 0
-    times[i] = Cut(Plain(track.time or ""), kLongestTime)
-    rest = rest + 2 + #tostring(numbers[i]) + display.size(times[i]) + (i > 1 and 6 or 0)
+    local time, timeBytes = PlainCut(track.time or "", kLongestTime)
+    times[i] = time
+    rest = rest + 4 + #tostring(numbers[i]) + timeBytes + (i > 1 and 6 or 0)
   end
   -- When the names do not all fit whole, each is cut to one common length, the longest for
   -- which the answer fits, so that the long names share the room and every track stays.

@@ -14,6 +14,7 @@ end
 -- (The lyrics' reader removes the escapes itself.)
 local kLongestComposer = 255
 local function Plain(text)
+  if not text:find('[%c"]') then return text end
   text = text:gsub("[\0-\31\127]", " ")
   return (text:gsub('()"', function(at)
     local before = text:sub(at - 1, at - 1)
@@ -27,8 +28,13 @@ end
 -- or a backslash twice (it arrives escaped), and the two outer quotes.
 local kLongestLyricsAnswer = 99999
 
-function lyrics() return display.cut(current("lyrics"), kLongestLyricsAnswer) end
-function composer() return display.cut(Plain(current("composer")), kLongestComposer + 2) end
+function lyrics() return (display.cut(current("lyrics"), kLongestLyricsAnswer)) end
+-- Plain text never takes more room than before and at least half as much, so only the part
+-- that can be kept is made plain.
+function composer()
+  local leading = display.cut(current("composer"), 2 * kLongestComposer + 2)
+  return (display.cut(Plain(leading), kLongestComposer + 2))
+end
 
 -- True when the player shows the visualizer full screen whenever it is switched on.
 function fullscreentarget() return player.fullscreen_target() == true end

@@ -4,6 +4,7 @@
 #include "plugin/platform/AppleScript.h"
 #include "toolbox/HostScripting.h"
 #include "toolbox/OpenScripting.h"
+#include "toolbox/OpenScriptingSandbox.h"
 #include "toolbox/OpenScriptingStorage.h"
 #include "toolbox/TextEncoding.h"
 
@@ -205,11 +206,12 @@ TEST_F(Sandbox, DeepAndSelfReferringArgumentsReachTheHostCut) {
 }
 
 TEST_F(Sandbox, LimitsCanBeLowered) {
-  OSASetScriptLimits(50, std::size_t(8) << 20);
+  OSASetScriptLimits(50, 0);
   Outcome outcome = RunSource("function h() while true do end end", "h");
   EXPECT_EQ(outcome.status, errOSAScriptError);
   EXPECT_NE(outcome.text.find("more than 50 ms"), std::string::npos) << outcome.text;
-  outcome = RunSource("function h() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 100000) .. i end end", "h");
+  OSASetScriptLimits(0, std::size_t(8) << 20);
+  outcome = RunSource("function h() local t = {} for i = 1, 100 do t[i] = string.rep('x', 400000) .. i end end", "h");
   EXPECT_NE(outcome.text.find("more than 8 MiB of memory"), std::string::npos) << outcome.text;
   // A text may take a sixteenth of the memory.
   outcome = RunSource("function h() return #string.rep('x', 600000) end", "h");
@@ -282,6 +284,12 @@ TEST_P(DisplayText, SizeAndCutMatchTheShownText) {
       EXPECT_EQ(cutShown.text, shown.text) << n;
     }
   }
+}
+
+// Results are converted a piece at a time, to the same text as the toolbox's conversion gives.
+TEST_P(DisplayText, ConvertsAsTheToolboxDoes) {
+  for (const std::string& text : {GetParam().text, Repeat(GetParam().text + " ", 300), Repeat(GetParam().text, 300)})
+    EXPECT_EQ(toolbox::sandbox::ToMacRoman(text), toolbox::Utf8ToMacRoman(text)) << text.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DisplayText, ::testing::ValuesIn(TextCases()),
