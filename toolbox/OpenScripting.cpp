@@ -57,6 +57,7 @@ void Report(ComponentInstance c, SInt32 number, const std::string& doing, std::s
 
 // How much of a value has been looked at, against the limits of turning values into text.
 struct Budget {
+  std::size_t mostParts = sandbox::kMostParts;
   std::size_t parts = 0;
   std::size_t bytes = 0;
   bool exceeded = false;
@@ -64,7 +65,7 @@ struct Budget {
   bool Spend(std::size_t partCount, std::size_t byteCount) {
     parts += partCount;
     bytes += byteCount;
-    if (parts > sandbox::kMostParts || bytes > sandbox::kLongestDisplay) exceeded = true;
+    if (parts > mostParts || bytes > sandbox::kLongestDisplay) exceeded = true;
     return !exceeded;
   }
 };
@@ -194,13 +195,14 @@ int CallHost(lua_State* L) {
     try {
       std::vector<toolbox::HostScriptValue> args;
       Budget budget;
+      budget.mostParts = sandbox::kMostArgumentParts;
       const int n = lua_gettop(L);
       for (int i = 1; i <= n && !budget.exceeded; ++i) args.push_back(ToHostValue(L, i, 0, &budget));
       toolbox::HostScriptValue result;
       if (budget.exceeded) {
         std::snprintf(failure, sizeof failure,
                       "player.%s: the arguments are too large (over %zu bytes or %zu parts)", handler.c_str(),
-                      sandbox::kLongestDisplay, sandbox::kMostParts);
+                      sandbox::kLongestDisplay, sandbox::kMostArgumentParts);
       } else if (!toolbox::CallHostScriptHandler(handler, args, &result)) {
         std::snprintf(failure, sizeof failure, "the player has no command \"%s\"", handler.c_str());
       } else if (sandbox::Expired(L)) {

@@ -25,6 +25,7 @@ struct Limits {
 // Bounds of turning values into text (results, and arguments of host calls).
 constexpr std::size_t kLongestDisplay = std::size_t(1) << 20;  // bytes of source text
 constexpr std::size_t kMostParts = 1000000;                     // table entries looked at
+constexpr std::size_t kMostArgumentParts = 100000;              // the same in a host call's arguments
 constexpr int kDeepestValue = 64;                               // tables inside tables
 constexpr std::size_t kLongestMessage = 2000;                   // bytes of an error message
 
