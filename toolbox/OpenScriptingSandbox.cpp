@@ -255,8 +255,13 @@ lua_State* NewState(CFunction hostIndex) {
     return nullptr;
   }
   *static_cast<StateInfo**>(lua_getextraspace(L)) = info;
+  // Opening the libraries is our own work, not a script's: it is not held to a lowered limit.
+  info->limits.cpuMilliseconds = std::max<UInt32>(info->limits.cpuMilliseconds, Limits().cpuMilliseconds);
   std::string message;
-  if (Run(L, OpenLibraries, reinterpret_cast<void*>(hostIndex), 0, &message) != LUA_OK) {
+  const int status = Run(L, OpenLibraries, reinterpret_cast<void*>(hostIndex), 0, &message);
+  info->limits = CurrentLimits();
+  if (status != LUA_OK) {
+    std::fprintf(stderr, "Scripting: the scripting component could not start: %s\n", message.c_str());
     CloseState(L);
     return nullptr;
   }
@@ -277,7 +282,11 @@ bool Expired(lua_State* L) {
 }
 
 void StopExpired(lua_State* L) {
-  luaL_error(L, "%s", TooLongMessage(L).c_str());
+  // Lua errors unwind by longjmp, which would leave a std::string alive here behind: the words
+  // go into a plain buffer first.
+  char message[128];
+  std::snprintf(message, sizeof message, "%s", TooLongMessage(L).c_str());
+  luaL_error(L, "%s", message);
   std::abort();  // luaL_error does not return
 }
 
