@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Rect natural{};
     if (GraphicsImportGetNaturalBounds(importer, &natural) == noErr) {
       const int width = natural.right - natural.left, height = natural.bottom - natural.top;
-      // Decoding costs with the picture's area; beyond a few megapixels a run only gets slower.
-      if (width > 0 && height > 0 && double(width) * height <= 4.0e6) {
+      // Decoding costs with the picture's area; beyond a quarter of a megapixel a run only gets
+      // slower (the natural size of any picture is still read).
+      if (width > 0 && height > 0 && double(width) * height <= 262144.0) {
         const int portWidth = std::min(width, 64), portHeight = std::min(height, 64);
         std::vector<unsigned char> pixels(std::size_t(portWidth) * std::size_t(portHeight) * 4, 0);
         const Rect bounds{0, 0, SInt16(portHeight), SInt16(portWidth)};

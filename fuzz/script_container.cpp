@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A runaway input costs milliseconds, not a second.
-  OSASetScriptLimits(20, std::size_t(16) << 20);
+  OSASetScriptLimits(5, std::size_t(16) << 20);
   return 0;
 }
 

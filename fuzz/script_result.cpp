@@ -38,7 +38,8 @@ void RunHandler(ComponentInstance component, OSAID scriptID, const char* handler
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  OSASetScriptLimits(20, std::size_t(16) << 20);
+  // A runaway input costs milliseconds, not a second.
+  OSASetScriptLimits(5, std::size_t(16) << 20);
   // Host handlers like the player's: one that answers with what it was given inside a record,
   // one that fails, one that answers with a text.
   toolbox::RegisterHostScriptHandler("echo", [](const std::vector<HostScriptValue>& args) {
