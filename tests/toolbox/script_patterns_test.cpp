@@ -69,7 +69,7 @@ std::vector<PatternCase> WorkedCases() {
   return {
       F("hello world", "o w"), F("hello world", "o", ", 6"), F("hello", "l+"), F("hello", "", ", 10"),
       F("hello", "", ", 6"), F("a.b", ".", ", 1, true"), F("a+b", "+", ", 1, true"), F("abc", "b", ", -1"),
-      F("abc", "b", ", -10"), F("a\0b", "\0"), F("a\0b", "%z"), F("  x", "^%s*"), F("x", "^$"), F("", "^$"),
+      F("abc", "b", ", -10"), F("a\0b", "\0"), F(std::string("a\0b", 3), "%z"), F(std::string("x_\0", 3), "[%a_][%z_]*"), F("  x", "^%s*"), F("x", "^$"), F("", "^$"),
       F("THE (quick) fox", "%((%a+)%)"), F("f(a(b)c)d", "%b()"), F("THE (quick) fox", "%f[%a]%a+"),
       F("key = value", "(%w+)%s*=%s*(%w+)"), F("abcabc", "(a)(b)(c)%1%2%3"), F("aaa", "a-"), F("aaab", "a-b"),
       F("aaa", "a*"), F("aaa", "a?a?a?a"), F("[x]", "[]]"), F("[x]", "[^]]"), F("a-b", "[a-]"), F("a-b", "[%-]"),
