@@ -9,6 +9,7 @@
 // destructor.
 #include "toolbox/OpenScriptingSandbox.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
@@ -626,13 +627,19 @@ int Rep(lua_State* L) {
   const std::size_t total = l + std::size_t(n - 1) * (l + lsep);
   luaL_Buffer b;
   char* out = luaL_buffinitsize(L, &b, total);
-  for (lua_Integer i = 0; i < n; ++i) {
-    std::memcpy(out, s, l);
-    out += l;
-    if (i + 1 < n && lsep > 0) {
-      std::memcpy(out, sep, lsep);
-      out += lsep;
-    }
+  // The text and its separator once, then what is built so far copied after itself until the
+  // result is full: the result repeats with the period of one text and separator, and ends
+  // with a text.
+  std::memcpy(out, s, std::min(l, total));
+  std::size_t filled = std::min(l, total);
+  if (filled < total) {
+    std::memcpy(out + filled, sep, std::min(lsep, total - filled));
+    filled += std::min(lsep, total - filled);
+  }
+  while (filled < total) {
+    const std::size_t copy = std::min(filled, total - filled);
+    std::memcpy(out + filled, out, copy);
+    filled += copy;
   }
   luaL_pushresultsize(&b, total);
   return 1;
