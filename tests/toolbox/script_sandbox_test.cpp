@@ -213,6 +213,12 @@ TEST_F(Sandbox, LimitsCanBeLowered) {
   Outcome outcome = RunSource("function h() while true do end end", "h");
   EXPECT_EQ(outcome.status, errOSAScriptError);
   EXPECT_NE(outcome.text.find("more than 50 ms"), std::string::npos) << outcome.text;
+  // Opening the component is not held to a script's limit, however low.
+  OSASetScriptLimits(1, 0);
+  for (int i = 0; i < 20; ++i) {
+    outcome = RunSource("function h() return 1 end", "h");
+    EXPECT_EQ(outcome.status, noErr) << outcome.text;
+  }
   OSASetScriptLimits(0, std::size_t(8) << 20);
   outcome = RunSource("function h() local t = {} for i = 1, 100 do t[i] = string.rep('x', 400000) .. i end end", "h");
   EXPECT_NE(outcome.text.find("more than 8 MiB of memory"), std::string::npos) << outcome.text;
