@@ -208,6 +208,18 @@ TEST_F(Sandbox, DeepAndSelfReferringArgumentsReachTheHostCut) {
   }
 }
 
+// The only tables a script can reach that have metatables are the host table and its own
+// environment; a result is read raw, so neither metatable runs (player's __index would make a
+// host call of every name it is asked for).
+TEST_F(Sandbox, ResultsAreReadWithoutMetamethods) {
+  Outcome outcome = RunSource("function h() return player end", "h");
+  EXPECT_EQ(outcome.status, noErr);
+  EXPECT_EQ(outcome.text, "{}");
+  outcome = RunSource("answer = 42\nfunction h() return _ENV end", "h");
+  EXPECT_EQ(outcome.status, noErr);
+  EXPECT_EQ(outcome.text, "{answer:42, h:missing value}");
+}
+
 TEST_F(Sandbox, LimitsCanBeLowered) {
   OSASetScriptLimits(50, 0);
   Outcome outcome = RunSource("function h() while true do end end", "h");
