@@ -48,7 +48,12 @@ bool g_componentAvailable = true;
 // Sets the component's last error and says it on standard error, after what was being done.
 void Report(ComponentInstance c, SInt32 number, const std::string& doing, std::string message) {
   message = sandbox::CutMessage(std::move(message));
-  std::fprintf(stderr, "Scripting: %s%s\n", doing.c_str(), message.c_str());
+  // The line on standard error is one line whatever the script put in its message: control
+  // characters (a NUL that would end it, a line break, a terminal's escape) become spaces.
+  std::string line = "Scripting: " + doing + message;
+  for (char& ch : line)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+  std::fprintf(stderr, "%s\n", line.c_str());
   Scripting(c)->errorNumber = number;
   Scripting(c)->errorMessage = std::move(message);
 }

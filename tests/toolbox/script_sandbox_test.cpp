@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <ostream>
 #include <string>
@@ -114,6 +115,9 @@ TEST_P(HostileScripts, AreStoppedWithAStatusAndTheHostGoesOn) {
   }
   EXPECT_NE(err.find("Scripting: "), std::string::npos) << err;
   EXPECT_NE(err.find(c.says), std::string::npos) << err;
+  EXPECT_EQ(err.find('\0'), std::string::npos);
+  EXPECT_EQ(err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 
   // The component is usable straight after, with its full limits.
   const Outcome after = RunSource("function h() return 'still here' end", "h");
@@ -187,7 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                     errOSADataBlockTooLarge, "too large to show"},
         HostileCase{"HugeErrorMessage", "function h() error(string.rep('x', 3000000)) end", errOSAScriptError,
                     "xxx..."},
-        HostileCase{"ErrorThatIsNotText", "function h() error({}) end", errOSAScriptError, "not a message"}),
+        HostileCase{"ErrorThatIsNotText", "function h() error({}) end", errOSAScriptError, "not a message"},
+        // The line on standard error stays one line: control characters become spaces.
+        HostileCase{"ErrorWithControlCharacters", "function h() error('one\\0two\\nthree\\27[2J', 0) end",
+                    errOSAScriptError, "two"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Sandbox, AnEmptyTextRepeatedForeverIsEmpty) {
