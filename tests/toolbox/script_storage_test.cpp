@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -133,6 +135,33 @@ TEST(ScriptStorage, EveryDamagedBundleScriptIsRefused) {
       EXPECT_TRUE(refusals.count(Load(original.substr(0, length)))) << name << " cut to " << length;
     ::testing::internal::GetCapturedStderr();
   }
+}
+
+// A script file of gigabytes (sparse, so the test writes nothing) is refused after reading
+// only what a compiled script can be, not read into memory whole.
+TEST(ScriptStorage, AHugeScriptFileIsNotReadWhole) {
+  QTemporaryDir dir;
+  const std::string zeros = dir.filePath("Zeros.scpt").toStdString();
+  const std::string padded = dir.filePath("Padded.scpt").toStdString();
+  std::ofstream(zeros, std::ios::binary).close();
+  std::ofstream(padded, std::ios::binary) << toolbox::StoreScriptSource("function h() return 1 end");
+  std::error_code error;
+  std::filesystem::resize_file(zeros, std::uintmax_t(4) << 30, error);
+  if (error) GTEST_SKIP() << "no sparse file here: " << error.message();
+  std::filesystem::resize_file(padded, std::uintmax_t(4) << 30, error);
+  ASSERT_FALSE(error) << error.message();
+  ::testing::internal::CaptureStderr();
+  const std::pair<std::string, OSErr> files[] = {{zeros, errOSABadStorageType}, {padded, errAECorruptData}};
+  for (const auto& [path, status] : files) {
+    FSRef ref;
+    ASSERT_EQ(FSPathMakeRef(reinterpret_cast<const UInt8*>(path.c_str()), &ref, nullptr), noErr);
+    AEDesc result;
+    AEInitializeDesc(&result);
+    EXPECT_EQ(RunAppleScript(&ref, &result, const_cast<char*>("h")), status) << path;
+    AEDisposeDesc(&result);
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("other bytes follow its end"), std::string::npos) << err;
 }
 
 TEST(ScriptStorage, CompileErrorsNameTheFileAndLine) {
