@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(file);
   player::Track track;
   player::FolderArtworkCache folders;
+  // What the scan keeps of a readable file, and the artwork read again when a track starts.
   if (player::ReadTrack(g_path, &track, &folders)) {
     ITTrackInfo info;
     player::FillTrackInfo(track, &info);
     const player::Artwork artwork = player::LoadArtwork(track);
     player::PictureFormat(artwork.bytes);
   }
-  player::ReadEmbeddedArtwork(g_path);
   return 0;
 }
