@@ -15,10 +15,15 @@
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
+#include "player/PlayerMenus.h"
 #include "player/library/LibraryScanner.h"
+#include "player/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
+#include "toolbox/CarbonEvents.h"
 #include "toolbox/Events.h"
 #include "toolbox/HostPort.h"
+#include "toolbox/HostWindow.h"
+#include "toolbox/Menus.h"
 #include "toolbox/Timing.h"
 
 namespace player {
@@ -42,14 +47,8 @@ UInt8 CharCode(const QKeyEvent* event) {
   return 0;
 }
 
-EventModifiers Modifiers(Qt::KeyboardModifiers m) {
-  EventModifiers out = 0;
-  if (m & Qt::ShiftModifier) out |= shiftKey;
-  if (m & Qt::ControlModifier) out |= cmdKey;
-  if (m & Qt::AltModifier) out |= optionKey;
-  if (m & Qt::MetaModifier) out |= controlKey;
-  return out;
-}
+// The same modifier bits as the toolbox's window events carry.
+EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
 
 QString TimeText(UInt32 ms) {
   const UInt32 seconds = ms / 1000;
@@ -145,30 +144,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   layout->addWidget(m_View, 1);
   setCentralWidget(central);
 
-  QMenu* controls = menuBar()->addMenu("&Controls");
-  controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), this, [this] { m_App.playback().PlayPause(); });
-  controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.playback().Next(); });
-  controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), this,
-                      [this] { m_App.playback().Previous(); });
-  // Tags edited by another program while the track plays: the plug-in gets the new data.
-  controls->addAction("Reread Track Tags", this, [this] {
-    const Track* current = m_App.playback().current();
-    Track updated;
-    if (current && ReadTrack(current->path, &updated)) m_App.playback().TrackDataChanged(updated);
-  });
-  QMenu* visualizer = menuBar()->addMenu("&Visualizer");
-  m_VisualizerAction = visualizer->addAction("Show Visualizer");
-  m_VisualizerAction->setCheckable(true);
-  m_VisualizerAction->setChecked(true);
-  m_VisualizerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-  connect(m_VisualizerAction, &QAction::toggled, this,
-          [this](bool checked) { m_App.session().ShowVisualizer(checked); });
-  visualizer->addAction("Visualizer Options...", this, [this] { m_App.host().Configure(); });
-  visualizer->addAction("Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F), this,
-                        [this] { m_App.session().FullScreen(!m_App.visualizer().fullScreen()); });
-  QAction* small = visualizer->addAction("Small Player");
-  small->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  connect(small, &QAction::triggered, this, [this] { m_App.session().SmallWindow(!m_App.session().smallWindow()); });
+  m_VisualizerAction = AddPlayerMenus(menuBar(), m_App, [this] { showMinimized(); });
 
   PlayerSession& session = m_App.session();
   session.windowFullScreen = [this](bool on) { SetFullScreen(on); };
@@ -182,6 +158,17 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     ScenarioMouse(int(what), x, y, clicks);
   };
   target.windowWheel = [this](int x, int y, int steps) { ScenarioWheel(x, y, steps); };
+  target.windowKey = [this](const std::string& name, unsigned modifiers) {
+    if (m_HostWindow) SendWindowKey(m_HostWindow, name, modifiers);
+  };
+  target.menuBar = [this] { return menuBar(); };
+  // The plug-in's menus go into this menu bar, and commands nobody handles come back here.
+  toolbox::SetHostMenuBar(menuBar());
+  toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(m_App, command.commandID); });
+  // While a scenario runs, a pop-up menu is answered by the scenario's next line (a "menu" line
+  // choosing from it, or any other line, which dismisses it).
+  if (m_App.hasScenario())
+    toolbox::SetPopUpMenuChooser([this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
@@ -190,6 +177,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   connect(&m_Timer, &QTimer::timeout, this, &MainWindow::Tick);
   // A scenario drives the frames itself.
   if (!m_App.hasScenario()) m_Timer.start(16);
+}
+
+void MainWindow::StartTicking() {
+  m_LastUs = m_Clock.nsecsElapsed() / 1000;
+  m_Timer.start(16);
 }
 
 MainWindow::~MainWindow() {
@@ -201,7 +193,14 @@ MainWindow::~MainWindow() {
   target.windowResize = nullptr;
   target.windowMouse = nullptr;
   target.windowWheel = nullptr;
+  target.windowKey = nullptr;
+  target.menuBar = nullptr;
+  m_App.hostWindow = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
+  toolbox::SetCommandFallback(nullptr);
+  toolbox::SetPopUpMenuChooser(nullptr);
+  toolbox::SetHostMenuBar(nullptr);
+  DisposeWindow(m_HostWindow);
 }
 
 void MainWindow::SelectView(int view) {
@@ -229,28 +228,15 @@ void MainWindow::SetSmallForm(bool on) {
   }
 }
 
+// Scenario input goes to the window's QWindow, as the window system's would, and from there to
+// the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  using Mouse = ScenarioTarget::Mouse;
-  const Mouse kind = Mouse(what);
-  const QPointF local(x, y);
-  const QPointF global = m_View->mapToGlobal(local.toPoint());
-  const bool secondary = kind == Mouse::SecondaryDown || kind == Mouse::SecondaryUp;
-  const Qt::MouseButton button = kind == Mouse::Move ? Qt::NoButton : secondary ? Qt::RightButton : Qt::LeftButton;
-  QEvent::Type type = QEvent::MouseMove;
-  if (kind == Mouse::Down || kind == Mouse::SecondaryDown)
-    type = clickCount > 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
-  else if (kind == Mouse::Up || kind == Mouse::SecondaryUp)
-    type = QEvent::MouseButtonRelease;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-  QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(m_View, &event);
+  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
+                  m_App.scenarioTarget().mouseModifiers);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {
-  const QPointF local(x, y);
-  QWheelEvent event(local, m_View->mapToGlobal(local.toPoint()), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(m_View, &event);
+  SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
 }
 
 int MainWindow::ViewButtonX(int windowWidth, int view) {
@@ -271,6 +257,9 @@ void MainWindow::PlaceViewButtons() {
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   m_App.visualizer().SetAreaSize(m_View->width(), m_View->height());
+  // Before the plug-in first hears of the port, so that it finds the window behind it.
+  if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
+  m_App.hostWindow = m_HostWindow;
   m_App.visualizer().Show();
   m_View->setFocus();
 }

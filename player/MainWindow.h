@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "toolbox/MacTypes.h"
+#include "toolbox/MacWindows.h"
 
 namespace player {
 
@@ -36,12 +37,19 @@ class MainWindow : public QMainWindow {
   explicit MainWindow(PlayerApp& app);
   ~MainWindow() override;
 
+  // The window as the plug-in sees it: a toolbox window whose port is the visualizer's (the
+  // window's content, bar included); null until first shown.
+  WindowRef toolboxWindow() const { return m_HostWindow; }
+
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
 
   // One frame after `microseconds` of playing time: deferred script actions, playback,
   // the plug-in's idle and render, the track display.
   void Frame(UInt64 microseconds);
+  // Frames from the window's own timer, on the real clock (without a scenario from the start,
+  // after a scenario's last step otherwise).
+  void StartTicking();
   // The small player form: only a bar of kSmallFormHeight pixels, no visualizer area.
   void SetSmallForm(bool on);
   static constexpr int kSmallFormHeight = 60;
@@ -76,6 +84,7 @@ class MainWindow : public QMainWindow {
   bool m_SmallForm = false;
   QSize m_SizeBeforeSmallForm;
   QAction* m_VisualizerAction = nullptr;
+  WindowRef m_HostWindow = nullptr;
 };
 
 }  // namespace player

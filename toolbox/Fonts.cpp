@@ -1,10 +1,14 @@
 #include "toolbox/Fonts.h"
 
 #include <QCoreApplication>
-#include <climits>
+#include <QDirIterator>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QString>
+#include <QStringList>
+#include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "toolbox/FontsImpl.h"
@@ -20,7 +24,8 @@ constexpr FontSubstitution kSubstitutions[] = {
     {"Century Gothic", "URW Gothic", "fonts-urw-base35", false, false},
     {"Copperplate Gothic Light", "Linux Biolinum O", "fonts-linuxlibertine", false, true},
     {"Courier New", "Liberation Mono", "fonts-liberation2", false, false},
-    {"Euphemia UCAS", "Aboriginal Sans", "fonts-lg-aboriginal", false, false},
+    // Its bold file is labelled "Regular" as well; the regular face is taken from its file.
+    {"Euphemia UCAS", "Aboriginal Sans", "fonts-lg-aboriginal", false, false, "AboriginalSansREGULAR9433.ttf"},
     {"Futura", "League Spartan", "fonts-league-spartan", false, false},
     {"Gill Sans Light", "Gillius ADF", "fonts-adf-gillius", false, false},
     {"Helvetica Neue", "Nimbus Sans", "fonts-urw-base35", false, false},
@@ -65,6 +70,36 @@ void ToPascal(const QString& text, Str255 out) {
   for (std::size_t i = 0; i < length; ++i) out[i + 1] = UInt8(roman[i]);
 }
 
+// The path of the font file `name` in the system's and the user's font folders; empty when
+// it is not installed.
+QString FindFontFile(const QString& name) {
+  QStringList folders = QStandardPaths::standardLocations(QStandardPaths::FontsLocation);
+  folders << QStringLiteral("/usr/local/share/fonts") << QStringLiteral("/usr/share/fonts");
+  for (const QString& folder : folders) {
+    QDirIterator files(folder, QStringList{name}, QDir::Files, QDirIterator::Subdirectories);
+    if (files.hasNext()) return files.next();
+  }
+  return {};
+}
+
+// A family may label its bold file "Regular" too.  The font database keeps one face per family
+// and style name, the one registered last, and which of the two system files that is depends on
+// the order the system lists them.  The regular file is therefore registered again as an
+// application font once the system fonts are in the database: it comes last, and the style
+// "Regular" draws the regular face (bold is then emboldened from it).  This is done the first
+// time such a row draws, since registering a font makes the database load again.
+void EnsureRegularFace(const FontSubstitution& row) {
+  static bool done[kSubstitutionCount] = {};
+  const std::size_t index = std::size_t(&row - kSubstitutions);
+  if (!row.regularFile || index >= kSubstitutionCount || done[index] || !HaveGuiApplication()) return;
+  done[index] = true;
+  if (!QFontDatabase::hasFamily(QString::fromLatin1(row.standInFamily))) return;
+  const QString path = FindFontFile(QString::fromLatin1(row.regularFile));
+  if (path.isEmpty() || QFontDatabase::addApplicationFont(path) < 0)
+    std::fprintf(stderr, "fonts: %s has no regular face %s (package %s); %s is drawn bold\n", row.standInFamily,
+                 row.regularFile, row.package, row.macFamily);
+}
+
 const FontSubstitution* RowForId(SInt16 id) {
   if (id == systemFont || id == applFont) return &kSubstitutions[kSystemFontRow];
   if (id >= kFirstTableId && std::size_t(id - kFirstTableId) < kSubstitutionCount)
@@ -86,6 +121,7 @@ SInt16 FamilyIdForSubstitution(std::size_t row) {
 QFont FontForFamily(SInt16 familyID, int pixelSize, UInt8 face) {
   QFont font;
   if (const FontSubstitution* row = RowForId(familyID)) {
+    EnsureRegularFace(*row);
     font.setFamily(QString::fromLatin1(row->standInFamily));
     if (row->boldStandIn) font.setWeight(QFont::Bold);
     if (row->smallCapsStandIn) font.setCapitalization(QFont::SmallCaps);

@@ -24,6 +24,9 @@ struct FontSubstitution {
   const char* package;
   bool boldStandIn;       // the stand-in's bold face matches the Mac family's regular one
   bool smallCapsStandIn;  // the Mac family has small capitals for lower-case letters
+  // The file name of the stand-in's regular face, for a family whose bold file is labelled
+  // "Regular" too (the font database would otherwise keep one of the two for the style).
+  const char* regularFile = nullptr;
 };
 
 const FontSubstitution* FontSubstitutions(std::size_t* count);

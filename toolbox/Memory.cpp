@@ -13,6 +13,7 @@ struct HandleHeader {
 };
 
 OSErr g_memError = noErr;
+long g_liveHandles = 0;
 
 HandleHeader* Header(Handle h) { return reinterpret_cast<HandleHeader*>(h); }
 
@@ -36,6 +37,7 @@ Handle NewHandle(Size size) {
     return nullptr;
   }
   g_memError = noErr;
+  ++g_liveHandles;
   return &header->block;
 }
 
@@ -53,6 +55,7 @@ void DisposeHandle(Handle h) {
   HandleHeader* header = Header(h);
   std::free(header->block);
   delete header;
+  --g_liveHandles;
   g_memError = noErr;
 }
 
@@ -78,3 +81,7 @@ OSErr SetHandleSize(Handle h, Size size) {
 }
 
 OSErr MemError() { return g_memError; }
+
+namespace toolbox {
+long LiveHandleCount() { return g_liveHandles; }
+}  // namespace toolbox

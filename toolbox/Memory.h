@@ -17,3 +17,8 @@ inline void HLock(Handle) {}
 inline void HUnlock(Handle) {}
 // The status of the last handle call: noErr, memFullErr or nilHandleErr.
 OSErr MemError();
+
+namespace toolbox {
+// The number of handles made and not yet disposed of, so that tests can see who releases what.
+long LiveHandleCount();
+}  // namespace toolbox

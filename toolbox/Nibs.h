@@ -7,6 +7,12 @@
 struct OpaqueIBNibRef;
 using IBNibRef = OpaqueIBNibRef*;
 
+enum : OSStatus {
+  kIBCarbonRuntimeCantFindNibFile = -10960,
+  kIBCarbonRuntimeObjectNotOfRequestedType = -10961,
+  kIBCarbonRuntimeCantFindObject = -10962,
+};
+
 // Opens the window file `name` among the bundle's resources; resNotFound when it is missing.
 OSStatus CreateNibReferenceWithCFBundle(CFBundleRef bundle, CFStringRef name, IBNibRef* outNibRef);
 void DisposeNibReference(IBNibRef nibRef);

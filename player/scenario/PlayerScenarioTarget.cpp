@@ -1,6 +1,11 @@
 #include "player/scenario/PlayerScenarioTarget.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "toolbox/Events.h"
+#include "toolbox/HostWindow.h"
 
 #include <filesystem>
 
@@ -18,6 +23,45 @@ const NamedKey kKeys[] = {
     {"enter", kEnterCharCode}, {"tab", kTabCharCode},          {"left", kLeftArrowCharCode},
     {"right", kRightArrowCharCode}, {"down", kDownArrowCharCode}, {"up", kUpArrowCharCode},
 };
+
+// The levels of a menu path "Title>Item>Subitem".
+std::vector<QString> PathLevels(const std::string& path) {
+  std::vector<QString> levels;
+  for (const QString& part : QString::fromStdString(path).split('>')) levels.push_back(part.trimmed());
+  return levels;
+}
+
+// A menu's or an item's text as the user reads it: without the ampersand of its shortcut letter.
+QString Shown(QString text) {
+  text.replace("&&", "\x01");
+  text.remove('&');
+  text.replace("\x01", "&");
+  return text;
+}
+
+// The item of `menu` whose text is `text`, with its number from 1 (separators count).
+QAction* ItemNamed(QMenu* menu, const QString& text, int* number) {
+  if (!menu) return nullptr;
+  const QList<QAction*> actions = menu->actions();
+  for (int i = 0; i < actions.size(); ++i)
+    if (!actions[i]->isSeparator() && Shown(actions[i]->text()) == text) {
+      if (number) *number = i + 1;
+      return actions[i];
+    }
+  return nullptr;
+}
+
+// Follows levels[from...] down from `menu`; the last item, or null.
+QAction* Follow(QMenu* menu, const std::vector<QString>& levels, std::size_t from, int* firstNumber) {
+  QAction* item = nullptr;
+  for (std::size_t i = from; i < levels.size(); ++i) {
+    item = ItemNamed(menu, levels[i], i == from ? firstNumber : nullptr);
+    if (!item) return nullptr;
+    menu = item->menu();
+    if (i + 1 < levels.size() && !menu) return nullptr;
+  }
+  return item;
+}
 
 EventModifiers Modifiers(unsigned m) {
   EventModifiers out = 0;
@@ -78,6 +122,7 @@ void PlayerScenarioTarget::Key(const std::string& name, unsigned modifiers) {
   record.when = m_Ticks / 2;
   record.modifiers = Modifiers(modifiers);
   m_Host.Event(record);
+  if (windowKey) windowKey(name, modifiers);
   // Then the player's own keys, as its window handles them.
   if (modifiers != 0) return;
   if (name == "space") m_Session.playback().PlayPause();
@@ -91,6 +136,39 @@ void PlayerScenarioTarget::Resize(int width, int height) {
     windowResize(width, height);
   else
     m_Visualizer.SetAreaSize(width, height);
+}
+
+}  // namespace player
+
+namespace player {
+
+bool PlayerScenarioTarget::ChooseMenu(const std::string& path) {
+  QMenuBar* bar = menuBar ? menuBar() : nullptr;
+  if (!bar) return false;
+  const std::vector<QString> levels = PathLevels(path);
+  for (QAction* top : bar->actions()) {
+    if (!top->menu() || !top->isVisible() || Shown(top->text()) != levels[0]) continue;
+    QAction* item = Follow(top->menu(), levels, 1, nullptr);
+    if (!item || !item->isEnabled() || item->menu()) return false;
+    item->trigger();
+    return true;
+  }
+  return false;
+}
+
+UInt16 PlayerScenarioTarget::PopUpChoice(OpaqueMenuRef* menu) {
+  QMenu* shown = toolbox::MenuWidget(menu);
+  if (!shown || !upcoming || upcoming->kind != ScenarioStep::Kind::Menu) return 0;
+  const std::vector<QString> levels = PathLevels(upcoming->text);
+  if (Shown(shown->title()) != levels[0]) return 0;
+  int number = 0;
+  QAction* item = Follow(shown, levels, 1, &number);
+  if (!item || !item->isEnabled() || item->menu()) return 0;
+  upcomingTaken = true;
+  if (levels.size() == 2) return UInt16(number);
+  // An item of a submenu: chosen now; the pop-up itself answers nothing.
+  item->trigger();
+  return 0;
 }
 
 }  // namespace player

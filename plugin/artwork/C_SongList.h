@@ -42,6 +42,9 @@ class C_SongList {
 
   void ParseSongList(const char* answer);
   char* SongList();
+  // Copies the text into `out` of `capacity` bytes, NUL included; a text that does not fit is
+  // cut after its last whole line.  Returns the number of characters copied.
+  int CopySongList(char* out, int capacity);
   void TrackNumberOn(bool on);
   bool TrackNumberOn();
   void TrackTimeOn(bool on);
@@ -57,6 +60,12 @@ class C_SongList {
   static constexpr int kTextCapacity = 250000;
 
  private:
+  // Each reads one list of the answer from `position` and returns where the next one starts
+  // (two characters before its first element).
+  int ParseQuoted(int position, bool names);
+  int ParseNumbers(int position);
+  void SortSongList();
+
   C_MiniTrack* m_Tracks[kSlots];
   int m_Count;
   int m_TotalAlbumTracks;

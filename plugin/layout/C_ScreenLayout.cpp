@@ -1,6 +1,8 @@
 // The layout engine: state, text rasterisation, the layout table and the per-frame order.
 #include "plugin/layout/C_ScreenLayout.h"
 
+#include <cmath>
+
 #include "plugin/layout/LayoutMath.h"
 
 namespace {
@@ -37,6 +39,7 @@ C_ScreenLayout::C_ScreenLayout()
       m_LyricsPos(0),
       m_LyricsTarget(0),
       m_LyricsEnd(-1000.0f),
+      m_LyricsFloor(0),
       m_Block(&m_SongArtistAlbum),
       m_Time(&m_TimeText) {}
 
@@ -77,20 +80,7 @@ int C_ScreenLayout::TitleLines() { return m_TitleLines; }
 
 void C_ScreenLayout::UpdateScreenText() {
   m_Block->NativeSize(kMeasureSize);
-  // The largest size at which the block still fits its texture, with 10 pixels to spare across.
-  // A block without lines measures 0 high and keeps the measuring size, and so does any block
-  // while the texture has no pixels to fit into.
-  const float width = float(m_Block->Texture()->Width());
-  const float height = float(m_Block->Texture()->Height());
-  const int length = m_Block->Length();
-  const int blockHeight = m_Block->Height();
-  float fitted = kMeasureSize;
-  if (length > 0 && blockHeight > 0) {
-    const float byWidth = kMeasureSize * (width - 10) / float(length);
-    const float byHeight = height * kMeasureSize / float(blockHeight);
-    const float smaller = byWidth < byHeight ? byWidth : byHeight;
-    if (smaller > 0) fitted = smaller;
-  }
+  const float fitted = FittedSize();
   m_Block->NativeSize(fitted);
   if (!m_BlurText) {
     m_Block->UpgradeToTexture(true);
@@ -102,6 +92,40 @@ void C_ScreenLayout::UpdateScreenText() {
     m_Block->Texture()->Blur(1, kernel);
   else
     m_Block->Texture()->Upload();
+}
+
+float C_ScreenLayout::FittedSize() {
+  // The largest size at which the block still fits its texture, with 10 pixels to spare across.
+  // A block without lines measures 0 high and keeps the measuring size, and so does any block
+  // while the texture has no pixels to fit into.
+  const float width = float(m_Block->Texture()->Width());
+  const float height = float(m_Block->Texture()->Height());
+  const int length = m_Block->Length();
+  const int blockHeight = m_Block->Height();
+  if (length <= 0 || blockHeight <= 0) return kMeasureSize;
+  // The border keeps its pixels at every size, so only the lines' part of the height scales.
+  const float borders = 2.0f * float(m_Block->Border());
+  const float byWidth = kMeasureSize * (width - 10) / float(length);
+  const float byHeight = float(blockHeight) > borders
+                             ? kMeasureSize * (height - borders) / (float(blockHeight) - borders)
+                             : kMeasureSize;
+  float fitted = byWidth < byHeight ? byWidth : byHeight;
+  if (!(fitted > 0)) return kMeasureSize;
+  // Glyph boxes are measured at whole points and do not scale exactly with the size: measure
+  // again and shrink by the overshoot until the whole block lies inside the texture, by whole
+  // points once small steps no longer help.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    m_Block->NativeSize(fitted);
+    const float overWidth = float(m_Block->Length()) / width;
+    const float overHeight = (float(m_Block->Height()) - borders) / (height - borders);
+    const float over = overWidth > overHeight ? overWidth : overHeight;
+    if (!(over > 1) || fitted <= 1) break;
+    float smaller = fitted / over;
+    if (smaller > fitted - 0.05f) smaller = fitted - 0.05f;
+    if (attempt >= 8) smaller = std::ceil(fitted) - 1;
+    fitted = smaller < 1 ? 1 : smaller;
+  }
+  return fitted;
 }
 
 void C_ScreenLayout::TimeString(char* time) {
@@ -176,6 +200,7 @@ void C_ScreenLayout::Render() {
     return;
   }
   const bool lyrics = m_Lyrics != 0;
+  m_LyricsFloor = 0;
   switch (m_Layout) {
     case 1: lyrics ? RightLyrics() : Right(); break;
     case 2: lyrics ? LeftLyrics() : Left(); break;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QRawFont>
+#include <algorithm>
 #include <string>
 
 #include "tests/support/TestSupport.h"
@@ -42,7 +44,35 @@ TEST_P(Substitution, MacFamilyResolvesToItsInstalledStandIn) {
   EXPECT_STREQ(back, row.macFamily);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Substitution, testing::Range<std::size_t>(0, 17));
+// The weight of the face a font draws with: the file's own weight class where it has an OS/2
+// table (a family can label its bold file "Regular", so the database's style says nothing),
+// else the weight the font database gives the face.
+int DrawnWeight(const QFont& font) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray os2 = raw.fontTable("OS/2");
+  if (os2.size() >= 6) return (int(UInt8(os2[4])) << 8) | int(UInt8(os2[5]));
+  return raw.weight();
+}
+
+// Every stand-in draws the weight the Mac family has: its regular face, or its bold one where
+// the table says the bold face matches the Mac family's regular.
+TEST_P(Substitution, StandInDrawsTheMacFamilysWeight) {
+  std::size_t count = 0;
+  const toolbox::FontSubstitution& row = toolbox::FontSubstitutions(&count)[GetParam()];
+  const int weight = DrawnWeight(toolbox::FontForFamily(IdFor(row.macFamily), 40, 0));
+  if (row.boldStandIn)
+    EXPECT_GE(weight, 600) << row.macFamily << " draws " << row.standInFamily << " at weight " << weight;
+  else
+    EXPECT_LT(weight, 600) << row.macFamily << " draws " << row.standInFamily << " at weight " << weight;
+}
+
+std::string RowName(const testing::TestParamInfo<std::size_t>& info) {
+  std::string name = toolbox::FontSubstitutions(nullptr)[info.param].macFamily;
+  name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Substitution, testing::Range<std::size_t>(0, 17), RowName);
 
 TEST(FontLookup, NamesAreMatchedWithoutCaseAndUnknownNamesGiveZero) {
   testsupport::EnsureApplication();

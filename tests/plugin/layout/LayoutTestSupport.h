@@ -1,5 +1,5 @@
 // Helpers for the screen layout tests: text blocks with chosen metrics that record where they
-// are drawn, a layout whose scroll state and blocks a test can reach, and a GL drawable.
+// are drawn, a layout whose scroll state and blocks a test can reach, and the GL fixture.
 #pragma once
 
 #include <GL/gl.h>
@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "plugin/layout/C_ScreenLayout.h"
-#include "plugin/platform/C_GLContext.h"
+#include "tests/support/GLCanvas.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/HostPort.h"
 
 namespace layouttest {
 
@@ -79,72 +78,9 @@ class TestLayout : public C_ScreenLayout {
   void LayoutArea(int w, int h) { Area(w + 10, h + 10); }
 };
 
-// A window port with a current GL context in screen space (one unit per pixel, y up).
-class GLCanvas {
- public:
-  GLCanvas(int width, int height) : m_Width(width), m_Height(height) {
-    testsupport::EnsureApplication();
-    m_Port = toolbox::NewWindowPort(width, height);
-    // Contexts live until the process ends, so every canvas reuses one on its own port.
-    static C_GLContext* context = nullptr;
-    if (!context) {
-      context = new C_GLContext;
-      context->SetUp(m_Port);
-    } else {
-      context->GrafPort(m_Port);
-    }
-    m_Context = context;
-    m_Context->GLBounds(GLRect{0, 0, width, height});
-    m_Context->MakeCurrent();
-    // The state a fresh context has, whatever the last canvas left.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glColor4f(1, 1, 1, 1);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_Context->ScreenSpacePush();
-  }
-  ~GLCanvas() {
-    m_Context->ScreenSpacePop();
-    m_Context->GrafPort(nullptr);
-    toolbox::DisposeWindowPort(m_Port);
-  }
-  // Fills the whole drawable with one grey level.
-  void Fill(float level) {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(level, level, level, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(float(m_Width), 0);
-    glVertex2f(float(m_Width), float(m_Height));
-    glVertex2f(0, float(m_Height));
-    glEnd();
-  }
-  // R, G, B, A bytes of the back buffer, bottom row first.
-  std::vector<unsigned char> Read() {
-    glFinish();
-    std::vector<unsigned char> pixels(std::size_t(m_Width) * m_Height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_Width, m_Height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
-  }
-  const unsigned char* Pixel(const std::vector<unsigned char>& rgba, int x, int y) const {
-    return &rgba[(std::size_t(y) * m_Width + x) * 4];
-  }
-  int width() const { return m_Width; }
-  int height() const { return m_Height; }
-
- private:
-  int m_Width, m_Height;
-  CGrafPtr m_Port = nullptr;
-  C_GLContext* m_Context = nullptr;
-};
+// The shared GL fixture: a window port with the tests' GL context current, in screen space.
+using testsupport::GLCanvas;
+using testsupport::LitBox;
 
 // The case viewport and the draw calls (position and run of lines) a layout routine made;
 // an expected draw is anything with x, y, a and b.

@@ -2,6 +2,9 @@
 // texture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/plugin/layout/LayoutTestSupport.h"
 
 namespace layouttest {
@@ -94,7 +97,8 @@ TEST(LayoutEngineTest, UpdateAndLyricsSwitchReRasterise) {
 TEST(LayoutEngineTest, ScreenBoundsInsetsByFiveAndResetsTheLimit) {
   GLCanvas canvas(64, 64);
   TestLayout layout;
-  FakeBlock block(300, 100);
+  // A text short enough to stay readable in the 29 pixels the capped case leaves.
+  FakeBlock block(20, 10);
   layout.UseBlock(&block);
   layout.Lyrics(false);
   layout.Layout(1, false);
@@ -112,43 +116,106 @@ TEST(LayoutEngineTest, ScreenBoundsInsetsByFiveAndResetsTheLimit) {
   EXPECT_EQ(layout.Limit(), 0);
 }
 
-// The fitted native size is the smaller of the width and the height fit of a 1024 x 2048
-// texture: 42 x 1014 / length and 2048 x 42 / height.
+// The real block, fitted to its 1024 x 2048 texture: the whole block (both borders included)
+// lies inside the texture for any number of lines, nothing is cut at the texture's bottom or
+// right edge, and the binding side is nearly filled (the text stays as sharp as the texture
+// allows; across, 10 pixels are kept to spare).
 struct FitCase {
-  int length, height;
-  float fitted;
+  const char* name;
+  int lines;
+  int lineLength;  // characters per line
+  bool lyrics;     // the lyrics spacing (1.1, the first three gaps 2.0), else 2.0
 };
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
 
 class FitTest : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(FitTest, NativeSizeFitsTheBindingDimension) {
+TEST_P(FitTest, WholeBlockLiesInsideItsTexture) {
+  const FitCase& c = GetParam();
   GLCanvas canvas(64, 64);
+  C_Font font;
+  font.FontNumber(6);
   TestLayout layout;
-  FakeBlock block(GetParam().length, GetParam().height, 1);
-  layout.UseBlock(&block);
   layout.Init();
-  ASSERT_EQ(block.Texture()->Width(), 1024);
-  ASSERT_EQ(block.Texture()->Height(), 2048);
-  layout.UpdateScreenText();
-  EXPECT_NEAR(block.NativeSize(), GetParam().fitted, 1e-3f);
-  EXPECT_EQ(block.rasterised, 1);
+  layout.Font(font);
+  const std::string phrase = "Hold the rope and hold your breath, the tide is turning slow and every gull ";
+  std::string text;
+  for (int i = 0; i < c.lines; ++i) {
+    std::string line;
+    while (int(line.size()) < c.lineLength) line += phrase.substr((i * 7) % 20);
+    text += line.substr(0, std::size_t(c.lineLength)) + "\n";
+  }
+  C_TextBlock* block = layout.SongArtistAlbum();
+  block->Text(text.c_str());
+  layout.Lyrics(c.lyrics);
+  layout.Layout(1, true);
+  C_Image* image = block->Texture()->Image();
+  ASSERT_EQ(image->Width(), 1024);
+  ASSERT_EQ(image->Height(), 2048);
+  EXPECT_LE(block->Height(), image->Height()) << "fitted at " << block->NativeSize();
+  EXPECT_LE(block->Length(), image->Width()) << "fitted at " << block->NativeSize();
+  const float used = std::max(float(block->Length()) / float(image->Width()),
+                              float(block->Height()) / float(image->Height()));
+  EXPECT_GT(used, 0.85f) << "fitted at " << block->NativeSize();
+  // The block's own border stays clear at the bottom and the right: no line runs into it.
+  const int border = block->Border();
+  int inkInBorder = 0;
+  for (int y = 0; y < image->Height(); ++y)
+    for (int x = 0; x < image->Width(); ++x)
+      if ((y >= image->Height() - border || x >= image->Width() - border) &&
+          image->ImageBuffer()[(std::size_t(y) * std::size_t(image->Width()) + std::size_t(x)) * 4 + 1] > 0)
+        ++inkInBorder;
+  EXPECT_EQ(inkInBorder, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OneLine, FitTest,
-                         ::testing::Values(FitCase{2028, 100, 21.0f},     // width binds
-                                           FitCase{100, 4096, 21.0f},     // height binds
-                                           FitCase{507, 1024, 84.0f},     // both bind equally
-                                           FitCase{1014, 64, 42.0f}));    // exactly the width
+INSTANTIATE_TEST_SUITE_P(
+    RealBlock, FitTest,
+    ::testing::Values(FitCase{"OneShortLine", 1, 4, false}, FitCase{"OneLongLine", 1, 400, false},
+                      FitCase{"TrackInformation", 4, 24, false}, FitCase{"Lyrics40", 40, 50, true},
+                      FitCase{"Lyrics64", 64, 50, true}, FitCase{"Lyrics65", 65, 50, true},
+                      FitCase{"Lyrics80", 80, 50, true}, FitCase{"Lyrics99", 99, 50, true},
+                      FitCase{"NarrowLyrics99", 99, 6, true}, FitCase{"Plain99", 99, 30, false}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
-TEST(LayoutEngineTest, EmptyBlockKeepsAFiniteSize) {
-  GLCanvas canvas(64, 64);
+// A track without text (no lines at all): nothing shows on screen, the block keeps the
+// measuring size, and the next text is fitted and shown as on a fresh layout.
+TEST(LayoutEngineTest, EmptyTextShowsNothingAndTheNextTextShowsAsUsual) {
+  GLCanvas canvas(320, 240);
+  glEnable(GL_TEXTURE_2D);
+  C_Font font;
+  font.FontNumber(6);
   TestLayout layout;
-  FakeBlock block(10, 0, 0);
-  layout.UseBlock(&block);
   layout.Init();
+  layout.Font(font);
+  layout.Area(320, 240);
+  layout.Lyrics(false);
+  layout.SongArtistAlbum()->Text("");
+  layout.Layout(1, true);
+  EXPECT_FLOAT_EQ(layout.SongArtistAlbum()->NativeSize(), 42.0f);
+  auto frame = [&] {
+    canvas.ScreenSpace();
+    glEnable(GL_TEXTURE_2D);
+    layout.TextSize(24);
+    layout.CDBounds(GLRect{0, 0, 137, 120});
+    layout.Render();
+    return LitBox(canvas.Read(), 320, 240);
+  };
+  EXPECT_EQ(frame().x0, -1) << "an empty text lights no pixel";
+
+  const char* text = "Harbour Lights at Dawn\nThe Quiet Cartographers\n";
+  layout.SongArtistAlbum()->Text(text);
   layout.UpdateScreenText();
-  EXPECT_TRUE(std::isfinite(block.NativeSize()));
-  EXPECT_GT(block.NativeSize(), 0);
+  TestLayout fresh;
+  fresh.Init();
+  fresh.Font(font);
+  fresh.SongArtistAlbum()->Text(text);
+  fresh.Lyrics(false);
+  fresh.Layout(1, true);
+  EXPECT_FLOAT_EQ(layout.SongArtistAlbum()->NativeSize(), fresh.SongArtistAlbum()->NativeSize());
+  const testsupport::PixelBox box = frame();
+  EXPECT_GT(box.x1 - box.x0, 100) << "the text shows to the right of the case";
+  EXPECT_GE(box.x0, layout.CDBounds().x + layout.CDBounds().width);
 }
 
 // The time text is rasterised only while it is shown: by TimeString with the display flag

@@ -1,11 +1,17 @@
-// The numbered font table: names for every number, the default entry, and resolution to
-// Font Manager IDs.
+// The numbered font table: names for every number, the default entry, and the family each
+// number draws in.
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontInfo>
+#include <algorithm>
 #include <string>
 
 #include "plugin/text/C_Font.h"
 #include "tests/support/TestSupport.h"
+#include "toolbox/Fonts.h"
+#include "toolbox/FontsImpl.h"
+#include "toolbox/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {
@@ -20,6 +26,33 @@ class FontTable : public testing::TestWithParam<TableCase> {
   void SetUp() override { testsupport::EnsureApplication(); }
 };
 
+// The family a port draws in once the font is made current on it.
+std::string DrawnFamily(C_Font& font) {
+  unsigned char pixels[16];
+  GWorldPtr world = nullptr;
+  const Rect bounds{0, 0, 2, 2};
+  NewGWorldFromPtr(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(pixels), 8);
+  CGrafPtr previous = nullptr;
+  GetGWorld(&previous, nullptr);
+  SetGWorld(world, nullptr);
+  TextFont(0);
+  font.UseFont();
+  const QFont drawn = toolbox::FontForFamily(world->textFont, 24, UInt8(world->textFace));
+  SetGWorld(previous, nullptr);
+  DisposeGWorld(world);
+  // Qt names a family that several foundries provide "Family [foundry]".
+  return QFontInfo(drawn).family().section(" [", 0, 0).toStdString();
+}
+
+// The family the toolbox's substitution table draws for a Mac family name.
+std::string StandInFor(const char* macFamily) {
+  std::size_t count = 0;
+  const toolbox::FontSubstitution* rows = toolbox::FontSubstitutions(&count);
+  for (std::size_t i = 0; i < count; ++i)
+    if (std::string(rows[i].macFamily) == macFamily) return rows[i].standInFamily;
+  return "(no row for " + std::string(macFamily) + ")";
+}
+
 TEST_P(FontTable, NumberGivesItsFamilyAndIsKept) {
   const TableCase c = GetParam();
   char name[128];
@@ -28,7 +61,8 @@ TEST_P(FontTable, NumberGivesItsFamilyAndIsKept) {
   C_Font font;
   font.FontNumber(c.number);
   EXPECT_EQ(font.FontNumber(), c.number);
-  EXPECT_NE(font.FontID(), 0) << c.name << " did not resolve";
+  // The family the table names is the one drawn: its stand-in, not the system font.
+  EXPECT_EQ(DrawnFamily(font), StandInFor(c.name)) << c.name;
   C_Font byName;
   byName.FontName(c.name);
   EXPECT_EQ(byName.FontID(), font.FontID());
@@ -45,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TableCase{15, "Verdana"}, TableCase{16, "Zapfino"}, TableCase{17, "Lucida Grande"},
                     // Outside the table: the default entry, number kept as given.
                     TableCase{0, "Helvetica Neue"}, TableCase{18, "Helvetica Neue"}, TableCase{-1, "Helvetica Neue"},
-                    TableCase{1000000, "Helvetica Neue"}));
+                    TableCase{1000000, "Helvetica Neue"}),
+    [](const testing::TestParamInfo<TableCase>& info) {
+      std::string name = info.param.name;
+      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      const int n = info.param.number;
+      return (n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n)) + "_" + name;
+    });
 
 TEST(Font, StartsClearAndUnknownNamesGiveIDZero) {
   testsupport::EnsureApplication();

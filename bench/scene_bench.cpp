@@ -1,0 +1,309 @@
+// The scene's own costs, in process and headless, on the demo library's albums:
+//   BM_SpinningCase      one frame of the spinning case with anti-aliasing (animate, draw,
+//                        swap), as the frame timer renders it; fps and CPU time per frame.
+//                        /0 is the picture as it is; /1 without the anti-aliasing pass and
+//                        /2 without the screen text show what those cost; /3 draws no case
+//                        (the clear, the text and the swap alone).
+//   BM_Exchange          one whole album exchange (leave, swap, arrival); the case swap's own
+//                        time, its steps (the scene's profile times) and the longest frame
+//   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
+//                        script, the artwork into the case (with the blurred back picture),
+//                        the screen text, the back cover, the spines, a composed front
+//   BM_ExchangeMemory    200 exchanges; the process's resident size after the 10th and the
+//                        200th, and its peak
+// Run under an X server, held to two cores:
+//   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/scene_bench
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
+#include "player/library/TrackInfo.h"
+#include "player/scripting/ScriptingInterface.h"
+#include "plugin/scene/C_CoverArt.h"
+#include "toolbox/CoreFoundation.h"
+#include "toolbox/HostPort.h"
+#include "toolbox/Memory.h"
+
+namespace {
+
+constexpr int kTopBar = 76;
+
+// The scene with the user interface's part of the start done by hand, and its times in reach.
+class BenchScene : public C_CoverArt {
+ public:
+  void BeforeFirstPort() {
+    LateSetUp();
+    m_GLContext.GrafPort(nullptr);
+  }
+  void SkipIntro() { m_LogoCountdown = -1; }
+  bool Exchanging() const { return m_ExchangeState != 0; }
+  // As the user interface's profiling start: the swap's steps are measured from here.
+  void ProfilerStart() override { m_ProfileTimes[3] = float(Now()); }
+  float Profile(int slot) const { return m_ProfileTimes[slot]; }
+  void SwapCD() override {
+    const auto start = std::chrono::steady_clock::now();
+    C_CoverArt::SwapCD();
+    lastSwap_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  double lastSwap_ms = 0;
+
+  // The frame's drawing alone, finished, apart from the clear and the buffer swap around it.
+  void RenderGL() override {
+    const auto start = std::chrono::steady_clock::now();
+    C_CoverArt::RenderGL();
+    glFinish();
+    draw_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  double draw_ms = 0;
+
+  // The steps of a case swap, one at a time, on the current album; returns milliseconds.
+  template <typename Step>
+  static double Time(Step step) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    glFinish();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  double SongListStep() { return Time([this] { FindSongList(); }); }
+  double ArtworkStep(const player::Artwork& art) {
+    return Time([&] { m_Case.Load(art.format, NewHandleWithData(art.bytes.data(), Size(art.bytes.size()))); });
+  }
+  double ScreenTextStep() { return Time([this] { UpdateScreenText(); }); }
+  double BackCoverStep() {
+    return Time([this] {
+      m_TextWindow.GLContext().MakeCurrent();
+      m_BackCreator.SongListText(m_SongListText);
+      m_BackCreator.CreateBackCover();
+    });
+  }
+  double SpinesStep() { return Time([this] { m_SpineCreator.CreateSpines(); }); }
+  double FrontStep() { return Time([this] { m_FrontCreator.CreateFrontCover(); }); }
+  void Current() { m_GLContext.MakeCurrent(); }
+  // For the split of the frame's cost: the outline pass and the screen text off.
+  void Variant(bool antiAlias, bool text, bool caseDrawn = true) {
+    m_Case.AntiAlias(antiAlias);
+    m_LayoutOn = text ? 1 : 0;
+    // A case of negative size is not drawn: what is left is the frame around it.
+    if (!caseDrawn) m_CurrentCDSize = m_CDSize = -1;
+    else if (m_CDSize < 0) m_CurrentCDSize = m_CDSize = 501;
+  }
+};
+
+class BenchPlayer : public player::ScriptablePlayer {
+ public:
+  const player::Album* album = nullptr;
+  const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
+  const player::Album* ScriptCurrentAlbum() const override { return album; }
+  bool ScriptFullScreenTarget() const override { return false; }
+  void ScriptSetVisualizer(bool) override {}
+  void ScriptSetFullScreen(bool) override {}
+  void ScriptSetSmallWindow(bool) override {}
+  void ScriptNextTrack() override {}
+  void ScriptEscapeKey() override {}
+  void ScriptSafeView() override {}
+};
+
+BenchPlayer g_player;
+
+OSStatus HostProc(void*, OSType message, PlayerMessageInfo* info) {
+  if (message != kPlayerGetCurrentTrackCoverArtMessage || !info) return noErr;
+  info->u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
+  const player::Track* track = g_player.ScriptCurrentTrack();
+  if (!track) return noErr;
+  const player::Artwork art = player::LoadArtwork(*track);
+  if (art.Empty()) return noErr;
+  info->u.getCurrentTrackCoverArtMessage.coverArt = NewHandleWithData(art.bytes.data(), Size(art.bytes.size()));
+  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art.format;
+  return noErr;
+}
+
+// One scene for the whole run, as in the host: made once, shown at 1280 x 720.
+struct Stage {
+  player::Library library;
+  BenchScene* scene = nullptr;
+  CGrafPtr port = nullptr;
+  std::size_t next = 0;
+  bool ok = false;
+
+  Stage() {
+    library = player::ScanLibrary(std::string(MARLIVO_SOURCE_DIR) + "/demo");
+    const std::string path = std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
+    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+    CFBundleRef bundle = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    CFRelease(s);
+    if (!bundle || library.albums.empty()) return;
+    player::RegisterScriptingInterface(g_player);
+    port = toolbox::NewWindowPort(1280, 720 + kTopBar);
+    scene = new BenchScene;
+    VisualPluginMessageInfo init{};
+    init.u.initMessage.appProc = HostProc;
+    Send(kVisualPluginInitMessage, &init);
+    scene->BeforeFirstPort();
+    VisualPluginMessageInfo show{};
+    show.u.showWindowMessage.port = port;
+    show.u.showWindowMessage.drawRect = Rect{SInt16(kTopBar), 0, SInt16(kTopBar + 720), 1280};
+    Send(kVisualPluginShowWindowMessage, &show);
+    scene->SkipIntro();
+    ok = true;
+  }
+  void Send(OSType message, VisualPluginMessageInfo* info) { VisualPluginHandler(message, info, scene); }
+  void Frame() { Send(kVisualPluginRenderMessage, nullptr); }
+  // Plays the next album's first track and runs frames until its case has arrived; returns the
+  // longest frame in milliseconds.
+  double Exchange() {
+    g_player.album = &library.albums[next++ % library.albums.size()];
+    ITTrackInfo record;
+    player::FillTrackInfo(g_player.album->tracks.front(), &record);
+    VisualPluginMessageInfo play{};
+    play.u.playMessage.trackInfo = &record;
+    Send(kVisualPluginPlayMessage, &play);
+    double longest = 0;
+    for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      Frame();
+      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return longest;
+  }
+};
+
+Stage& TheStage() {
+  static Stage stage;
+  return stage;
+}
+
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  FILE* f = std::fopen("/proc/self/statm", "r");
+  if (!f) return 0;
+  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+void BM_SpinningCase(benchmark::State& state) {
+  Stage& stage = TheStage();
+  if (!stage.ok) {
+    state.SkipWithError("no bundle or no demo library");
+    return;
+  }
+  if (stage.next == 0) stage.Exchange();
+  stage.scene->Variant(state.range(0) != 1, state.range(0) != 2, state.range(0) != 3);
+  for (int i = 0; i < 120; ++i) stage.Frame();  // settle into the steady spin
+  stage.scene->draw_ms = 0;
+  for (auto _ : state) {
+    stage.Frame();
+    glFinish();
+  }
+  stage.scene->Variant(true, true);
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // What the frame's drawing takes; the rest is the clear and the swap with its read-back.
+  state.counters["draw_ms"] = stage.scene->draw_ms / double(state.iterations());
+}
+// CPU time is the whole process's, the renderer's threads included.
+// 720 frames are one whole turn at the default spin, so every variant sees every face.
+BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(720);
+
+void BM_Exchange(benchmark::State& state) {
+  Stage& stage = TheStage();
+  if (!stage.ok) {
+    state.SkipWithError("no bundle or no demo library");
+    return;
+  }
+  double longest = 0, swap = 0, script = 0, build = 0;
+  for (auto _ : state) {
+    longest = std::max(longest, stage.Exchange());
+    swap = std::max(swap, stage.scene->lastSwap_ms);
+    // The steps since the play message: swap begun, song list read, textures built.
+    script = std::max(script, double(stage.scene->Profile(1) - stage.scene->Profile(0)));
+    build = std::max(build, double(stage.scene->Profile(2) - stage.scene->Profile(1)));
+  }
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["swapcd_ms"] = swap;
+  state.counters["songlist_ms"] = script;
+  state.counters["textures_ms"] = build;
+}
+BENCHMARK(BM_Exchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+
+void BM_SwapSteps(benchmark::State& state) {
+  Stage& stage = TheStage();
+  if (!stage.ok) {
+    state.SkipWithError("no bundle or no demo library");
+    return;
+  }
+  if (stage.next == 0) stage.Exchange();
+  const player::Album& album = stage.library.albums.front();
+  g_player.album = &album;
+  const player::Artwork art = player::LoadArtwork(album.tracks.front());
+  double songList = 0, artwork = 0, screenText = 0, back = 0, spines = 0, front = 0;
+  BenchScene& s = *stage.scene;
+  for (auto _ : state) {
+    songList += s.SongListStep();
+    artwork += s.ArtworkStep(art);
+    screenText += s.ScreenTextStep();
+    back += s.BackCoverStep();
+    spines += s.SpinesStep();
+    front += s.FrontStep();
+    s.Current();
+  }
+  const double n = double(state.iterations());
+  state.counters["songlist_ms"] = songList / n;
+  state.counters["artwork_ms"] = artwork / n;
+  state.counters["screentext_ms"] = screenText / n;
+  state.counters["backcover_ms"] = back / n;
+  state.counters["spines_ms"] = spines / n;
+  state.counters["front_ms"] = front / n;
+}
+BENCHMARK(BM_SwapSteps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ExchangeMemory(benchmark::State& state) {
+  Stage& stage = TheStage();
+  if (!stage.ok) {
+    state.SkipWithError("no bundle or no demo library");
+    return;
+  }
+  // SCENE_BENCH_EXCHANGES sets another count (a quick look under LeakSanitizer, say).
+  const char* count = std::getenv("SCENE_BENCH_EXCHANGES");
+  const int exchanges = count && std::atoi(count) > 10 ? std::atoi(count) : 200;
+  long after10 = 0, afterAll = 0;
+  for (auto _ : state) {
+    for (int i = 1; i <= exchanges; ++i) {
+      stage.Exchange();
+      if (i == 10) after10 = ResidentKiB();
+    }
+    afterAll = ResidentKiB();
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["rss_after_10_MiB"] = double(after10) / 1024;
+  state.counters["rss_after_last_MiB"] = double(afterAll) / 1024;
+  state.counters["exchanges"] = exchanges;
+  state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_ExchangeMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

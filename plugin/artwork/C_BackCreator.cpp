@@ -1,0 +1,82 @@
+// The back cover's song-list texture: the song-list text scaled so that its longest line fills
+// the texture's width or the block fills 80 % of its height, centred, optionally blurred.
+#include "plugin/artwork/C_BackCreator.h"
+
+#include "plugin/platform/Utilities.h"
+
+namespace {
+
+// The blur kernel for text of native size `size`: wide kernels for large text, narrow ones
+// for small text; 0 when the text is too small to blur.
+int KernelForSize(float size) {
+  if (size > 120) return 13;
+  if (size > 60) return 11;
+  if (size > 30) return 9;
+  if (size > 15) return 7;
+  if (size > 5) return 5;
+  return 0;
+}
+
+}  // namespace
+
+C_BackCreator::C_BackCreator() : m_SelectedSong(0), m_BlurText(false) {}
+
+C_BackCreator::~C_BackCreator() {}
+
+void C_BackCreator::Init() {
+  m_SongList.Texture()->Init(1024, 1024);
+  m_SongList.Border(70);
+}
+
+void C_BackCreator::Font(C_Font& font) { m_SongList.Font(&font); }
+C_TextBlock* C_BackCreator::SongList() { return &m_SongList; }
+void C_BackCreator::SongListText(const char* text) { m_SongList.Text(text); }
+void C_BackCreator::SelectedSong(int number) { m_SelectedSong = number; }
+void C_BackCreator::BlurText(bool on) { m_BlurText = on; }
+
+int C_BackCreator::BlurKernel(float nativeSize) { return KernelForSize(nativeSize); }
+
+float C_BackCreator::FitWidth(float size, float width, float length, float border) {
+  // Scaling by width / length grows the border with the text, so a long line would end up
+  // wider than the texture and lose its end; such a line is sized so that its text, between
+  // the borders, fills the width inside them.
+  float fitted = size * width / length;
+  const float text = length - 2 * border;
+  if (text > 0) fitted = Min(fitted, size * (width - 2 * border) / text);
+  return fitted;
+}
+
+void C_BackCreator::CreateBackCover() {
+  C_TextBlock& block = m_SongList;
+  if (block.NumLines() == 0) {
+    // An empty list leaves the texture cleared to the text's background.
+    block.UpgradeToTexture(true);
+    return;
+  }
+  block.NativeSize(42);
+  const float W = float(block.Texture()->Width());
+  const float H = float(block.Texture()->Height());
+  const float L = float(block.Length());
+  const float h = float(block.Height());
+  const float n = block.NativeSize();
+  float size = n;
+  // A block at least 1.25 times as long as high fills the width; any other fills 80 % of the
+  // height.  Either way it fits the full width and 80 % of the height.
+  if (L > 0 && h / 0.8f <= L)
+    size = FitWidth(n, W, L, float(block.Border()));
+  else if (h > 0)
+    size = 0.8f * n * H / h;
+  block.NativeSize(size);
+  block.Justify(2);
+
+  if (!m_BlurText) {
+    block.UpgradeToTexture(true);
+    return;
+  }
+  block.UpgradeToTexture(false);
+  const int kernel = BlurKernel(size);
+  if (kernel > 0)
+    block.Texture()->Blur(1, kernel);
+  else
+    block.Texture()->Upload();
+}

@@ -1,0 +1,405 @@
+// The scene's life cycle, set-up, frame timer, the frame itself and the camera of the case.
+#include "plugin/scene/C_CoverArt.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "plugin/text/C_Text.h"
+#include "toolbox/QuickDraw.h"
+
+namespace {
+
+// Vertical dots per inch of the display the case size 500 was made for.
+constexpr float kReferenceDPI = 86.46f;
+constexpr float kFrameInterval_s = 1.0f / 120.0f;
+// Fixed angles of the two camera choices, in degrees.
+constexpr double kVerticalFOV = 16.5;
+constexpr double kHorizontalFOV = 18.8;
+
+// Whether a width and height are wide enough for the vertical angle to be the fixed one.
+bool IsWide(float width, float height) { return width >= height * 8.0f / 7.0f; }
+
+}  // namespace
+
+void mainLoopTimer(EventLoopTimerRef, void* object) {
+  if (object) static_cast<C_CoverArt*>(object)->MainLoop();
+}
+
+C_CoverArt::C_CoverArt()
+    : m_LogoCountdown(0),
+      m_AlbumChangePending(0),
+      m_SmoothTrackChange(1),
+      m_TrackChangePending(0),
+      m_TextFollowsCase(1),
+      m_Compilation(0),
+      m_ArtworkFormat(0),
+      m_ArtworkHandle(nullptr),
+      m_HostPrefsOpen(0),
+      m_CDFrontRect{0, 0, 0, 0},
+      m_FrameTimer(nullptr),
+      m_TimerInstalled(0),
+      m_FirstWindowedPort(nullptr),
+      m_PortSet(0),
+      m_ScreenDPI(72.0f),
+      m_DPIScale(1.0f),
+      m_Angle(0),
+      m_PrevAngle(0),
+      m_DestAngle(0),
+      m_SpinSpeed(5.0f),
+      m_SavedSpinSpeed(kSpinSpeedUnset),
+      m_DefaultSpinSpeed(5.0f),
+      m_RestAngle(0),
+      m_SavedBackReverse(1),
+      m_SavedBackStyle(2),
+      m_SpinStopState(0),
+      m_ExchangeState(0),
+      m_TextOpacity(1.0f),
+      m_LayoutOn(1),
+      m_Blank(0),
+      m_NoCover(0),
+      m_SongListMode(1),
+      m_TextureLimit(1),
+      m_CurrentCDSize(501),
+      m_CDSize(501),
+      m_CurrentTextSize(42),
+      m_TextSize(42),
+      m_SizeEasingRate(0.13f),
+      m_CaseExchanges(0),
+      m_LogoShown(0),
+      m_TrackChangeHold(0),
+      m_HostWindowResizing(0),
+      m_HorizontalSpin(0),
+      m_Flipped(0),
+      m_ProfileTimes{0, 0, 0, 0, 0},
+      m_LyricsAvailable(0),
+      m_LyricsOn(0),
+      m_PendingLayout(0) {
+  m_Name = "Marlivo";
+  m_BundleID = MARLIVO_BUNDLE_ID;
+  std::memset(m_Lyrics, 0, sizeof m_Lyrics);
+  std::memset(m_SongListText, 0, sizeof m_SongListText);
+  std::memset(m_TimeText, 0, sizeof m_TimeText);
+}
+
+C_CoverArt::~C_CoverArt() {}
+
+C_VisualPlugin* C_CoverArt::NewVisualPlugin() { return new (std::nothrow) C_CoverArt; }
+
+void C_CoverArt::SetUp() {
+  C_OpenGLVisualPlugin::SetUp();
+  C_Image::Bundle(m_Bundle);
+}
+
+void C_CoverArt::LateSetUp() {
+  InstallTimer();
+  ScreenDPI();
+
+  // A bundle without its window files is damaged; say which one is missing.
+  IBNibRef nib = nullptr;
+  if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Canvas"), &nib) == noErr) {
+    m_CanvasWindow.LoadFromNib(nib, "Canvas");
+    DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Canvas\"\n");
+  }
+  m_CanvasWindow.Size(1024, 1024);
+  nib = nullptr;
+  if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Text"), &nib) == noErr) {
+    m_TextWindow.LoadFromNib(nib, "Text");
+    DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Text\"\n");
+  }
+  m_TextWindow.GLContext().MakeCurrent();
+
+  C_Texture::InitClass();
+  if (m_TextureLimit > 1) C_Texture::MaxTextureSize(m_TextureLimit);
+
+  m_Case.Init();
+  m_Case.SongList(m_BackCreator.SongList());
+  m_SpineCreator.SongList(m_BackCreator.SongList());
+
+  m_ScreenFont.FontNumber(6);
+  m_SpineFont.FontNumber(9);
+  m_BackFont.FontNumber(1);
+
+  m_ScreenLayout.Init();
+  m_ScreenLayout.Font(m_ScreenFont);
+  m_SpineCreator.Font(m_SpineFont);
+  m_SpineCreator.Init(&m_TextWindow, &m_Case);
+  m_BackCreator.Font(m_BackFont);
+  m_BackCreator.Init();
+  m_FrontCreator.Font(m_BackFont);
+  m_FrontCreator.Init(&m_CanvasWindow, &m_Case);
+}
+
+void C_CoverArt::CleanUp() {
+  // Before the late set-up there are no windows to hide.
+  if (m_CanvasWindow.WinRef()) m_CanvasWindow.Hide();
+  if (m_TextWindow.WinRef()) m_TextWindow.Hide();
+  m_GLContext.GrafPort(nullptr);
+  RemoveTimer();
+}
+
+void C_CoverArt::InstallTimer() {
+  if (m_HostPrefsOpen || m_TimerInstalled) return;
+  // A timer that could not be installed is tried again by the next caller.
+  if (InstallEventLoopTimer(GetCurrentEventLoop(), 0, kFrameInterval_s, NewEventLoopTimerUPP(mainLoopTimer), this,
+                            &m_FrameTimer) == noErr)
+    m_TimerInstalled = 1;
+}
+
+void C_CoverArt::RemoveTimer() {
+  if (!m_TimerInstalled) return;
+  RemoveEventLoopTimer(m_FrameTimer);
+  m_FrameTimer = nullptr;
+  m_TimerInstalled = 0;
+}
+
+void C_CoverArt::MainLoop() {
+  static int frames = 0;
+  ++frames;
+  Render();
+}
+
+bool C_CoverArt::ShouldRender() { return m_PortSet != 0; }
+
+void C_CoverArt::Idle() {}
+
+void C_CoverArt::ShowFirstCD() {}
+
+void C_CoverArt::FirstWindowedGrafPort() {}
+
+void C_CoverArt::GrafPort(CGrafPtr port, Rect rect) {
+  C_OpenGLVisualPlugin::GrafPort(port, rect);
+  m_ScreenLayout.ScreenBounds(rect);
+  if (!m_FullScreen && !m_FirstWindowedPort) {
+    m_FirstWindowedPort = port;
+    FirstWindowedGrafPort();
+  }
+  m_PortSet = 1;
+  if (!m_LogoShown) LogoCD();
+}
+
+void C_CoverArt::ResizeGL(GLRect rect) {
+  ScreenDPI();
+  C_OpenGLVisualPlugin::ResizeGL(rect);
+  if (m_HostWindowResizing || m_FullScreen) CDSize(m_ScreenDPI * 500.0f / kReferenceDPI);
+}
+
+void C_CoverArt::ScreenDPI() {
+  const CGDirectDisplayID display = CGMainDisplayID();
+  double horizontal = 0, vertical = 0;
+  const int status = GetDisplayDPI(CGDisplayCurrentMode(display), display, &horizontal, &vertical);
+  m_ScreenDPI = status == 0 && vertical > 0 && std::isfinite(vertical) ? float(vertical) : 72.0f;
+  m_DPIScale = m_ScreenDPI / kReferenceDPI;
+}
+
+void C_CoverArt::CDSize(float size) { m_CDSize = size > 2.0f ? size : 2.0f; }
+
+void C_CoverArt::TextSize(float size) {
+  m_TextSize = size;
+  AdjustTextSize();
+}
+
+void C_CoverArt::AdjustTextSize() {
+  if (m_TextFollowsCase) m_TextSize = float(m_CDFrontRect.height) * 0.1f;
+}
+
+void C_CoverArt::SpinSpeed(float speed) { m_SpinSpeed = speed; }
+
+void C_CoverArt::DestAngle(float degrees) { m_DestAngle = degrees; }
+
+void C_CoverArt::UpdateScreenText() {
+  m_ScreenLayout.UpdateScreenText();
+}
+
+void C_CoverArt::Render() {
+  if (!ShouldRender() || !m_Port) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPort(m_Port);
+  // A composer may have left its own window's context current.
+  if (m_GLContext.IsSetUp()) m_GLContext.MakeCurrent();
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_LIGHT0);
+  C_OpenGLVisualPlugin::Render();
+  SetPort(saved);
+}
+
+void C_CoverArt::RenderGL() {
+  if (!m_WindowShown) return;
+  const GLRect bounds = m_GLContext.GLBounds();
+  const int W = bounds.width, H = bounds.height;
+
+  RenderBorder();
+  const int layout = m_ScreenLayout.Layout();
+  const GLRect provisional{0, 0, int(std::trunc(m_CurrentCDSize * 5.6f / 4.9f)), int(std::trunc(m_CurrentCDSize))};
+  m_ScreenLayout.CDBounds(provisional);
+  if (m_LayoutOn) {
+    glViewport(0, 0, W, H);
+    RenderLayout();
+  }
+
+  glLoadIdentity();
+  glTranslatef(0, 0, -20);
+  Animate();
+
+  GLRect viewport = provisional;
+  if (m_LayoutOn) {
+    viewport = m_ScreenLayout.CDBounds();
+  } else {
+    viewport.x = int(std::trunc(float(W) / 2.0f - float(provisional.width) / 2.0f));
+    viewport.y = int(std::trunc(float(H) / 2.0f - float(provisional.height) / 2.0f));
+  }
+
+  if (viewport.width >= 0 && viewport.height >= 0) {
+    m_GLContext.ScreenSpacePush();
+    m_ScreenLayout.CDBounds(viewport);
+    m_ScreenLayout.RenderCDBounds();
+    RenderCDBounds(viewport);
+    m_GLContext.ScreenSpacePop();
+    glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    FrustumWithBorder(viewport, kCaseBorder);
+    m_Case.Render();
+  } else {
+    // A case shrunk below nothing is not drawn; GL refuses a negative viewport anyway, and the
+    // frustum of a negative size is never built (FrustumWithBorder).
+    FrustumWithBorder(viewport, kCaseBorder);
+  }
+
+  glViewport(0, 0, W, H);
+  if (m_LayoutOn) {
+    m_ScreenLayout.TextSize(m_CurrentTextSize);
+    if (layout == 6) RenderExtraCorner();
+  }
+}
+
+void C_CoverArt::Frustum(GLRect rect) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // An empty area has no aspect ratio; its projection stays the identity until it has a size.
+  if (rect.width > 0 && rect.height > 0) {
+    const double aspect = double(rect.width) / double(rect.height);
+    if (IsWide(float(rect.width), float(rect.height))) gluYPerspective(kVerticalFOV, aspect, 10, 700);
+    else gluXPerspective(kHorizontalFOV, aspect, 10, 700);
+  }
+  glMatrixMode(GL_MODELVIEW);
+}
+
+void C_CoverArt::FrustumWithBorder(GLRect rect, float border) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  if (rect.width > 0 && rect.height > 0) {
+    const double w = rect.width, h = rect.height;
+    const double aspect = w / h;
+    if (IsWide(float(rect.width), float(rect.height))) {
+      const double fov = CalcFOV(h * border, h, DegToRad(float(kVerticalFOV)));
+      gluYPerspective(RadToDeg(float(fov)), aspect, 10, 900);
+    } else {
+      const double fov = CalcFOV(w * border, w, DegToRad(float(kHorizontalFOV)));
+      gluXPerspective(RadToDeg(float(fov)), aspect, 10, 900);
+    }
+  }
+  glMatrixMode(GL_MODELVIEW);
+}
+
+double C_CoverArt::CalcFOV(double a, double b, double fov) {
+  if (b == 0) return fov;
+  const double r = a / b;
+  const double s = std::sin(fov / 2.0);
+  const double t = std::sqrt(1.0 / (s * s) - 1.0);
+  return 2.0 * std::asin(r / std::sqrt(t * t + r * r));
+}
+
+void C_CoverArt::RenderCDBounds(GLRect rect) {
+  const float w = float(rect.width) / kCaseBorder, h = float(rect.height) / kCaseBorder;
+  float boxWidth, boxHeight;
+  if (w > h * 8.0f / 7.0f) {
+    boxHeight = h;
+    boxWidth = h * 8.0f / 7.0f;
+  } else {
+    boxWidth = w;
+    boxHeight = w * 7.0f / 8.0f;
+  }
+  const int bw = int(boxWidth), bh = int(boxHeight);
+  const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+  m_CDFrontRect = GLRect{cx - bw / 2, cy - bh / 2, bw, bh};
+  if (!G_LayoutLines) return;
+
+  const float x0 = float(m_CDFrontRect.x), y0 = float(m_CDFrontRect.y);
+  const float x1 = x0 + float(bw), y1 = y0 + float(bh);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(0, 0, 0.2f);
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glColor3f(1, 1, 1);
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+}
+
+void C_CoverArt::RenderBorder() {
+  if (!G_LayoutLines) return;
+  const GLRect bounds = m_GLContext.GLBounds();
+  const float b = float(m_ScreenLayout.Border());
+  const float x0 = b, y0 = b;
+  const float x1 = b + float(bounds.width) - 2 * b - 1, y1 = b + float(bounds.height) - 2 * b - 1;
+  glDisable(GL_LIGHTING);
+  m_GLContext.ScreenSpacePush();
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(0.2f, 0.1f, 0.1f);
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glColor3f(1, 1, 1);
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  m_GLContext.ScreenSpacePop();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+}
+
+void C_CoverArt::RenderLayout() {
+  m_GLContext.MakeCurrent();
+  m_GLContext.ScreenSpacePush();
+  m_ScreenLayout.Render();
+  m_GLContext.ScreenSpacePop();
+}
+
+void C_CoverArt::RenderExtraCorner() {
+  m_GLContext.MakeCurrent();
+  m_GLContext.ScreenSpacePush();
+  m_ScreenLayout.RenderExtraCorner();
+  m_GLContext.ScreenSpacePop();
+}
+
+void C_CoverArt::ProfileTime(int slot) {
+  if (slot < 0 || slot > 4 || slot == 3) return;
+  // The millisecond counter restarts about every 71.6 minutes (2^32 microseconds); a step
+  // measured across the restart counts from the start time to the restart and on from 0.
+  constexpr double kCounterPeriod_ms = 4294967296.0 / 1000.0;
+  const double now = double(Now()), start = double(m_ProfileTimes[3]);
+  m_ProfileTimes[slot] = float(now >= start ? now - start : now + kCounterPeriod_ms - start);
+}

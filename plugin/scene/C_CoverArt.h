@@ -1,0 +1,159 @@
+// The CD-case scene: owns every part of the picture (case, composers, song list, screen layout,
+// fonts, the two offscreen windows), drives frames from a repeating timer, sets up the camera
+// for the case, moves and exchanges the case, and fetches the track data the host lacks.
+#pragma once
+
+#include "plugin/artwork/C_BackCreator.h"
+#include "plugin/artwork/C_FrontCreator.h"
+#include "plugin/artwork/C_SongList.h"
+#include "plugin/artwork/C_SpineCreator.h"
+#include "plugin/host/C_OpenGLVisualPlugin.h"
+#include "plugin/layout/C_ScreenLayout.h"
+#include "plugin/platform/C_GLWindow.h"
+#include "plugin/scene/C_MarlivoBox.h"
+#include "plugin/text/C_Font.h"
+#include "toolbox/EventLoop.h"
+
+// The frame timer's callback: one frame of the plug-in object given as user data.
+void mainLoopTimer(EventLoopTimerRef timer, void* object);
+
+class C_CoverArt : public C_OpenGLVisualPlugin {
+ public:
+  C_CoverArt();
+  ~C_CoverArt() override;
+  C_CoverArt(const C_CoverArt&) = delete;
+  C_CoverArt& operator=(const C_CoverArt&) = delete;
+
+  static C_VisualPlugin* NewVisualPlugin();
+
+  void CleanUp() override;
+  void SetUp() override;
+  void GrafPort(CGrafPtr port, Rect rect) override;
+  void CheckSameAlbum() override;
+  using C_VisualPlugin::TrackInfo;
+  void TrackInfo() override;
+  void Render() override;
+  void Idle() override;
+  void Frustum(GLRect rect) override;
+  void ResizeGL(GLRect rect) override;
+  void RenderGL() override;
+
+  virtual void LateSetUp();
+  virtual void CompilationFlag();
+  virtual void SwapTrack();
+  virtual void SwapCD();
+  virtual void LogoCD();
+  virtual void ShowFirstCD();
+  virtual void FirstWindowedGrafPort();
+  virtual void MainLoop();
+  virtual bool ShouldRender();
+  virtual void InstallTimer();
+  virtual void RemoveTimer();
+  virtual void FrustumWithBorder(GLRect rect, float border);
+  virtual double CalcFOV(double a, double b, double fov);
+  virtual void ScreenDPI();
+  virtual void UpdateCDText();
+  virtual void UpdateScreenText();
+  virtual void SaveSpinSpeed();
+  virtual void RestoreSpinSpeed();
+  virtual void SpinSpeed(float speed);
+  virtual void DestAngle(float degrees);
+  virtual void CDSize(float size);
+  virtual void TextSize(float size);
+  virtual void AdjustTextSize();
+  virtual void FindSongList();
+  virtual void ComposerScript();
+  virtual void LyricsScript();
+  virtual bool FullScreenTargetScript();
+  virtual void Animate();
+  virtual void RenderCDBounds(GLRect rect);
+  virtual void RenderBorder();
+  virtual void RenderLayout();
+  virtual void RenderExtraCorner();
+  virtual void FixQuote();
+  virtual void LineLengthMax(int max);
+
+  // A spin speed of this value stands for the default spin speed; a saved spin speed of this
+  // value means that none is saved.
+  static constexpr float kSpinSpeedUnset = 27.5f;
+  // The case's width over its height (5.6 : 4.9).
+  static constexpr float kCaseRatio = 5.6f / 4.9f;
+  // The case fills 1 / kCaseBorder of its viewport.
+  static constexpr float kCaseBorder = 1.18f;
+  // Capacities of the fixed text buffers, terminating NUL included.
+  static constexpr int kLyricsCapacity = 100000;
+  static constexpr int kSongListCapacity = 16000;
+  static constexpr int kTimeTextCapacity = 256;
+
+ protected:
+  // Runs a handler of one of the bundle's compiled scripts into a zero-filled buffer of
+  // `capacity` bytes.  True, with the answer's length, only when the script ran without error
+  // and its answer fits the buffer less one byte; otherwise the buffer is left empty.
+  bool RunTrackScript(const char* scriptFile, const char* handler, char* buffer, long capacity,
+                      long* length);
+  // Records the time since the profiling start (profile slot 3) in `slot`.
+  void ProfileTime(int slot);
+
+  SInt32 m_LogoCountdown;
+  SInt32 m_AlbumChangePending;
+  SInt32 m_SmoothTrackChange;
+  SInt32 m_TrackChangePending;
+  SInt32 m_TextFollowsCase;
+  SInt32 m_Compilation;
+  OSType m_ArtworkFormat;
+  Handle m_ArtworkHandle;
+  SInt32 m_HostPrefsOpen;
+  GLRect m_CDFrontRect;
+  EventLoopTimerRef m_FrameTimer;
+  SInt32 m_TimerInstalled;
+  CGrafPtr m_FirstWindowedPort;
+  C_GLWindow m_CanvasWindow;
+  C_GLWindow m_TextWindow;
+  C_ScreenLayout m_ScreenLayout;
+  C_MarlivoBox m_Case;
+  C_SpineCreator m_SpineCreator;
+  C_FrontCreator m_FrontCreator;
+  C_BackCreator m_BackCreator;
+  C_SongList m_SongList;
+  C_Font m_ScreenFont;
+  C_Font m_SpineFont;
+  C_Font m_BackFont;
+  SInt32 m_PortSet;
+  float m_ScreenDPI;
+  float m_DPIScale;
+  float m_Angle;
+  float m_PrevAngle;
+  float m_DestAngle;
+  float m_SpinSpeed;
+  float m_SavedSpinSpeed;
+  float m_DefaultSpinSpeed;
+  float m_RestAngle;
+  SInt32 m_SavedBackReverse;
+  SInt32 m_SavedBackStyle;
+  char m_Lyrics[kLyricsCapacity];
+  char m_SongListText[kSongListCapacity];
+  char m_TimeText[kTimeTextCapacity];
+  SInt32 m_SpinStopState;
+  SInt32 m_ExchangeState;
+  float m_TextOpacity;
+  SInt32 m_LayoutOn;
+  SInt32 m_Blank;
+  SInt32 m_NoCover;
+  SInt32 m_SongListMode;
+  SInt32 m_TextureLimit;
+  float m_CurrentCDSize;
+  float m_CDSize;
+  float m_CurrentTextSize;
+  float m_TextSize;
+  float m_SizeEasingRate;
+  SInt32 m_CaseExchanges;
+  SInt32 m_LogoShown;
+  SInt32 m_TrackChangeHold;
+  SInt32 m_HostWindowResizing;
+  SInt32 m_HorizontalSpin;
+  SInt32 m_Flipped;
+  float m_ProfileTimes[5];
+  SInt32 m_LyricsAvailable;
+  SInt32 m_LyricsOn;
+  SInt32 m_PendingLayout;
+};

@@ -1,0 +1,161 @@
+// The real player with the real bundle, headless on the demo library: after the logo's intro
+// the first album's case arrives, and the captured frames show that album's embedded artwork
+// on the case's front while the case turns.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kCaptures = 130;
+
+// The colours a picture is made of: the picture scaled down to a small grid.
+std::vector<QRgb> Palette(const QImage& picture) {
+  const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::vector<QRgb> colours;
+  for (int y = 0; y < small.height(); ++y)
+    for (int x = 0; x < small.width(); ++x) colours.push_back(small.pixel(x, y));
+  return colours;
+}
+
+int Distance(QRgb a, QRgb b) {
+  const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
+  return int(std::sqrt(double(dr * dr + dg * dg + db * db)));
+}
+
+// How well a frame shows the picture upright and facing the viewer: the pixels with the
+// picture's colours are found, the rows and columns full of them are taken as the front (so that
+// stray pixels such as the edges of the screen text do not count), and the frame inside that
+// box is compared with the picture scaled to it.  Returns the mean difference per channel
+// (lower is better; 255 when there is no such box) and the box.
+double FrontMatch(const QImage& frame, const QImage& picture, const std::vector<QRgb>& palette, QRect* box) {
+  std::vector<int> columns(std::size_t(frame.width()), 0), rows(std::size_t(frame.height()), 0);
+  for (int y = 0; y < frame.height(); y += 2)
+    for (int x = 0; x < frame.width(); x += 2) {
+      const QRgb p = frame.pixel(x, y);
+      if (qRed(p) + qGreen(p) + qBlue(p) < 20) continue;  // the black around the case
+      for (QRgb c : palette)
+        if (Distance(p, c) < 24) {
+          ++columns[std::size_t(x)];
+          ++rows[std::size_t(y)];
+          break;
+        }
+    }
+  auto span = [](const std::vector<int>& counts, int* from, int* to) {
+    const int most = *std::max_element(counts.begin(), counts.end());
+    *from = -1;
+    *to = -1;
+    for (int i = 0; i < int(counts.size()); ++i)
+      if (counts[std::size_t(i)] * 2 > most) {
+        if (*from < 0) *from = i;
+        *to = i;
+      }
+    return most > 0;
+  };
+  int x0, x1, y0, y1;
+  if (!span(columns, &x0, &x1) || !span(rows, &y0, &y1) || x1 - x0 < 40 || y1 - y0 < 40) return 255;
+  *box = QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+  const QImage crop = frame.copy(*box);
+  const QImage scaled = picture.scaled(box->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double sum = 0;
+  long n = 0;
+  for (int y = 0; y < crop.height(); y += 2)
+    for (int x = 0; x < crop.width(); x += 2) {
+      const QRgb p = crop.pixel(x, y), q = scaled.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+      n += 3;
+    }
+  return n ? sum / double(n) : 255;
+}
+
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean MeanOf(const QImage& image) {
+  Mean m;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      m.r += qRed(p);
+      m.g += qGreen(p);
+      m.b += qBlue(p);
+    }
+  const double n = double(image.width()) * image.height();
+  m.r /= n;
+  m.g /= n;
+  m.b /= n;
+  return m;
+}
+
+TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
+  const player::Library library = player::ScanLibrary(testsupport::SourceDir() + "/demo");
+  ASSERT_FALSE(library.albums.empty());
+  const player::Album& first = library.albums.front();
+  ASSERT_EQ(first.title, "Night Trains");
+  const player::Artwork art = player::LoadArtwork(first.tracks.front());
+  ASSERT_FALSE(art.Empty()) << "the first demo album has its artwork embedded";
+  const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(art.bytes.data()), int(art.bytes.size()))
+                             .convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(picture.isNull());
+
+  // The logo's intro and the first exchange, then captures over more than a whole turn.
+  const std::string dir = testsupport::FreshDir("scene_end_to_end");
+  const std::string scenario = dir + "/turn.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    std::string steps = "play album 1 track 1\nwait 4\ncapture logo.png\nwait 200\n";
+    for (int i = 0; i < kCaptures; ++i) steps += "wait 3\ncapture turn-" + std::to_string(i) + ".png\n";
+    steps += "quit\n";
+    file.write(steps.c_str());
+  }
+  const auto result = testsupport::RunPlayer({"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight),
+                                              "--capture", QString::fromStdString(dir), "--scenario",
+                                              QString::fromStdString(scenario)});
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+
+  const std::vector<QRgb> palette = Palette(picture);
+  QRect box;
+  const QImage logo(QString::fromStdString(dir + "/logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  EXPECT_GT(FrontMatch(logo, picture, palette, &box), 40) << "the album has not arrived during the intro";
+
+  double best = 255;
+  QRect bestBox;
+  QImage bestFrame;
+  for (int i = 0; i < kCaptures; ++i) {
+    const QImage frame = QImage(QString::fromStdString(dir + "/turn-" + std::to_string(i) + ".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(frame.isNull()) << i;
+    const double match = FrontMatch(frame, picture, palette, &box);
+    if (match < best) {
+      best = match;
+      bestBox = box;
+      bestFrame = frame;
+    }
+  }
+  if (!bestFrame.isNull()) bestFrame.save(QString::fromStdString(dir + "/best-front.png"));
+  ASSERT_LT(best, 20) << "no frame shows the artwork upright on the case's front";
+  // The front is a square insert of a good part of the area's height.
+  EXPECT_NEAR(double(bestBox.width()) / bestBox.height(), 1.0, 0.15);
+  EXPECT_GT(bestBox.height(), kHeight / 3);
+  // And its colours are the artwork's.
+  const Mean shown = MeanOf(bestFrame.copy(bestBox)), drawn = MeanOf(picture);
+  EXPECT_NEAR(shown.r, drawn.r, 15);
+  EXPECT_NEAR(shown.g, drawn.g, 15);
+  EXPECT_NEAR(shown.b, drawn.b, 15);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+// The scene in the test process: a probe that opens the scene's state to the tests, and a host
+// that drives it the way the player does — the real bundle's resources and compiled scripts,
+// the player's scripting interface over a chosen album, artwork on request, and host messages
+// sent frame by frame on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+#include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
+#include "player/library/TrackInfo.h"
+#include "player/scripting/ScriptingInterface.h"
+#include "plugin/scene/C_CoverArt.h"
+#include "tests/support/TestSupport.h"
+#include "toolbox/CoreFoundation.h"
+#include "toolbox/HostPort.h"
+#include "toolbox/Memory.h"
+#include "toolbox/Timing.h"
+
+namespace scenetest {
+
+// The scene with its state in reach of the tests.
+class SceneProbe : public C_CoverArt {
+ public:
+  using C_CoverArt::m_AlbumChangePending;
+  using C_CoverArt::m_Angle;
+  using C_CoverArt::m_BackCreator;
+  using C_CoverArt::m_Blank;
+  using C_CoverArt::m_Case;
+  using C_CoverArt::m_CaseExchanges;
+  using C_CoverArt::m_CDFrontRect;
+  using C_CoverArt::m_CDSize;
+  using C_CoverArt::m_Compilation;
+  using C_CoverArt::m_CurrentCDSize;
+  using C_CoverArt::m_CurrentTextSize;
+  using C_CoverArt::m_DefaultSpinSpeed;
+  using C_CoverArt::m_DestAngle;
+  using C_CoverArt::m_DPIScale;
+  using C_CoverArt::m_ExchangeState;
+  using C_CoverArt::m_Flipped;
+  using C_CoverArt::m_FrontCreator;
+  using C_CoverArt::m_IncomingTrack;
+  using C_CoverArt::m_LayoutOn;
+  using C_CoverArt::m_LogoCountdown;
+  using C_CoverArt::m_LogoShown;
+  using C_CoverArt::m_Lyrics;
+  using C_CoverArt::m_LyricsAvailable;
+  using C_CoverArt::m_NoCover;
+  using C_CoverArt::m_PendingLayout;
+  using C_CoverArt::m_Playing;
+  using C_CoverArt::m_PortSet;
+  using C_CoverArt::m_PrevAngle;
+  using C_CoverArt::m_RestAngle;
+  using C_CoverArt::m_SameAlbum;
+  using C_CoverArt::m_SavedSpinSpeed;
+  using C_CoverArt::m_ScreenDPI;
+  using C_CoverArt::m_ScreenLayout;
+  using C_CoverArt::m_SizeEasingRate;
+  using C_CoverArt::m_SmoothTrackChange;
+  using C_CoverArt::m_SongList;
+  using C_CoverArt::m_SongListMode;
+  using C_CoverArt::m_SongListText;
+  using C_CoverArt::m_SpinSpeed;
+  using C_CoverArt::m_SpinStopState;
+  using C_CoverArt::m_SpineCreator;
+  using C_CoverArt::m_TextFollowsCase;
+  using C_CoverArt::m_TextOpacity;
+  using C_CoverArt::m_TextSize;
+  using C_CoverArt::m_TimerInstalled;
+  using C_CoverArt::m_HostPrefsOpen;
+  using C_CoverArt::m_Track;
+  using C_CoverArt::m_TrackChangeHold;
+  using C_CoverArt::m_TrackChangePending;
+  using C_CoverArt::m_WindowShown;
+
+  // What the user interface does before the first port: the late set-up, then the visualizer's
+  // context detached so that the port attaches it and makes it current again.
+  void BeforeFirstPort() {
+    LateSetUp();
+    m_GLContext.GrafPort(nullptr);
+  }
+  // The case held still at an angle.
+  void RestAt(float degrees) {
+    m_SpinSpeed = 0;
+    m_SpinStopState = 2;
+    m_DestAngle = degrees;
+    m_Angle = degrees;
+  }
+};
+
+// The bundle built with the tests, registered so that the scene finds it by its identifier.
+inline CFBundleRef TheBundle() {
+  static CFBundleRef bundle = [] {
+    const std::string path = testsupport::BuildDir() + "/Marlivo.bundle";
+    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+    CFBundleRef b = CFBundleCreate(nullptr, url);
+    CFRelease(url);
+    CFRelease(s);
+    return b;
+  }();
+  return bundle;
+}
+
+// The player as the bundle's scripts see it: one album, one of its tracks current.
+class ScriptedPlayer : public player::ScriptablePlayer {
+ public:
+  player::Album album;
+  int current = -1;  // index into album.tracks, -1 for none
+
+  const player::Track* ScriptCurrentTrack() const override {
+    return current >= 0 && current < int(album.tracks.size()) ? &album.tracks[std::size_t(current)] : nullptr;
+  }
+  const player::Album* ScriptCurrentAlbum() const override { return current >= 0 ? &album : nullptr; }
+  bool ScriptFullScreenTarget() const override { return false; }
+  void ScriptSetVisualizer(bool) override {}
+  void ScriptSetFullScreen(bool) override {}
+  void ScriptSetSmallWindow(bool) override {}
+  void ScriptNextTrack() override {}
+  void ScriptEscapeKey() override {}
+  void ScriptSafeView() override {}
+};
+
+// A track for hand-made albums.
+inline player::Track MakeTrack(const std::string& title, const std::string& artist, const std::string& album,
+                               unsigned number, unsigned count, unsigned ms) {
+  player::Track t;
+  t.title = title;
+  t.artist = artist;
+  t.album = album;
+  t.trackNumber = number;
+  t.trackCount = count;
+  t.duration_ms = ms;
+  t.year = 2004;
+  return t;
+}
+
+// The demo library of the source tree, scanned once.
+inline const player::Library& DemoLibrary() {
+  static player::Library library = player::ScanLibrary(testsupport::SourceDir() + "/demo");
+  return library;
+}
+
+inline const player::Album* DemoAlbum(const std::string& title) {
+  for (const player::Album& a : DemoLibrary().albums)
+    if (a.title == title) return &a;
+  return nullptr;
+}
+
+// Drives a scene as the player drives a plug-in: host messages through the plug-in's message
+// handler, artwork and scripts answered from `player`, one frame = one step of the virtual
+// clock (the scene's frame timer renders) and one idle message.
+class SceneHost {
+ public:
+  SceneHost(C_CoverArt& scene, int width, int height) : m_Scene(scene), m_Width(width), m_Height(height) {
+    testsupport::EnsureApplication();
+    toolbox::UseVirtualClock(0);
+    TheBundle();
+    player::RegisterScriptingInterface(player);
+    m_Port = toolbox::NewWindowPort(width, height + kTopBar);
+  }
+  ~SceneHost() {
+    // The scene may outlive this host in no way: its timer and port go with it.
+    m_Scene.CleanUp();
+    player::UnregisterScriptingInterface();
+    toolbox::DisposeWindowPort(m_Port);
+  }
+  SceneHost(const SceneHost&) = delete;
+  SceneHost& operator=(const SceneHost&) = delete;
+
+  ScriptedPlayer player;
+  // Set to false to answer artwork requests with no artwork; `artwork` replaces the track's own.
+  bool giveArtwork = true;
+  player::Artwork artwork;
+  int artworkRequests = 0;
+
+  OSStatus Send(OSType message, VisualPluginMessageInfo* info) { return VisualPluginHandler(message, info, &m_Scene); }
+
+  void Init() {
+    VisualPluginMessageInfo info{};
+    info.u.initMessage.appCookie = this;
+    info.u.initMessage.appProc = &SceneHost::HostProc;
+    Send(kVisualPluginInitMessage, &info);
+  }
+  void Show() {
+    VisualPluginMessageInfo info{};
+    info.u.showWindowMessage.port = m_Port;
+    info.u.showWindowMessage.drawRect = DrawRect();
+    Send(kVisualPluginShowWindowMessage, &info);
+  }
+  void Hide() { Send(kVisualPluginHideWindowMessage, nullptr); }
+  // Makes the track current for the scripts and sends the play message with it.
+  void Play(const player::Album& album, int track) {
+    player.album = album;
+    player.current = track;
+    ITTrackInfo record;
+    player::FillTrackInfo(album.tracks[std::size_t(track)], &record);
+    VisualPluginMessageInfo info{};
+    info.u.playMessage.trackInfo = &record;
+    Send(kVisualPluginPlayMessage, &info);
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      // Frame n starts at n / 120 s exactly, as in the player's headless runs.
+      ++m_Frame;
+      toolbox::AdvanceVirtualClock(UInt64(m_Frame) * 1000000u / 120u - UInt64(m_Frame - 1) * 1000000u / 120u);
+      Send(kVisualPluginIdleMessage, nullptr);
+    }
+  }
+  // The visualizer area as last presented.
+  QImage Area() const { return toolbox::PortImage(m_Port).copy(0, kTopBar, m_Width, m_Height); }
+  CGrafPtr port() const { return m_Port; }
+  Rect DrawRect() const { return Rect{SInt16(kTopBar), 0, SInt16(kTopBar + m_Height), SInt16(m_Width)}; }
+
+  static constexpr int kTopBar = 76;
+
+ private:
+  static OSStatus HostProc(void* cookie, OSType message, PlayerMessageInfo* info) {
+    auto* host = static_cast<SceneHost*>(cookie);
+    if (message != kPlayerGetCurrentTrackCoverArtMessage || !info) return noErr;
+    ++host->artworkRequests;
+    info->u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
+    info->u.getCurrentTrackCoverArtMessage.coverArtFormat = 0;
+    const player::Track* t = host->player.ScriptCurrentTrack();
+    if (!host->giveArtwork || !t) return noErr;
+    const player::Artwork art = host->artwork.Empty() ? player::LoadArtwork(*t) : host->artwork;
+    if (art.Empty()) return noErr;
+    info->u.getCurrentTrackCoverArtMessage.coverArt = NewHandleWithData(art.bytes.data(), Size(art.bytes.size()));
+    info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art.format;
+    return noErr;
+  }
+
+  C_CoverArt& m_Scene;
+  int m_Width, m_Height;
+  CGrafPtr m_Port = nullptr;
+  int m_Frame = 0;
+};
+
+// The mean colour (r, g, b in 0 ... 255) of a rectangle of an image.
+struct MeanColor {
+  double r = 0, g = 0, b = 0;
+};
+inline MeanColor Mean(const QImage& image, int x0, int y0, int x1, int y1) {
+  MeanColor m;
+  long n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const QRgb p = image.pixel(x, y);
+      m.r += qRed(p);
+      m.g += qGreen(p);
+      m.b += qBlue(p);
+      ++n;
+    }
+  if (n) {
+    m.r /= double(n);
+    m.g /= double(n);
+    m.b /= double(n);
+  }
+  return m;
+}
+
+}  // namespace scenetest

@@ -1,0 +1,235 @@
+// The preferences store: a file per user under the XDG configuration folder, values that keep
+// their type across a restart, writes durable only when synchronised, damaged files reported
+// once and read as empty, and files replaced whole.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/ConfigFolder.h"
+#include "tests/support/TestSupport.h"
+#include "toolbox/CoreFoundation.h"
+#include "toolbox/Preferences.h"
+
+namespace {
+
+// Every test gets its own configuration folder and starts as a fresh run of the program.
+class PreferencesStore : public ::testing::Test {
+ protected:
+  testsupport::ScopedConfigFolder config{std::string("store/") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name()};
+  const std::string folder = config.path();
+  CFStringRef app = CFSTR("org.marlivo.tests");
+  std::string File() const { return toolbox::PreferencesFile(CFSTR("org.marlivo.tests")); }
+  void WriteFile(const std::string& text) {
+    QDir().mkpath(QFileInfo(QString::fromStdString(File())).absolutePath());
+    QFile file(QString::fromStdString(File()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+  }
+  void Set(const char* key, CFTypeRef value) {
+    CFStringRef name = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+    CFPreferencesSetAppValue(name, value, app);
+    CFRelease(name);
+  }
+  void SetInt(const char* key, int value) {
+    CFNumberRef n = CFNumberCreate(nullptr, kCFNumberIntType, &value);
+    Set(key, n);
+    CFRelease(n);
+  }
+  void SetString(const char* key, const char* utf8) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, utf8, kCFStringEncodingUTF8);
+    Set(key, s);
+    CFRelease(s);
+  }
+};
+
+std::string Text(CFTypeRef value) {
+  char buffer[256] = {0};
+  if (value && CFGetTypeID(value) == kCFStringTypeID) CFStringGetCString(value, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  return buffer;
+}
+
+TEST_F(PreferencesStore, LivesInTheXdgConfigurationFolder) {
+  EXPECT_EQ(File(), folder + "/org.marlivo.tests/Preferences.plist");
+  // A relative XDG_CONFIG_HOME does not count; HOME's .config is used instead.
+  setenv("XDG_CONFIG_HOME", "relative/config", 1);
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", folder.c_str(), 1);
+  EXPECT_EQ(toolbox::PreferencesFile(app), folder + "/.config/org.marlivo.tests/Preferences.plist");
+  setenv("HOME", oldHome.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  // A domain name cannot leave the folder.
+  const std::string climbing = toolbox::PreferencesFile(CFSTR("../../etc"));
+  EXPECT_EQ(climbing.rfind(folder + "/", 0), 0u) << climbing;
+  EXPECT_EQ(climbing.find("/../"), std::string::npos) << climbing;
+}
+
+TEST_F(PreferencesStore, ValuesKeepTheirTypeAcrossARestart) {
+  SetInt("Marlivo:CDSize", 500);
+  SetInt("Marlivo:Negative", -7);
+  SetString("Marlivo:Title", "Caf\u00e9 \u201cLive\u201d <&>");
+  SetString("Marlivo:Digits", "42");
+  const double real = 0.125;
+  CFNumberRef r = CFNumberCreate(nullptr, kCFNumberDoubleType, &real);
+  CFPreferencesSetAppValue(CFSTR("Ratio"), r, app);
+  CFRelease(r);
+  CFPreferencesSetAppValue(CFSTR("Flag"), kCFBooleanTrue, app);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+
+  CFTypeRef size = CFPreferencesCopyAppValue(CFSTR("Marlivo:CDSize"), app);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(CFGetTypeID(size), kCFNumberTypeID);
+  int value = 0;
+  EXPECT_TRUE(CFNumberGetValue(size, kCFNumberIntType, &value));
+  EXPECT_EQ(value, 500);
+  CFRelease(size);
+  Boolean valid = false;
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Negative"), app, &valid), -7);
+  EXPECT_TRUE(valid);
+  // A string of digits stays a string: it is no number.
+  CFTypeRef digits = CFPreferencesCopyAppValue(CFSTR("Marlivo:Digits"), app);
+  EXPECT_EQ(CFGetTypeID(digits), kCFStringTypeID);
+  EXPECT_EQ(Text(digits), "42");
+  CFRelease(digits);
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Digits"), app, &valid), 0);
+  EXPECT_FALSE(valid);
+  CFTypeRef title = CFPreferencesCopyAppValue(CFSTR("Marlivo:Title"), app);
+  EXPECT_EQ(Text(title), "Caf\u00e9 \u201cLive\u201d <&>");
+  CFRelease(title);
+  CFTypeRef ratio = CFPreferencesCopyAppValue(CFSTR("Ratio"), app);
+  double back = 0;
+  EXPECT_TRUE(CFNumberGetValue(ratio, kCFNumberDoubleType, &back));
+  EXPECT_EQ(back, 0.125);
+  EXPECT_FALSE(CFNumberGetValue(ratio, kCFNumberIntType, &value));  // a real, not an integer
+  CFRelease(ratio);
+  CFTypeRef flag = CFPreferencesCopyAppValue(CFSTR("Flag"), app);
+  EXPECT_EQ(CFGetTypeID(flag), kCFBooleanTypeID);
+  EXPECT_TRUE(CFBooleanGetValue(flag));
+  CFRelease(flag);
+}
+
+// Mac OS Roman text ends lines with carriage returns, which XML drops on reading; control
+// characters XML cannot hold at all.  Both come back as written, in keys and values.
+TEST_F(PreferencesStore, StringsKeepEveryCharacter) {
+  const char* texts[] = {"one\rtwo\r\nthree\n", "\x01\x07" "bell\x1b", "  spaced\tand <&> \"quoted\"  ", ""};
+  int i = 0;
+  for (const char* text : texts) SetString(("Marlivo:Text" + std::to_string(i++)).c_str(), text);
+  SetInt("Marlivo:Odd\rKey\x02", 7);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+  i = 0;
+  for (const char* text : texts) {
+    CFStringRef key = CFStringCreateWithCString(nullptr, ("Marlivo:Text" + std::to_string(i++)).c_str(),
+                                                kCFStringEncodingUTF8);
+    CFTypeRef value = CFPreferencesCopyAppValue(key, app);
+    CFRelease(key);
+    ASSERT_NE(value, nullptr) << i;
+    EXPECT_EQ(Text(value), text) << i;
+    CFRelease(value);
+  }
+  CFStringRef odd = CFStringCreateWithCString(nullptr, "Marlivo:Odd\rKey\x02", kCFStringEncodingUTF8);
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(odd, app, nullptr), 7);
+  CFRelease(odd);
+}
+
+TEST_F(PreferencesStore, WritesAreDurableOnlyWhenSynchronised) {
+  SetInt("Marlivo:Layout", 3);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  SetInt("Marlivo:Layout", 5);
+  SetInt("Marlivo:Unsaved", 1);
+  CFPreferencesSetAppValue(CFSTR("Marlivo:Gone"), nullptr, app);
+  // The same run reads what it wrote.
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Layout"), app, nullptr), 5);
+  toolbox::ForgetPreferences();  // the program ends without synchronising
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Layout"), app, nullptr), 3);
+  EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Marlivo:Unsaved"), app), nullptr);
+  // A removal is durable once synchronised too.
+  CFPreferencesSetAppValue(CFSTR("Marlivo:Layout"), nullptr, app);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Marlivo:Layout"), app), nullptr);
+}
+
+TEST_F(PreferencesStore, TheFileIsReplacedWholeWithNothingLeftBeside) {
+  for (int i = 0; i < 50; ++i) SetInt(("Marlivo:Key" + std::to_string(i)).c_str(), i);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  SetInt("Marlivo:Key7", 700);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  const QStringList files = QFileInfo(QString::fromStdString(File())).dir().entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(files, QStringList{"Preferences.plist"});
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Key7"), app, nullptr), 700);
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:Key49"), app, nullptr), 49);
+}
+
+TEST_F(PreferencesStore, AFailedWriteKeepsTheValuesAndSaysSo) {
+  SetInt("Marlivo:CDSize", 400);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  // A folder where the file should be: it cannot be replaced.
+  QFile::remove(QString::fromStdString(File()));
+  QDir().mkpath(QString::fromStdString(File()));
+  SetInt("Marlivo:CDSize", 600);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 600);
+}
+
+struct Damaged {
+  const char* label;
+  const char* text;
+  const char* reason;  // part of the line on standard error
+};
+
+class DamagedFiles : public PreferencesStore, public ::testing::WithParamInterface<Damaged> {};
+
+TEST_P(DamagedFiles, AreToldOnceReadAsEmptyAndKeptAside) {
+  WriteFile(GetParam().text);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Marlivo:CDSize"), app), nullptr);
+  EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Marlivo:Other"), app), nullptr);
+  EXPECT_TRUE(CFPreferencesAppSynchronize(app));  // reads the file again: no second line
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("is damaged"), std::string::npos) << err;
+  EXPECT_NE(err.find(GetParam().reason), std::string::npos) << err;
+  EXPECT_EQ(err.find("is damaged"), err.rfind("is damaged")) << err;
+
+  // New settings replace the file; the damaged one stays beside it for a look.
+  SetInt("Marlivo:CDSize", 450);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(File() + ".damaged")));
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 450);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedFiles,
+    ::testing::Values(
+        Damaged{"CutOff", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Marlivo:CDSize</key><integer>5",
+                "line"},
+        Damaged{"NotXml", "Marlivo:CDSize=500\n", "line"},
+        Damaged{"NoDict", "<plist version=\"1.0\"><array><integer>1</integer></array></plist>", "no <dict>"},
+        Damaged{"ValueWithoutKey", "<plist><dict><integer>1</integer></dict></plist>", "without a key"},
+        Damaged{"UnknownKind", "<plist><dict><key>Marlivo:CDSize</key><date>2020</date></dict></plist>", "<date>"},
+        Damaged{"BadNumber", "<plist><dict><key>Marlivo:CDSize</key><integer>five</integer></dict></plist>",
+                "unreadable number"}),
+    [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.label); });
+
+TEST_F(PreferencesStore, AnUnreadableFileIsToldAndReadAsEmpty) {
+  QDir().mkpath(QString::fromStdString(File()));  // a folder cannot be read as a file
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CFPreferencesCopyAppValue(CFSTR("Marlivo:CDSize"), app), nullptr);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(File()), std::string::npos) << err;
+}
+
+}  // namespace

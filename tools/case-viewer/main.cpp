@@ -1,0 +1,274 @@
+// case-viewer: every album of a music folder on the real CD case.  The folder is scanned as the
+// player scans it; for each album, in the player's album order, the scene is driven through the
+// real host calls and the bundle's scripts (play message, artwork request, song list, composer,
+// compilation flag) and the case is drawn at rest facing the viewer, turned to its back and
+// turned to its spine.
+//
+//   case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]
+//
+// Writes NN-front.png, NN-back.png, NN-spine.png (NN the album's number from 01),
+// albums.tsv ("NN<TAB>artist<TAB>album<TAB>artwork|composed" per album) and contact-sheet.png.
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
+#include "player/library/TrackInfo.h"
+#include "player/scripting/ScriptingInterface.h"
+#include "plugin/scene/C_CoverArt.h"
+#include "toolbox/CoreFoundation.h"
+#include "toolbox/HostPort.h"
+#include "toolbox/Memory.h"
+#include "toolbox/Timing.h"
+
+namespace {
+
+constexpr int kTopBar = 76;  // the port has the player's bar above the visualizer area
+
+struct Options {
+  QString library, out;
+  int width = 1280, height = 960;
+  QString plugin = QString(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
+};
+
+int Fail(const QString& message) {
+  std::fprintf(stderr, "case-viewer: %s\n", message.toLocal8Bit().constData());
+  return 1;
+}
+
+// The scene as a viewer holds it: the user interface's part of the start (the late set-up
+// before the first port), no intro, no screen text, and the case put at rest at an angle.
+class ViewerScene : public C_CoverArt {
+ public:
+  void BeforeFirstPort() {
+    LateSetUp();
+    // As the user interface does: the port that follows makes the visualizer's context current.
+    m_GLContext.GrafPort(nullptr);
+  }
+  // The case fills the area (the largest 8 : 7 viewport), centred, without text around it.
+  void CaseOnly(int width, int height) {
+    m_LayoutOn = 0;
+    const float size = std::min(float(height), float(width) * 7.0f / 8.0f);
+    CDSize(size);
+    m_CurrentCDSize = m_CDSize;
+  }
+  void SkipIntro() { m_LogoCountdown = -1; }
+  bool Exchanging() const { return m_ExchangeState != 0; }
+  // One frame of motion without drawing; the exchange's swap runs inside it.
+  void Move() {
+    m_GLContext.MakeCurrent();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    Animate();
+  }
+  void RestAt(float degrees) {
+    m_SpinSpeed = 0;
+    m_SpinStopState = 2;
+    m_DestAngle = degrees;
+    m_Angle = degrees;
+  }
+  bool Composed() const { return m_NoCover != 0; }
+};
+
+// The player as the scripts and the artwork request see it: one album, one of its tracks.
+class ViewerPlayer : public player::ScriptablePlayer {
+ public:
+  const player::Album* album = nullptr;
+  const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
+  const player::Album* ScriptCurrentAlbum() const override { return album; }
+  bool ScriptFullScreenTarget() const override { return false; }
+  void ScriptSetVisualizer(bool) override {}
+  void ScriptSetFullScreen(bool) override {}
+  void ScriptSetSmallWindow(bool) override {}
+  void ScriptNextTrack() override {}
+  void ScriptEscapeKey() override {}
+  void ScriptSafeView() override {}
+};
+
+ViewerPlayer g_player;
+
+// The host's side of the plug-in's calls: only the artwork request is answered.
+OSStatus HostProc(void*, OSType message, PlayerMessageInfo* info) {
+  if (message != kPlayerGetCurrentTrackCoverArtMessage || !info) return noErr;
+  info->u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
+  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = 0;
+  const player::Track* track = g_player.ScriptCurrentTrack();
+  if (!track) return noErr;
+  const player::Artwork art = player::LoadArtwork(*track);
+  if (art.Empty()) return noErr;
+  info->u.getCurrentTrackCoverArtMessage.coverArt = NewHandleWithData(art.bytes.data(), Size(art.bytes.size()));
+  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art.format;
+  return noErr;
+}
+
+bool ParseSize(const QString& text, int* width, int* height) {
+  const QStringList parts = text.split('x');
+  if (parts.size() != 2) return false;
+  bool okW = false, okH = false;
+  const int w = parts[0].toInt(&okW), h = parts[1].toInt(&okH);
+  if (!okW || !okH || w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
+QString Number(std::size_t index) { return QString("%1").arg(index + 1, 2, 10, QChar('0')); }
+
+// Rows of front, back and spine, each album labelled with its number, artist and album.
+QImage ContactSheet(const std::vector<QImage>& frames, const std::vector<QString>& labels) {
+  constexpr int kThumbWidth = 320, kLabel = 28, kGap = 8;
+  const int rows = int(labels.size());
+  if (rows == 0 || frames.empty()) return QImage();
+  const int thumbHeight = frames.front().height() * kThumbWidth / std::max(1, frames.front().width());
+  QImage sheet(3 * kThumbWidth + 4 * kGap, rows * (thumbHeight + kLabel + kGap) + kGap, QImage::Format_RGB32);
+  sheet.fill(QColor(24, 24, 24));
+  QPainter painter(&sheet);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  QFont font = painter.font();
+  font.setPixelSize(15);
+  painter.setFont(font);
+  for (int row = 0; row < rows; ++row) {
+    const int top = kGap + row * (thumbHeight + kLabel + kGap);
+    painter.setPen(QColor(230, 230, 230));
+    painter.drawText(QRect(kGap, top, sheet.width() - 2 * kGap, kLabel - 4), Qt::AlignLeft | Qt::AlignVCenter, labels[std::size_t(row)]);
+    for (int column = 0; column < 3; ++column) {
+      const QImage& frame = frames[std::size_t(row * 3 + column)];
+      painter.drawImage(QRect(kGap + column * (kThumbWidth + kGap), top + kLabel, kThumbWidth, thumbHeight), frame);
+    }
+  }
+  return sheet;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The arguments and the library are checked before the application starts, so that a mistake
+  // gives exactly one line.
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    const bool hasValue = i + 1 < argc;
+    if (a == "--library" && hasValue) options.library = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--out" && hasValue) options.out = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--plugin" && hasValue) options.plugin = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--size" && hasValue) {
+      if (!ParseSize(QString::fromLocal8Bit(argv[++i]), &options.width, &options.height))
+        return Fail("--size wants WIDTHxHEIGHT, 64 to 8192 each");
+    } else {
+      return Fail("usage: case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]");
+    }
+  }
+  if (options.library.isEmpty() || options.out.isEmpty())
+    return Fail("usage: case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]");
+
+  const QFileInfo libraryInfo(options.library);
+  if (!libraryInfo.exists()) return Fail("there is no library at " + options.library);
+  if (!libraryInfo.isDir() || !libraryInfo.isReadable() || !QDir(options.library).isReadable())
+    return Fail("the library " + options.library + " is not a readable folder");
+  const player::Library library = player::ScanLibrary(libraryInfo.absoluteFilePath().toStdString());
+  if (library.albums.empty()) return Fail("no music found in " + options.library);
+  if (!QDir().mkpath(options.out)) return Fail("cannot make the output folder " + options.out);
+
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+
+  // The bundle's resources and scripts, found by its identifier as on the host's init.
+  const std::string bundlePath = QFileInfo(options.plugin).absoluteFilePath().toStdString();
+  CFStringRef pathString = CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8);
+  CFURLRef bundleURL = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, bundleURL);
+  CFRelease(bundleURL);
+  CFRelease(pathString);
+  if (!bundle) return Fail("there is no plug-in bundle at " + options.plugin);
+
+  // Time moves only when told: the frame timer never fires behind the viewer's back.
+  toolbox::UseVirtualClock(0);
+  player::RegisterScriptingInterface(g_player);
+
+  const int W = options.width, H = options.height;
+  CGrafPtr port = toolbox::NewWindowPort(W, H + kTopBar);
+  const Rect drawRect{SInt16(kTopBar), 0, SInt16(kTopBar + H), SInt16(W)};
+
+  ViewerScene* scene = new ViewerScene;
+  auto send = [scene](OSType message, VisualPluginMessageInfo* info) { VisualPluginHandler(message, info, scene); };
+  VisualPluginMessageInfo init{};
+  init.u.initMessage.appProc = HostProc;
+  send(kVisualPluginInitMessage, &init);
+  scene->BeforeFirstPort();
+  VisualPluginMessageInfo show{};
+  show.u.showWindowMessage.port = port;
+  show.u.showWindowMessage.drawRect = drawRect;
+  send(kVisualPluginShowWindowMessage, &show);
+  scene->SkipIntro();
+  scene->CaseOnly(W, H);
+
+  auto capture = [&](float angle) {
+    scene->RestAt(angle);
+    send(kVisualPluginRenderMessage, nullptr);
+    return toolbox::PortImage(port).copy(0, kTopBar, W, H);
+  };
+
+  QFile tsv(options.out + "/albums.tsv");
+  if (!tsv.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    return Fail("cannot write " + tsv.fileName());
+  QTextStream table(&tsv);
+  std::vector<QImage> frames;
+  std::vector<QString> labels;
+  for (std::size_t i = 0; i < library.albums.size(); ++i) {
+    const player::Album& album = library.albums[i];
+    if (album.tracks.empty()) continue;
+    g_player.album = &album;
+    ITTrackInfo record;
+    player::FillTrackInfo(album.tracks.front(), &record);
+    VisualPluginMessageInfo play{};
+    play.u.playMessage.trackInfo = &record;
+    send(kVisualPluginPlayMessage, &play);
+    // The old case leaves, the new one is built and arrives.
+    for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) scene->Move();
+
+    const QString nn = Number(i);
+    const char* names[] = {"front", "back", "spine"};
+    const float angles[] = {0.0f, 180.0f, 90.0f};
+    for (int view = 0; view < 3; ++view) {
+      const QImage frame = capture(angles[view]);
+      const QString file = options.out + "/" + nn + "-" + names[view] + ".png";
+      if (!frame.save(file)) return Fail("cannot write " + file);
+      frames.push_back(frame);
+    }
+    // A compilation has no artist of its own; its tracks may name the album's artist.
+    std::string albumArtist = album.artist;
+    if (albumArtist.empty()) albumArtist = album.tracks.front().albumArtist;
+    const QString artist = QString::fromStdString(albumArtist);
+    const QString title = QString::fromStdString(album.title);
+    table << nn << '\t' << artist << '\t' << title << '\t' << (scene->Composed() ? "composed" : "artwork") << '\n';
+    labels.push_back(nn + "  " + (artist.isEmpty() ? QString("(compilation)") : artist) + " \u2014 " + title);
+  }
+  table.flush();
+  tsv.close();
+
+  const QImage sheet = ContactSheet(frames, labels);
+  if (sheet.isNull() || !sheet.save(options.out + "/contact-sheet.png"))
+    return Fail("cannot write " + options.out + "/contact-sheet.png");
+  std::printf("case-viewer: %zu albums in %s\n", labels.size(), options.out.toLocal8Bit().constData());
+
+  scene->CleanUp();
+  player::UnregisterScriptingInterface();
+  // Like the host's plug-in object, the scene lives until the process ends; its GL contexts do too.
+  toolbox::DisposeWindowPort(port);
+  return 0;
+}
