@@ -227,22 +227,29 @@ TEST_F(Sandbox, ResultsAreReadWithoutMetamethods) {
   EXPECT_EQ(outcome.text, "{answer:42, h:missing value}");
 }
 
+// Each case can end only by the limit it tests, however busy the machine: the processor-time
+// cases allocate nothing, and the memory cases allocate quickly under a processor-time limit
+// far beyond what they need.
 TEST_F(Sandbox, LimitsCanBeLowered) {
   OSASetScriptLimits(50, 0);
   Outcome outcome = RunSource("function h() while true do end end", "h");
   EXPECT_EQ(outcome.status, errOSAScriptError);
   EXPECT_NE(outcome.text.find("more than 50 ms"), std::string::npos) << outcome.text;
-  // Opening the component is not held to a script's limit, however low.
+  // Opening the component (its state and libraries) is our own work, not held to a script's
+  // limit, however low.
   OSASetScriptLimits(1, 0);
   for (int i = 0; i < 20; ++i) {
-    outcome = RunSource("function h() return 1 end", "h");
-    EXPECT_EQ(outcome.status, noErr) << outcome.text;
+    ComponentInstance component = OpenDefaultComponent(kOSAComponentType, kAppleScriptSubtype);
+    ASSERT_NE(component, nullptr);
+    CloseComponent(component);
   }
-  OSASetScriptLimits(0, std::size_t(8) << 20);
+  OSASetScriptLimits(60000, std::size_t(8) << 20);
   outcome = RunSource("function h() local t = {} for i = 1, 100 do t[i] = string.rep('x', 400000) .. i end end", "h");
+  EXPECT_EQ(outcome.status, errOSAScriptError);
   EXPECT_NE(outcome.text.find("more than 8 MiB of memory"), std::string::npos) << outcome.text;
   // A text may take a sixteenth of the memory.
   outcome = RunSource("function h() return #string.rep('x', 600000) end", "h");
+  EXPECT_EQ(outcome.status, errOSAScriptError);
   EXPECT_NE(outcome.text.find("longer than the 524288 bytes"), std::string::npos) << outcome.text;
   OSASetScriptLimits(0, 0);
   outcome = RunSource("function h() while true do end end", "h");
