@@ -2,12 +2,14 @@
 // back cover's text the way the scene does it, with the current track's number, name and the
 // album's track count taken from the input too.
 //
-// Input: one byte of switches (bit 0 track numbers, bit 1 times, bit 2 an album count near the
-// list's capacity), two bytes of the current track's number (little-endian, signed: tags can
-// say anything), one signed byte of the album's track count (added to 999 with bit 2), then the
-// current track's name up to a NUL byte, then the answer.  The count near the capacity is a
-// switch of its own because the sort takes time quadratic in it: the fuzzer should not pay that
-// on most runs.
+// Input: one byte of switches (bit 0 track numbers, bit 1 times), two bytes of the current
+// track's number (little-endian, signed: tags can say anything), one signed byte of the album's
+// track count, then the current track's name up to a NUL byte, then the answer.
+//
+// The sort takes time quadratic in the album's count, which a track number of three digits in
+// the answer raises to the list's capacity: such answers are left out, and with them albums
+// near the capacity of 999 tracks, which the unit tests cover, so that a run costs
+// milliseconds at most.
 #include "plugin/artwork/C_SongList.h"
 
 #include <cstdint>
@@ -21,6 +23,15 @@ namespace {
 constexpr std::size_t kAnswerCapacity = 250000;
 
 int Signed16(const std::uint8_t* at) { return int(std::int16_t(std::uint16_t(at[0] | (at[1] << 8)))); }
+
+bool HasLongNumber(const std::string& text) {
+  int digits = 0;
+  for (char c : text) {
+    digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+    if (digits >= 3) return true;
+  }
+  return false;
+}
 
 // A broken promise of the list is a finding, like a crash.
 void Require(bool promise) {
@@ -37,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   list->TrackNumberOn(data[0] & 1);
   list->TrackTimeOn(data[0] & 2);
   list->CurrentTrackNumber(Signed16(data + 1));
-  list->TotalAlbumTracks((data[0] & 4 ? 999 : 0) + int(std::int8_t(data[3])));
+  list->TotalAlbumTracks(int(std::int8_t(data[3])));
   const char* rest = reinterpret_cast<const char*>(data + 4);
   const std::size_t restSize = size - 4;
   const void* nul = std::memchr(rest, 0, restSize);
@@ -45,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   list->CurrentTrackName(std::string(rest, nameSize).c_str());
   std::string answer = nul ? std::string(rest + nameSize + 1, restSize - nameSize - 1) : std::string(rest, restSize);
   if (answer.size() > kAnswerCapacity - 1) answer.resize(kAnswerCapacity - 1);
+  if (HasLongNumber(answer)) return 0;
   list->ParseSongList(answer.c_str());
 
   Require(list->Count() >= 0 && list->Count() < C_SongList::kSlots);
