@@ -2,6 +2,7 @@
 #include "toolbox/CoreFoundation.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -184,11 +185,28 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
   if (!number || !value || number->type != kCFNumberTypeID) return false;
-  SInt64 integer = number->isReal ? SInt64(number->real) : number->integer;
+  // A real beyond the integers (or not a number, as a settings file can hold) is held to the
+  // nearest end rather than converted out of range.
+  SInt64 integer = number->integer;
+  if (number->isReal) {
+    const double r = number->real;
+    if (r != r)
+      integer = 0;
+    else if (r >= 9223372036854775808.0)
+      integer = INT64_MAX;
+    else if (r <= -9223372036854775808.0)
+      integer = INT64_MIN;
+    else
+      integer = SInt64(r);
+  }
   double real = number->isReal ? number->real : double(number->integer);
   switch (type) {
     case kCFNumberSInt32Type:
-    case kCFNumberIntType: *static_cast<SInt32*>(value) = SInt32(integer); break;
+    case kCFNumberIntType:
+      // Held to the 32-bit range too: a stored 2^32 is no small or negative number.
+      *static_cast<SInt32*>(value) = integer > INT32_MAX ? INT32_MAX : integer < INT32_MIN ? INT32_MIN : SInt32(integer);
+      if (integer > INT32_MAX || integer < INT32_MIN) return false;
+      break;
     case kCFNumberSInt64Type:
     case kCFNumberLongType: *static_cast<SInt64*>(value) = integer; break;
     case kCFNumberFloat64Type:

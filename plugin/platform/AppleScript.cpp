@@ -4,6 +4,9 @@
 
 #include "toolbox/Memory.h"
 #include "toolbox/OpenScripting.h"
+#include "toolbox/OpenScriptingStorage.h"
+
+#include <algorithm>
 
 OSErr RunAppleScript(FSRef* scriptFile, AEDesc* result, char* handlerName) {
   FSCatalogInfo info;
@@ -16,7 +19,10 @@ OSErr RunAppleScript(FSRef* scriptFile, AEDesc* result, char* handlerName) {
   err = FSOpenFork(scriptFile, forkName.length, forkName.unicode, fsRdPerm, &fork);
   if (err != noErr) return err;
 
-  Size dataSize = Size(info.dataLogicalSize);
+  // No compiled script is larger than the container's limit, so reading one byte more is
+  // enough for the scripting component to refuse a bigger file; a huge file is never read
+  // into memory whole.
+  Size dataSize = Size(std::min<UInt64>(info.dataLogicalSize, toolbox::kLargestScriptFile + 1));
   Handle data = NewHandle(dataSize);
   if (!data) {
     FSCloseFork(fork);

@@ -1,6 +1,6 @@
 -- iTunesControl.scpt: what the visualizer asks of the player about the current track, and the
--- view, window and playback changes it asks the player to make.  Compiled by luac into the
--- bundle; each global function is a handler called by name.
+-- view, window and playback changes it asks the player to make.  Compiled by marlivo-scptc into
+-- the bundle; each global function is a handler called by name.
 
 local function current(field)
   local track = player.current_track()
@@ -8,10 +8,13 @@ local function current(field)
   return track[field] or ""
 end
 
--- The composer is read as one line between the answer's outer quotes, escapes and all:
--- control characters become spaces and straight double quotes typographic ones, so that it
--- shows as written.  (The lyrics' reader removes the escapes itself.)
+-- The composer is read as one line between the answer's outer quotes, escapes and all, and
+-- holds at most 255 bytes: control characters become spaces and straight double quotes
+-- typographic ones, so that it shows as written, and it is cut to what the reader holds.
+-- (The lyrics' reader removes the escapes itself.)
+local kLongestComposer = 255
 local function Plain(text)
+  if not text:find('[%c"]') then return text end
   text = text:gsub("[\0-\31\127]", " ")
   return (text:gsub('()"', function(at)
     local before = text:sub(at - 1, at - 1)
@@ -20,26 +23,18 @@ local function Plain(text)
 end
 
 -- The lyrics' reader ignores an answer of more than 99 999 bytes (and keeps the lyrics it had),
--- so very long lyrics are cut to fit: each character is one byte of the answer, a quote or a
--- backslash two (it arrives escaped), and the two outer quotes come on top.  Text that is not
--- UTF-8 is counted byte by byte.
+-- so very long lyrics are cut to fit.  display.cut counts what the reader counts: bytes of Mac
+-- OS Roman (which a conversion from UTF-8 can make more or fewer than the characters), a quote
+-- or a backslash twice (it arrives escaped), and the two outer quotes.
 local kLongestLyricsAnswer = 99999
-local function Fitting(text)
-  if 2 * #text + 2 <= kLongestLyricsAnswer then return text end
-  local utf8Text = utf8.len(text) ~= nil
-  local used, at = 2, 1
-  while at <= #text do
-    local byte = text:byte(at)
-    local cost = (byte == 34 or byte == 92) and 2 or 1
-    if used + cost > kLongestLyricsAnswer then return text:sub(1, at - 1) end
-    used = used + cost
-    at = utf8Text and utf8.offset(text, 2, at) or at + 1
-  end
-  return text
-end
 
-function lyrics() return Fitting(current("lyrics")) end
-function composer() return Plain(current("composer")) end
+function lyrics() return (display.cut(current("lyrics"), kLongestLyricsAnswer)) end
+-- Plain text never takes more room than before and at least half as much, so only the part
+-- that can be kept is made plain.
+function composer()
+  local leading = display.cut(current("composer"), 2 * kLongestComposer + 2)
+  return (display.cut(Plain(leading), kLongestComposer + 2))
+end
 
 -- True when the player shows the visualizer full screen whenever it is switched on.
 function fullscreentarget() return player.fullscreen_target() == true end

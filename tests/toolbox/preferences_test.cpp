@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -223,6 +224,33 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"BadNumber", "<plist><dict><key>Marlivo:CDSize</key><integer>five</integer></dict></plist>",
                 "unreadable number"}),
     [](const ::testing::TestParamInfo<Damaged>& info) { return std::string(info.param.label); });
+
+// A file can hold numbers no integer reader can take (written by hand or by another program):
+// each is read as the nearest integer in range, never converted out of range.
+TEST_F(PreferencesStore, NumbersBeyondTheIntegersReadAsTheNearestEnd) {
+  WriteFile("<plist><dict><key>Huge</key><real>1e300</real><key>Tiny</key><real>-inf</real>"
+            "<key>NaN</key><real>nan</real><key>Wide</key><integer>4294967296</integer>"
+            "<key>Low</key><integer>-2147483649</integer><key>Half</key><real>-2.5</real></dict></plist>");
+  struct Expected {
+    CFStringRef key;
+    SInt64 wide;    // read as a 64-bit integer
+    SInt32 narrow;  // read as a 32-bit one
+  };
+  for (const Expected& e : {Expected{CFSTR("Huge"), INT64_MAX, INT32_MAX}, Expected{CFSTR("Tiny"), INT64_MIN, INT32_MIN},
+                            Expected{CFSTR("NaN"), 0, 0}, Expected{CFSTR("Wide"), 4294967296LL, INT32_MAX},
+                            Expected{CFSTR("Low"), -2147483649LL, INT32_MIN}, Expected{CFSTR("Half"), -2, -2}}) {
+    CFTypeRef value = CFPreferencesCopyAppValue(e.key, app);
+    ASSERT_NE(value, nullptr);
+    SInt64 wide = 1;
+    SInt32 narrow = 1;
+    CFNumberGetValue(value, kCFNumberSInt64Type, &wide);
+    const bool fits = CFNumberGetValue(value, kCFNumberIntType, &narrow);
+    EXPECT_EQ(wide, e.wide);
+    EXPECT_EQ(narrow, e.narrow);
+    EXPECT_FALSE(fits);  // a real, or an integer beyond 32 bits
+    CFRelease(value);
+  }
+}
 
 TEST_F(PreferencesStore, AnUnreadableFileIsToldAndReadAsEmpty) {
   QDir().mkpath(QString::fromStdString(File()));  // a folder cannot be read as a file

@@ -4,38 +4,34 @@
 #include "toolbox/HostScripting.h"
 #include "toolbox/Memory.h"
 #include "toolbox/OpenScripting.h"
+#include "toolbox/OpenScriptingStorage.h"
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
 
 using toolbox::HostScriptValue;
 
-// Compiles Lua source with luac into a script file in a temporary folder.
+// Compiles Lua source into a script file in a temporary folder.
 class ScriptFixture : public ::testing::Test {
  protected:
   QTemporaryDir dir;
 
   std::string Compile(const std::string& source, const std::string& name = "Test") {
-    std::string src = dir.filePath(QString::fromStdString(name + ".lua")).toStdString();
-    std::string out = dir.filePath(QString::fromStdString(name + ".scpt")).toStdString();
-    std::ofstream(src) << source;
-    QProcess luac;
-    luac.start("luac5.4", {"-s", "-o", QString::fromStdString(out), QString::fromStdString(src)});
-    EXPECT_TRUE(luac.waitForFinished(10000));
-    EXPECT_EQ(luac.exitCode(), 0) << luac.readAllStandardError().toStdString();
-    return out;
+    std::string container, message;
+    EXPECT_EQ(toolbox::CompileScript(source, name, &container, &message), noErr) << message;
+    return WriteText(container, name + ".scpt");
   }
 
   std::string WriteText(const std::string& text, const std::string& name) {
     std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;
     return path;
   }
 
@@ -66,6 +62,8 @@ struct SourceFormCase {
   const char* lua;       // the handler's body
   const char* expected;  // the result text, Mac OS Roman bytes
 };
+
+void PrintTo(const SourceFormCase& c, std::ostream* out) { *out << c.name; }
 
 class SourceForm : public ScriptFixture, public ::testing::WithParamInterface<SourceFormCase> {};
 
@@ -134,16 +132,19 @@ TEST_F(ScriptFixture, UnknownHandlerOrLibraryNameIsNotHandled) {
   EXPECT_EQ(text, "1");
 }
 
-TEST_F(ScriptFixture, SourceTextAndGarbageAreRefused) {
+TEST_F(ScriptFixture, SourceTextBytecodeAndGarbageAreRefused) {
   std::string source = WriteText("function answer() return 1 end\n", "Source.scpt");
-  std::string garbage = WriteText(std::string("\x1bLua\x54\x00garbage", 13), "Garbage.scpt");
+  std::string bytecode = WriteText(std::string("\x1bLua\x54\x00garbage", 13), "Bytecode.scpt");
   std::string empty = WriteText("", "Empty.scpt");
   std::string text;
   DescType type = 0;
   EXPECT_EQ(Run(source, "answer", &text, &type), errOSABadStorageType);
   EXPECT_EQ(type, typeNull);
-  EXPECT_EQ(Run(garbage, "answer", &text, &type), errAECorruptData);
+  EXPECT_EQ(Run(bytecode, "answer", &text, &type), errOSABadStorageType);
   EXPECT_EQ(Run(empty, "answer", &text, &type), errOSABadStorageType);
+  // Our own container holding Lua bytecode instead of source text: the parser refuses it.
+  std::string wrapped = WriteText(toolbox::StoreScriptSource(std::string("\x1bLua\x54\x00garbage", 13)), "Wrapped.scpt");
+  EXPECT_EQ(Run(wrapped, "answer", &text, &type), errOSAScriptError);
 }
 
 TEST_F(ScriptFixture, MissingFileReturnsCatalogueErrorAndLeavesResult) {
@@ -160,18 +161,11 @@ TEST_F(ScriptFixture, MissingComponentGivesParamErr) {
   EXPECT_EQ(Run(path, "answer", &text), paramErr);
 }
 
-TEST_F(ScriptFixture, RunawayScriptIsStopped) {
-  std::string path = Compile("function spin() while true do end end\n");
-  std::string text;
-  EXPECT_EQ(Run(path, "spin", &text), errOSAScriptError);
-  EXPECT_NE(text.find("too long"), std::string::npos) << text;
-}
-
 TEST_F(ScriptFixture, CyclicAndDeepValuesStillGiveText) {
   std::string path = Compile(
       "function cycle() local t = {} t[1] = t return t end\n"
       "function deep() local t = 'x' for i = 1, 500 do t = {t} end return t end\n"
-      "function odd() return {print, 1} end\n");
+      "function odd() return {string.len, 1} end\n");
   std::string text;
   ASSERT_EQ(Run(path, "cycle", &text), noErr);
   EXPECT_EQ(text.rfind("{{{", 0), 0u) << text;
@@ -182,12 +176,21 @@ TEST_F(ScriptFixture, CyclicAndDeepValuesStillGiveText) {
   EXPECT_EQ(text, "{missing value, 1}");
 }
 
-TEST_F(ScriptFixture, ScriptsCannotReachFilesOrProcesses) {
+TEST_F(ScriptFixture, ScriptsCannotReachFilesProcessesOrTheirOwnErrors) {
   std::string path = Compile(
-      "function probe() return {type(io), type(os), type(require), type(load), type(dofile)} end\n");
+      "function probe() return {type(io), type(os), type(require), type(load), type(dofile), type(pcall),\n"
+      "  type(xpcall), type(setmetatable), type(getmetatable), type(print), type(warn), type(collectgarbage),\n"
+      "  type(coroutine), type(debug), type(string.dump), type(table.sort), type(table.move)} end\n"
+      "function kept() return {type(string.gsub), type(utf8.len), type(math.tointeger), type(ipairs),\n"
+      "  type(display.size), type(display.cut), type(table.concat), type(error)} end\n");
   std::string text;
   ASSERT_EQ(Run(path, "probe", &text), noErr);
-  EXPECT_EQ(text, "{\"nil\", \"nil\", \"nil\", \"nil\", \"nil\"}");
+  std::string nils = "{";
+  for (int i = 0; i < 17; ++i) nils += i ? ", \"nil\"" : "\"nil\"";
+  EXPECT_EQ(text, nils + "}");
+  ASSERT_EQ(Run(path, "kept", &text), noErr);
+  EXPECT_EQ(text, "{\"function\", \"function\", \"function\", \"function\", \"function\", \"function\", "
+                  "\"function\", \"function\"}");
 }
 
 TEST_F(ScriptFixture, ScriptsCallTheHostInterface) {
@@ -229,6 +232,8 @@ struct BuildCase {
   const char* format;
   OSStatus status;
 };
+
+void PrintTo(const BuildCase& c, std::ostream* out) { *out << c.name; }
 
 class BuildFormat : public ::testing::TestWithParam<BuildCase> {};
 

@@ -1,6 +1,7 @@
 // Every handler of the bundle's "Songlist.scpt" and "iTunesControl.scpt", run through
 // RunAppleScript against the player's scripting interface, as the plug-in runs them.
 #include "plugin/platform/AppleScript.h"
+#include "player/library/TrackInfo.h"
 #include "player/scripting/ScriptingInterface.h"
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/Files.h"
@@ -262,6 +263,70 @@ TEST_F(BundleScripts, SongListHoldsAtMost999Tracks) {
   EXPECT_EQ(entries.back(), (SongEntry{"T999", 999, "16:39"}));
 }
 
+// Whole albums whose names, as Mac OS Roman with their escapes, would not all fit the 249 999
+// bytes the song list's reader takes: every track stays, each name within 254 bytes, and the
+// long names are cut to one common length, the longest that fits.
+struct FullAlbumCase {
+  const char* label;
+  std::string name;        // UTF-8, the same for every track
+  std::string nameShown;   // what one character of it becomes in the answer
+};
+
+void PrintTo(const FullAlbumCase& c, std::ostream* out) { *out << c.label; }
+
+std::string Repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+class FullAlbums : public BundleScripts, public ::testing::WithParamInterface<FullAlbumCase> {};
+
+TEST_P(FullAlbums, FitTheReaderWithEveryTrack) {
+  fake.album.tracks.clear();
+  for (unsigned i = 1; i <= 999; ++i) fake.album.tracks.push_back(AlbumTrack(GetParam().name, i, 1000 * i + 61000));
+  fake.current = 0;
+  const std::string answer = Run("Songlist.scpt", "tracksforcurrent");
+  ASSERT_LE(answer.size(), 249999u);
+  const std::vector<SongEntry> entries = ReadSongList(answer);
+  ASSERT_EQ(entries.size(), 999u) << answer.substr(0, 300);
+  const std::string& unit = GetParam().nameShown;
+  const std::size_t length = entries[0].name.size();
+  EXPECT_LE(length, 254u);
+  EXPECT_EQ(length % unit.size(), 0u) << "a character was split";
+  for (unsigned i = 1; i <= 999; ++i) {
+    const SongEntry& e = entries[i - 1];
+    EXPECT_EQ(e.name, Repeat(unit, length / unit.size())) << i;
+    EXPECT_EQ(e.number, int(i));
+    EXPECT_EQ(e.time, player::TimeText(1000 * i + 61000)) << i;
+  }
+  // One more character in every name would not have fitted.
+  EXPECT_GT(answer.size() + 999 * unit.size(), 249999u) << length;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FullAlbums,
+    ::testing::Values(FullAlbumCase{"LongLetters", std::string(300, 'n'), "n"},
+                      // U+FB2C becomes three characters (each a "?") on the way to Mac OS Roman.
+                      FullAlbumCase{"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 254), "???"},
+                      FullAlbumCase{"Backslashes", std::string(200, '\\'), "\\\\"},
+                      // A letter and a combining accent become one character.
+                      FullAlbumCase{"DecomposedAccents", Repeat("e\xCC\x81", 300), "\x8E"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(BundleScripts, ANameThatGrowsInMacRomanIsCutToWhatTheReaderHolds) {
+  fake.album.tracks = {AlbumTrack(Repeat("\xEF\xAC\xAC", 254), 1, 61000), AlbumTrack("Short", 2, 62000)};
+  fake.current = 0;
+  EXPECT_EQ(ReadSongList(Run("Songlist.scpt", "tracksforcurrent")),
+            (std::vector<SongEntry>{{std::string(252, '?'), 1, "1:01"}, {"Short", 2, "1:02"}}));
+}
+
+TEST_F(BundleScripts, LongComposerIsCutToWhatItsReaderHolds) {
+  fake.album.tracks[1].composer = Repeat("\xC3\xA9", 20000);
+  const std::string answer = Run("iTunesControl.scpt", "composer");
+  EXPECT_EQ(answer, "\"" + std::string(255, '\x8E') + "\"");
+}
+
 // The bundle carries the scripts as last built, not as they were when its shared object was
 // last linked.
 TEST(BundleResources, AreTheLastBuiltOnes) {
@@ -320,6 +385,8 @@ std::vector<LongLyricsCase> LongLyricsCases() {
       // The reader drops the lyrics' own backslash with the escapes.
       {"EscapesCountTwice", quoted, std::string(40000, 'a') + "\"" + std::string(99999 - 2 - 40000 - 4, 'b')},
       {"AccentsAreOneByteEach", accents, std::string(60000, '\x8E')},
+      // Three characters of Mac OS Roman each: 33 333 of them fill the answer.
+      {"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 40000), std::string(3 * 33332, '?')},
   };
 }
 

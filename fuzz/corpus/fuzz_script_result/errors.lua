@@ -1,0 +1,2 @@
+function h() error({}) end
+function g() local t = setmetatable({}, {}) return t end
