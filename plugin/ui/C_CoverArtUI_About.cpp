@@ -1,0 +1,88 @@
+// The About window, the help page, the outside links (the maker's web page and two mails) and
+// the uninstaller, which removes the plug-in's files and settings and makes the host quit.
+#include <cstdio>
+#include <cstring>
+
+#include "plugin/platform/Utilities.h"
+#include "plugin/ui/C_CoverArtUI.h"
+#include "plugin/ui/Links.h"
+#include "toolbox/URLs.h"
+
+namespace {
+
+// Long enough for the help page's file URL with every byte of a long path encoded.
+constexpr std::size_t kURLCapacity = 3 * 1024 + 64;
+
+void Open(const char* url) { LaunchURL(url, long(std::strlen(url))); }
+
+// The bundle's help page in the user's browser, at the anchor `fragment` when it is not null.
+// A bundle without the page opens nothing.
+void OpenHelp(CFBundleRef bundle, const char* fragment) {
+  CFURLRef page = CFBundleCopyResourceURL(bundle, CFSTR("help"), CFSTR("html"), nullptr);
+  if (!page) return;
+  // The path as the file system has it (UTF-8 here): a file URL encodes those bytes, so that
+  // letters beyond ASCII reach the browser as they are in the folder's name.
+  UInt8 path[1024];
+  const bool havePath = CFURLGetFileSystemRepresentation(page, true, path, sizeof path);
+  CFRelease(page);
+  if (!havePath) return;
+  char url[kURLCapacity];
+  if (FileURLForPath(reinterpret_cast<const char*>(path), fragment, url, sizeof url)) Open(url);
+}
+
+}  // namespace
+
+void C_CoverArtUI::EggClick() {}
+
+void C_CoverArtUI::RenderAbout() { DisplayTime(); }
+
+// ---- the About window ----
+
+void C_CoverArtUI::About(bool show) {
+  if (!show) {
+    m_AboutWindow.Hide();
+    return;
+  }
+  if (!m_SetUpComplete) LateSetUp();
+  if (!m_LogoShown) LogoCD();
+  m_AboutWindow.Show();
+  m_AboutIcon.DrawOnWindow(m_AboutWindow.Port(), Point{0, 0});
+  // Frames go on while the About window is open, even with the view hidden.
+  m_PortSet = 1;
+}
+
+void C_CoverArtUI::AboutClick() { About(m_AboutWindow.IsHidden()); }
+
+// ---- help and links ----
+
+void C_CoverArtUI::Help() { OpenHelp(m_Bundle, nullptr); }
+
+void C_CoverArtUI::HelpPrefs() { OpenHelp(m_Bundle, "preferences"); }
+
+void C_CoverArtUI::Website() { Open(kMakerWebPage); }
+
+void C_CoverArtUI::EmailUs() {
+  char url[kURLCapacity];
+  if (MailURL(kMakerFeedbackAddress, "Marlivo-2.2", nullptr, url, sizeof url)) Open(url);
+}
+
+void C_CoverArtUI::SendToAFriend() {
+  char body[512];
+  std::snprintf(body, sizeof body, "Marlivo is a cool way to view your iTunes music collection.\rCheck it out!\r%s",
+                kMakerDownload);
+  char url[kURLCapacity];
+  if (MailURL("", "Marlivo-2.2 Plug-in for iTunes", body, url, sizeof url)) Open(url);
+}
+
+// ---- the uninstaller ----
+
+void C_CoverArtUI::UnInstallClick() {
+  ShowSheetWindow(m_UnInstallWindow.WinRef(), m_PreferencesWindow.WinRef());
+}
+
+void C_CoverArtUI::UnInstallCancel() { HideSheetWindow(m_UnInstallWindow.WinRef()); }
+
+void C_CoverArtUI::ClearPrefsClick() {
+  HideSheetWindow(m_UnInstallWindow.WinRef());
+  ClearAllPreferences();
+}
