@@ -137,8 +137,11 @@ TEST_P(FontPopup, TheCapitalsItemTogglesAndTheFontStays) {
   EXPECT_EQ(Checked(PopupMenu(popup), 1), text->AllCapsOn());
   EXPECT_EQ(Checked(c.menu, 1), text->AllCapsOn());
   EXPECT_TRUE(Checked(c.menu, c.fontItem));
-  if (c.rebuildsScreenText) EXPECT_EQ(ui->updateScreenText, screenTexts + 1);
-  else EXPECT_EQ(ui->updateCDText, caseTexts + 1);
+  if (c.rebuildsScreenText) {
+    EXPECT_EQ(ui->updateScreenText, screenTexts + 1);
+  } else {
+    EXPECT_EQ(ui->updateCDText, caseTexts + 1);
+  }
 
   // And back.
   popup.SetValue(1);

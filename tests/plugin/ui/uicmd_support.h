@@ -295,8 +295,8 @@ class UIProbe : public C_CoverArtUI {
     m_Track.Init(&record);
   }
 
-  static unsigned long Code(const char* s) {
-    return (unsigned long)((UInt8(s[0]) << 24) | (UInt8(s[1]) << 16) | (UInt8(s[2]) << 8) | UInt8(s[3]));
+  static OSType Code(const char* s) {
+    return (OSType(UInt8(s[0])) << 24) | (OSType(UInt8(s[1])) << 16) | (OSType(UInt8(s[2])) << 8) | OSType(UInt8(s[3]));
   }
 
  private:
