@@ -16,9 +16,13 @@
 
 #include "player/PlayerApp.h"
 #include "player/library/LibraryScanner.h"
+#include "player/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
+#include "toolbox/CarbonEvents.h"
 #include "toolbox/Events.h"
 #include "toolbox/HostPort.h"
+#include "toolbox/HostWindow.h"
+#include "toolbox/Menus.h"
 #include "toolbox/Timing.h"
 
 namespace player {
@@ -42,14 +46,8 @@ UInt8 CharCode(const QKeyEvent* event) {
   return 0;
 }
 
-EventModifiers Modifiers(Qt::KeyboardModifiers m) {
-  EventModifiers out = 0;
-  if (m & Qt::ShiftModifier) out |= shiftKey;
-  if (m & Qt::ControlModifier) out |= cmdKey;
-  if (m & Qt::AltModifier) out |= optionKey;
-  if (m & Qt::MetaModifier) out |= controlKey;
-  return out;
-}
+// The same modifier bits as the toolbox's window events carry.
+EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
 
 QString TimeText(UInt32 ms) {
   const UInt32 seconds = ms / 1000;
@@ -156,6 +154,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     Track updated;
     if (current && ReadTrack(current->path, &updated)) m_App.playback().TrackDataChanged(updated);
   });
+  controls->addSeparator();
+  // Quitting and full screen go through the plug-in's command handlers first, as the host's
+  // own commands do; HandleHostCommand carries them out when nobody takes them.
+  controls->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this,
+                      [] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
   QMenu* visualizer = menuBar()->addMenu("&Visualizer");
   m_VisualizerAction = visualizer->addAction("Show Visualizer");
   m_VisualizerAction->setCheckable(true);
@@ -165,7 +168,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
           [this](bool checked) { m_App.session().ShowVisualizer(checked); });
   visualizer->addAction("Visualizer Options...", this, [this] { m_App.host().Configure(); });
   visualizer->addAction("Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F), this,
-                        [this] { m_App.session().FullScreen(!m_App.visualizer().fullScreen()); });
+                        [] { ProcessHostCommand(FOUR_CHAR_CODE("full")); });
   QAction* small = visualizer->addAction("Small Player");
   small->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
   connect(small, &QAction::triggered, this, [this] { m_App.session().SmallWindow(!m_App.session().smallWindow()); });
@@ -182,6 +185,14 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     ScenarioMouse(int(what), x, y, clicks);
   };
   target.windowWheel = [this](int x, int y, int steps) { ScenarioWheel(x, y, steps); };
+  target.windowKey = [this](const std::string& name, unsigned modifiers) {
+    if (m_HostWindow) SendWindowKey(m_HostWindow, name, modifiers);
+  };
+  // The plug-in's menus go into this menu bar, and commands nobody handles come back here.
+  toolbox::SetHostMenuBar(menuBar());
+  toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(m_App, command.commandID); });
+  // Nobody is there to choose from a pop-up menu while a scenario runs.
+  if (m_App.hasScenario()) toolbox::SetPopUpMenuChooser([](OpaqueMenuRef*, Point) { return UInt16(0); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
@@ -201,7 +212,12 @@ MainWindow::~MainWindow() {
   target.windowResize = nullptr;
   target.windowMouse = nullptr;
   target.windowWheel = nullptr;
+  target.windowKey = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
+  toolbox::SetCommandFallback(nullptr);
+  toolbox::SetPopUpMenuChooser(nullptr);
+  toolbox::SetHostMenuBar(nullptr);
+  DisposeWindow(m_HostWindow);
 }
 
 void MainWindow::SelectView(int view) {
@@ -229,28 +245,14 @@ void MainWindow::SetSmallForm(bool on) {
   }
 }
 
+// Scenario input goes to the window's QWindow, as the window system's would, and from there to
+// the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  using Mouse = ScenarioTarget::Mouse;
-  const Mouse kind = Mouse(what);
-  const QPointF local(x, y);
-  const QPointF global = m_View->mapToGlobal(local.toPoint());
-  const bool secondary = kind == Mouse::SecondaryDown || kind == Mouse::SecondaryUp;
-  const Qt::MouseButton button = kind == Mouse::Move ? Qt::NoButton : secondary ? Qt::RightButton : Qt::LeftButton;
-  QEvent::Type type = QEvent::MouseMove;
-  if (kind == Mouse::Down || kind == Mouse::SecondaryDown)
-    type = clickCount > 1 ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
-  else if (kind == Mouse::Up || kind == Mouse::SecondaryUp)
-    type = QEvent::MouseButtonRelease;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
-  QMouseEvent event(type, local, global, button, held, Qt::NoModifier);
-  QCoreApplication::sendEvent(m_View, &event);
+  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {
-  const QPointF local(x, y);
-  QWheelEvent event(local, m_View->mapToGlobal(local.toPoint()), QPoint(), QPoint(0, steps * 120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QCoreApplication::sendEvent(m_View, &event);
+  SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
 }
 
 int MainWindow::ViewButtonX(int windowWidth, int view) {
@@ -271,6 +273,8 @@ void MainWindow::PlaceViewButtons() {
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   m_App.visualizer().SetAreaSize(m_View->width(), m_View->height());
+  // Before the plug-in first hears of the port, so that it finds the window behind it.
+  if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
   m_App.visualizer().Show();
   m_View->setFocus();
 }

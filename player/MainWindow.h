@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "toolbox/MacTypes.h"
+#include "toolbox/MacWindows.h"
 
 namespace player {
 
@@ -35,6 +36,10 @@ class MainWindow : public QMainWindow {
  public:
   explicit MainWindow(PlayerApp& app);
   ~MainWindow() override;
+
+  // The window as the plug-in sees it: a toolbox window whose port is the visualizer's (the
+  // window's content, bar included); null until first shown.
+  WindowRef toolboxWindow() const { return m_HostWindow; }
 
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
@@ -76,6 +81,7 @@ class MainWindow : public QMainWindow {
   bool m_SmallForm = false;
   QSize m_SizeBeforeSmallForm;
   QAction* m_VisualizerAction = nullptr;
+  WindowRef m_HostWindow = nullptr;
 };
 
 }  // namespace player

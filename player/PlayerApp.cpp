@@ -8,9 +8,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "player/HeadlessWindow.h"
 #include "player/MainWindow.h"
+#include "player/WindowInput.h"
 #include "player/library/LibraryScanner.h"
 #include "player/scenario/PlayerScenarioTarget.h"
+#include "toolbox/CarbonEvents.h"
+#include "toolbox/HostWindow.h"
 #include "toolbox/Timing.h"
 
 namespace player {
@@ -102,6 +106,19 @@ int PlayerApp::RunHeadless() {
     return 1;
   }
   m_Visualizer.SetAreaSize(m_Options.width, m_Options.height);
+  // The plug-in finds, queries and clicks a window as in a windowed run; scenario input goes
+  // through it, commands nobody handles come back to the player, and no pop-up menu waits
+  // for a choice nobody can make.
+  HeadlessWindow window(*m_Session, m_Visualizer, *m_Target);
+  toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(*this, command.commandID); });
+  toolbox::SetPopUpMenuChooser([](OpaqueMenuRef*, Point) { return UInt16(0); });
+  // However the run ends, nothing is left pointing at this run.
+  struct Unhook {
+    ~Unhook() {
+      toolbox::SetCommandFallback(nullptr);
+      toolbox::SetPopUpMenuChooser(nullptr);
+    }
+  } unhook;
   m_Visualizer.Show();
   if (hasScenario()) {
     // Frames come from the steps; captures only from the capture steps.

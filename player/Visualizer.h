@@ -42,6 +42,8 @@ class Visualizer {
   void SetPresentedCallback(std::function<void()> callback);
 
   CGrafPtr port() const;
+  // The port of the window (not of full screen); null until the area has a size.
+  CGrafPtr windowPort() const { return m_WindowPort; }
   Rect drawRect() const;
   // The visualizer area of what the plug-in last presented.
   QImage Picture() const;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "toolbox/Timing.h"
 #include "toolbox/WindowsImpl.h"
@@ -31,6 +32,20 @@ struct OpaqueEventHandlerCallRef {
   std::size_t next;
   bool passedOn;
 };
+
+namespace {
+
+// The handler records that exist: a reference to one that went with its target (a disposed
+// window) is refused instead of followed.
+std::set<const OpaqueEventHandlerRef*>& LiveHandlers() {
+  static std::set<const OpaqueEventHandlerRef*> live;
+  return live;
+}
+
+}  // namespace
+
+OpaqueEventHandlerRef::OpaqueEventHandlerRef() { LiveHandlers().insert(this); }
+OpaqueEventHandlerRef::~OpaqueEventHandlerRef() { LiveHandlers().erase(this); }
 
 OpaqueEventTargetRef::~OpaqueEventTargetRef() {
   for (auto& handler : handlers) {
@@ -263,7 +278,7 @@ OSStatus InstallEventHandler(EventTargetRef target, EventHandlerUPP proc, UInt32
 }
 
 OSStatus RemoveEventHandler(EventHandlerRef handler) {
-  if (!handler) return paramErr;
+  if (!handler || !LiveHandlers().count(handler)) return paramErr;
   handler->removed = true;
   OpaqueEventTargetRef* target = handler->target;
   if (!target) return noErr;
@@ -276,7 +291,7 @@ OSStatus RemoveEventHandler(EventHandlerRef handler) {
 }
 
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, UInt32 typeCount, const EventTypeSpec* types) {
-  if (!handler || handler->removed || (typeCount && !types)) return paramErr;
+  if (!handler || !LiveHandlers().count(handler) || handler->removed || (typeCount && !types)) return paramErr;
   handler->types.insert(handler->types.end(), types, types + typeCount);
   return noErr;
 }

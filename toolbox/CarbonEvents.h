@@ -187,6 +187,7 @@ inline OSStatus InstallApplicationEventHandler(EventHandlerUPP handler, UInt32 t
                                                void* userData, EventHandlerRef* outRef) {
   return InstallEventHandler(GetApplicationEventTarget(), handler, typeCount, types, userData, outRef);
 }
+// paramErr for a handler that is gone already (with its window, say).
 OSStatus RemoveEventHandler(EventHandlerRef handler);
 OSStatus AddEventTypesToHandler(EventHandlerRef handler, UInt32 typeCount, const EventTypeSpec* types);
 // Inside a handler: runs the handlers after this one (and the application target's); their

@@ -149,11 +149,35 @@ void SetValue(ControlRef c, SInt32 value) {
   }
 }
 
+}  // namespace
+
+// Buttons, group boxes and actions take '&' as the mark of a keyboard shortcut; control and
+// menu texts are plain, so an ampersand is doubled on the way in and single marks dropped on
+// the way out.
+QString toolbox::WithoutMnemonics(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+        out += QLatin1Char('&');
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+QString toolbox::WithMnemonicsEscaped(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+namespace {
+
 bool TextOf(QWidget* w, QString* text) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) *text = e->text();
   else if (auto* l = qobject_cast<QLabel*>(w)) *text = l->text();
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) *text = b->text();
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) *text = g->title();
+  else if (auto* b = qobject_cast<QAbstractButton*>(w)) *text = toolbox::WithoutMnemonics(b->text());
+  else if (auto* g = qobject_cast<QGroupBox*>(w)) *text = toolbox::WithoutMnemonics(g->title());
   else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) *text = p->toPlainText();
   else if (auto* t = qobject_cast<QTextEdit*>(w)) *text = t->toPlainText();
   else return false;
@@ -161,13 +185,23 @@ bool TextOf(QWidget* w, QString* text) {
 }
 
 bool SetTextOf(QWidget* w, const QString& text) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-  else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setPlainText(text);
-  else if (auto* t = qobject_cast<QTextEdit*>(w)) t->setPlainText(text);
-  else return false;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(text);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    // Text such as "<Untitled>" is text, not markup.
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(toolbox::WithMnemonicsEscaped(text));
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(toolbox::WithMnemonicsEscaped(text));
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
+    p->setPlainText(text);
+  } else if (auto* t = qobject_cast<QTextEdit*>(w)) {
+    t->setPlainText(text);
+  } else {
+    return false;
+  }
   return true;
 }
 

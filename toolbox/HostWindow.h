@@ -9,6 +9,7 @@
 #include "toolbox/MacWindows.h"
 
 class QMenuBar;
+class QKeyEvent;
 class QMenu;
 class QWidget;
 struct HICommand;
@@ -26,6 +27,16 @@ WindowRef WindowOfWidget(const QWidget* widget);
 WindowRef NewHostWindow(QWidget* window, QWidget* content, CGrafPtr port);
 // The host gave the window a new port (full screen and back).
 void SetHostWindowPort(WindowRef window, CGrafPtr port);
+// A headless host's window counts as shown (IsWindowVisible, FrontWindow, synthetic events)
+// without ever being mapped.
+void SetWindowShownOffscreen(WindowRef window, bool shown);
+
+// Sends the key as the keyboard event the window's target gets for a key typed into it (and
+// nothing else: Qt does not see it).  True when a handler took it.
+bool DispatchKey(WindowRef window, const QKeyEvent& event);
+// Headless runs have no pointer: GetMouse, GetGlobalMouse and Button answer from the last mouse
+// event delivered to a toolbox window instead of asking the window system.
+void SetMouseFromEventsOnly(bool on);
 
 // Qt's keyboard modifiers as Carbon modifier bits: Shift is shiftKey, Ctrl controlKey, Alt
 // optionKey and Meta cmdKey.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "toolbox/Displays.h"
 #include "toolbox/HostPort.h"
 #include "toolbox/HostWindow.h"
 #include "toolbox/QuickDraw.h"
@@ -79,7 +80,8 @@ Qt::WindowFlags FlagsForClass(WindowClass windowClass) {
 
 bool IsFloating(WindowRef w) {
   return w->group == &FloatingGroup() || w->windowClass == kFloatingWindowClass ||
-         w->windowClass == kUtilityWindowClass || w->windowClass == kToolbarWindowClass;
+         w->windowClass == kUtilityWindowClass || w->windowClass == kToolbarWindowClass ||
+         w->windowClass == kOverlayWindowClass;
 }
 
 // Lays out a hidden window's children for its present size: Qt does so only when it is shown,
@@ -143,6 +145,8 @@ std::vector<WindowRef>& AllWindows() {
   static std::vector<WindowRef> windows;
   return windows;
 }
+
+bool IsShown(WindowRef w) { return IsKnownWindow(w) && w->widget && (w->widget->isVisible() || w->shownOffscreen); }
 
 bool IsKnownWindow(WindowRef window) {
   if (!window) return false;
@@ -217,6 +221,10 @@ WindowRef NewHostWindow(QWidget* window, QWidget* content, CGrafPtr port) {
   AllWindows().insert(AllWindows().begin(), w);
   WatchWindow(w);
   return w;
+}
+
+void SetWindowShownOffscreen(WindowRef window, bool shown) {
+  if (IsKnownWindow(window)) window->shownOffscreen = shown;
 }
 
 void SetHostWindowPort(WindowRef window, CGrafPtr port) {
@@ -330,7 +338,7 @@ void HideWindow(WindowRef w) {
   if (toolbox::IsKnownWindow(w) && w->widget) w->widget->hide();
 }
 
-Boolean IsWindowVisible(WindowRef w) { return toolbox::IsKnownWindow(w) && w->widget && w->widget->isVisible(); }
+Boolean IsWindowVisible(WindowRef w) { return toolbox::IsShown(w); }
 
 OSStatus SetWindowAlpha(WindowRef w, float alpha) {
   if (!toolbox::IsKnownWindow(w)) return paramErr;
@@ -466,13 +474,13 @@ OSStatus GetWindowClass(WindowRef w, WindowClass* windowClass) {
 
 WindowRef FrontWindow() {
   for (WindowRef w : toolbox::AllWindows())
-    if (w->widget && w->widget->isVisible()) return w;
+    if (toolbox::IsShown(w)) return w;
   return nullptr;
 }
 
 WindowRef FrontNonFloatingWindow() {
   for (WindowRef w : toolbox::AllWindows())
-    if (w->widget && w->widget->isVisible() && !IsFloating(w)) return w;
+    if (toolbox::IsShown(w) && !IsFloating(w)) return w;
   return nullptr;
 }
 
@@ -524,5 +532,34 @@ OSStatus HideSheetWindow(WindowRef sheet) {
   if (!toolbox::IsKnownWindow(sheet) || !sheet->widget) return paramErr;
   sheet->widget->hide();
   sheet->sheetParent = nullptr;
+  return noErr;
+}
+
+OSStatus GetWindowGreatestAreaDevice(WindowRef w, WindowRegionCode region, GDHandle* outDevice, Rect* outDeviceRect) {
+  if (!toolbox::IsKnownWindow(w)) return paramErr;
+  Rect bounds{0, 0, 0, 0};
+  if (GetWindowBounds(w, region, &bounds) != noErr) GetWindowBounds(w, kWindowStructureRgn, &bounds);
+  // One handle per display, stable for the life of the process.
+  static GDevice* devices[16] = {};
+  CGDirectDisplayID displays[16];
+  CGDisplayCount count = 0;
+  CGGetActiveDisplayList(16, displays, &count);
+  CGDirectDisplayID best = CGMainDisplayID();
+  long bestArea = -1;
+  for (CGDisplayCount i = 0; i < count; ++i) {
+    const CGRect d = CGDisplayBounds(displays[i]);
+    const long width = std::min<long>(bounds.right, long(d.origin.x + d.size.width)) - std::max<long>(bounds.left, long(d.origin.x));
+    const long height = std::min<long>(bounds.bottom, long(d.origin.y + d.size.height)) - std::max<long>(bounds.top, long(d.origin.y));
+    const long area = width > 0 && height > 0 ? width * height : 0;
+    if (area > bestArea && area > 0) {
+      bestArea = area;
+      best = displays[i];
+    }
+  }
+  const CGRect d = CGDisplayBounds(best);
+  if (outDeviceRect)
+    *outDeviceRect = Rect{Clamp16(int(d.origin.y)), Clamp16(int(d.origin.x)), Clamp16(int(d.origin.y + d.size.height)),
+                          Clamp16(int(d.origin.x + d.size.width))};
+  if (outDevice) *outDevice = &devices[std::min<CGDirectDisplayID>(best, 15)];
   return noErr;
 }

@@ -5,6 +5,7 @@
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/MacTypes.h"
 #include "toolbox/Nibs.h"
+#include "toolbox/QuickDraw.h"
 
 struct OpaqueWindowPtr;
 using WindowRef = OpaqueWindowPtr*;
@@ -119,3 +120,8 @@ WindowGroupRef GetWindowGroup(WindowRef window);
 // Sheets: the sheet window is shown attached to its parent and in front of it.
 OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent);
 OSStatus HideSheetWindow(WindowRef sheet);
+
+// The display that shows most of the window's region, and its bounds (global coordinates).
+// A window on no display gets the main one.
+OSStatus GetWindowGreatestAreaDevice(WindowRef window, WindowRegionCode region, GDHandle* outDevice,
+                                     Rect* outDeviceRect);

@@ -385,7 +385,8 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar) {
 
 OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text) {
   const QString value = QString::fromStdString(Utf8(text));
-  if (QAction* action = Item(menu, item)) action->setText(value);
+  // An action's '&' marks a keyboard shortcut; an item's text is plain.
+  if (QAction* action = Item(menu, item)) action->setText(toolbox::WithMnemonicsEscaped(value));
   else if (QComboBox* combo = Combo(menu, item)) combo->setItemText(item - 1, value);
   else return menuItemNotFoundErr;
   return noErr;
@@ -395,7 +396,7 @@ OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRe
   if (!outText) return paramErr;
   *outText = nullptr;
   QString value;
-  if (QAction* action = Item(menu, item)) value = action->text();
+  if (QAction* action = Item(menu, item)) value = toolbox::WithoutMnemonics(action->text());
   else if (QComboBox* combo = Combo(menu, item)) value = combo->itemText(item - 1);
   else return menuItemNotFoundErr;
   *outText = CFStringCreateWithCString(nullptr, value.toUtf8().constData(), kCFStringEncodingUTF8);

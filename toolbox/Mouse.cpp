@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "toolbox/HostWindow.h"
 #include "toolbox/MacWindows.h"
 #include "toolbox/QuickDraw.h"
 #include "toolbox/WindowsImpl.h"
@@ -14,10 +15,12 @@ namespace {
 Qt::MouseButtons g_buttons = Qt::NoButton;
 QPointF g_lastAt;
 bool g_cursorHidden = false;
+bool g_eventsOnly = false;
 
 QPoint GlobalMouse() {
-  // Without a window system (tests without a display) the last mouse event is all there is.
-  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return g_lastAt.toPoint();
+  // Without a window system, or without a pointer of its own (headless runs), the last mouse
+  // event is all there is.
+  if (g_eventsOnly || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return g_lastAt.toPoint();
   return QCursor::pos();
 }
 
@@ -32,6 +35,8 @@ void NoteMouseButtons(Qt::MouseButtons buttons, QPointF global) {
 
 bool IsCursorHidden() { return g_cursorHidden; }
 
+void SetMouseFromEventsOnly(bool on) { g_eventsOnly = on; }
+
 }  // namespace toolbox
 
 void GetGlobalMouse(Point* globalMouse) {
@@ -40,17 +45,41 @@ void GetGlobalMouse(Point* globalMouse) {
   *globalMouse = Point{SInt16(p.y()), SInt16(p.x())};
 }
 
+namespace {
+
+// Where the current port's coordinates start, in global coordinates.
+Point PortOrigin() {
+  GrafPtr port = nullptr;
+  GetPort(&port);
+  Rect content{0, 0, 0, 0};
+  if (WindowRef window = GetWindowFromPort(port)) GetWindowBounds(window, kWindowGlobalPortRgn, &content);
+  return Point{content.top, content.left};
+}
+
+}  // namespace
+
 void GetMouse(Point* mouseLoc) {
   if (!mouseLoc) return;
   GetGlobalMouse(mouseLoc);
-  GrafPtr port = nullptr;
-  GetPort(&port);
-  if (WindowRef window = GetWindowFromPort(port)) {
-    Rect content;
-    GetWindowBounds(window, kWindowGlobalPortRgn, &content);
-    mouseLoc->h = SInt16(mouseLoc->h - content.left);
-    mouseLoc->v = SInt16(mouseLoc->v - content.top);
-  }
+  GlobalToLocal(mouseLoc);
+}
+
+void GlobalToLocal(Point* point) {
+  if (!point) return;
+  const Point origin = PortOrigin();
+  point->h = SInt16(point->h - origin.h);
+  point->v = SInt16(point->v - origin.v);
+}
+
+void LocalToGlobal(Point* point) {
+  if (!point) return;
+  const Point origin = PortOrigin();
+  point->h = SInt16(point->h + origin.h);
+  point->v = SInt16(point->v + origin.v);
+}
+
+Boolean PtInRect(Point point, const Rect* rect) {
+  return rect && point.h >= rect->left && point.h < rect->right && point.v >= rect->top && point.v < rect->bottom;
 }
 
 Boolean Button() { return (g_buttons & Qt::LeftButton) != 0; }

@@ -1,5 +1,6 @@
 // The mouse as the program sees it: where it is (local to the current port or global),
-// whether its button is down, and the cursor's visibility.
+// whether its button is down, the cursor's visibility, and points between global and port
+// coordinates.
 #pragma once
 
 #include "toolbox/MacTypes.h"
@@ -18,6 +19,13 @@ Boolean StillDown();
 void HideCursor();
 void ShowCursor();
 void InitCursor();
+
+// Global to the current port's coordinates and back: for a window's port, relative to the
+// window's content; other ports are global already.
+void GlobalToLocal(Point* point);
+void LocalToGlobal(Point* point);
+// The point lies in the rectangle: top and left inclusive, bottom and right exclusive.
+Boolean PtInRect(Point point, const Rect* rect);
 
 namespace toolbox {
 bool IsCursorHidden();

@@ -1,6 +1,7 @@
 // Preferences domains in memory, stored as property-list files: a <dict> of keys with
 // <integer>, <real>, <true/>, <false/> and <string> values, written through QSaveFile (a
-// temporary file renamed over the old one).
+// temporary file renamed over the old one).  Keys and strings keep every character: carriage
+// returns as character references, text with characters XML cannot hold as base64.
 #include "toolbox/Preferences.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,9 @@ std::string ConfigFolder() {
   return std::string(home && home[0] ? home : ".") + "/.config";
 }
 
+std::string ReadText(QXmlStreamReader& xml);
+void WriteText(QXmlStreamWriter& xml, const char* tag, const std::string& utf8);
+
 // Reads the file into the domain; a damaged file is told once and read as empty.
 void Load(Domain& d) {
   d.loaded = true;
@@ -121,7 +125,7 @@ void Load(Domain& d) {
       break;
     }
     if (name == u"key") {
-      key = xml.readElementText().toStdString();
+      key = ReadText(xml);
       haveKey = true;
       continue;
     }
@@ -143,7 +147,7 @@ void Load(Domain& d) {
       xml.skipCurrentElement();
     } else if (name == u"string") {
       v.kind = Value::String;
-      v.text = xml.readElementText().toStdString();
+      v.text = ReadText(xml);
     } else {
       problem = "a value of kind <" + name.toString().toStdString() + "> for \"" + key + "\"";
       break;
@@ -191,12 +195,12 @@ bool Store(Domain& d) {
   xml.writeAttribute("version", "1.0");
   xml.writeStartElement("dict");
   for (const auto& [key, v] : d.values) {
-    xml.writeTextElement("key", QString::fromStdString(key));
+    WriteText(xml, "key", key);
     switch (v.kind) {
       case Value::Integer: xml.writeTextElement("integer", QString::number(v.integer)); break;
       case Value::Real: xml.writeTextElement("real", QString::number(v.real, 'g', 17)); break;
       case Value::Boolean: xml.writeEmptyElement(v.integer ? "true" : "false"); break;
-      case Value::String: xml.writeTextElement("string", QString::fromStdString(v.text)); break;
+      case Value::String: WriteText(xml, "string", v.text); break;
     }
   }
   xml.writeEndElement();
@@ -211,6 +215,41 @@ bool Store(Domain& d) {
   d.damaged = false;
   Reported().erase(d.path);
   return true;
+}
+
+// XML drops carriage returns on reading and cannot carry most control characters at all: a
+// carriage return is written as a character reference, and text with characters XML cannot
+// hold is written as base64 of its UTF-8 bytes.
+bool XmlCanHold(const QString& text) {
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF) return false;
+    if (c.isSurrogate()) continue;  // pairs are fine; QString::fromStdString made them from valid UTF-8
+  }
+  return true;
+}
+
+void WriteText(QXmlStreamWriter& xml, const char* tag, const std::string& utf8) {
+  const QString text = QString::fromStdString(utf8);
+  xml.writeStartElement(tag);
+  if (!XmlCanHold(text)) {
+    xml.writeAttribute("encoding", "base64");
+    xml.writeCharacters(QString::fromLatin1(QByteArray::fromStdString(utf8).toBase64()));
+  } else {
+    const QStringList lines = text.split(QLatin1Char('\r'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (i > 0) xml.writeEntityReference("#13");
+      xml.writeCharacters(lines[i]);
+    }
+  }
+  xml.writeEndElement();
+}
+
+std::string ReadText(QXmlStreamReader& xml) {
+  const bool base64 = xml.attributes().value(QLatin1String("encoding")) == QLatin1String("base64");
+  const QString text = xml.readElementText();
+  if (base64) return QByteArray::fromBase64(text.toLatin1()).toStdString();
+  return text.toStdString();
 }
 
 Domain& DomainFor(CFStringRef applicationID) {

@@ -22,3 +22,10 @@ OSErr SetFrontProcess(const ProcessSerialNumber* psn) {
     }
   return noErr;
 }
+
+OSErr Gestalt(OSType selector, SInt32* response) {
+  if (!response) return paramErr;
+  if (selector != gestaltSystemVersion) return gestaltUndefSelectorErr;
+  *response = 0x1049;
+  return noErr;
+}

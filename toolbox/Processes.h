@@ -1,4 +1,4 @@
-// The program's own process: bringing it to the front.
+// The program's own process: bringing it to the front, and what the system says about itself.
 #pragma once
 
 #include "toolbox/MacTypes.h"
@@ -16,3 +16,9 @@ OSErr GetCurrentProcess(ProcessSerialNumber* psn);
 OSErr SetFrontProcess(const ProcessSerialNumber* psn);
 
 enum : OSErr { procNotFound = -600 };
+
+enum : OSType { gestaltSystemVersion = FOUR_CHAR_CODE("sysv") };
+enum : OSErr { gestaltUndefSelectorErr = -5551 };
+// gestaltSystemVersion answers 0x1049 (the system version the plug-in was made for, as BCD);
+// other selectors are undefined.
+OSErr Gestalt(OSType selector, SInt32* response);

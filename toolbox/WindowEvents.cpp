@@ -251,8 +251,13 @@ bool WindowWatcher::WheelEvent(QWheelEvent* event) {
   return handled;
 }
 
-bool WindowWatcher::KeyEvent(QKeyEvent* event) {
-  WindowRef w = m_Window;
+bool WindowWatcher::KeyEvent(QKeyEvent* event) { return toolbox::DispatchKey(m_Window, *event); }
+
+}  // namespace
+
+bool toolbox::DispatchKey(WindowRef w, const QKeyEvent& key) {
+  if (!toolbox::IsKnownWindow(w)) return false;
+  const QKeyEvent* event = &key;
   UInt32 kind = kEventRawKeyUp;
   if (event->type() == QEvent::KeyPress) kind = event->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown;
   const char character = char(CharacterCode(event));
@@ -265,11 +270,14 @@ bool WindowWatcher::KeyEvent(QKeyEvent* event) {
   return handled;
 }
 
-// A window shows what GL last presented in its port: in its "VIEW" area when it has one, else
-// over its whole content.  Before the first swap the window looks as its file draws it.
+namespace {
+
+// A window shows what was last presented in its port (a GL swap, a QuickDraw copy): in its
+// "VIEW" area when it has one, else over its whole content.  Until then it looks as its file
+// draws it.
 void WindowWatcher::Paint(QWidget* widget) {
   WindowRef w = m_Window;
-  if (toolbox::PortSwapCount(w->port) == 0) return;
+  if (!w->presented) return;
   QRect area = widget->rect();
   ControlRef view = nullptr;
   const ControlID viewID{FOUR_CHAR_CODE("VIEW"), 0};
@@ -305,7 +313,9 @@ void WatchWindow(WindowRef w) {
     if (w->content && w->content != w->widget) w->content->installEventFilter(watcher);
     if (w->ownsPort)
       SetPortPresentedCallback(w->port, [w] {
-        if (IsKnownWindow(w) && w->widget && w->widget->isVisible()) w->widget->update();
+        if (!IsKnownWindow(w)) return;
+        w->presented = true;
+        if (w->widget && w->widget->isVisible()) w->widget->update();
       });
   }
   if (!w->windowFiltered && w->widget->windowHandle()) {

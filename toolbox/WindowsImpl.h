@@ -13,6 +13,10 @@
 #include "toolbox/MacWindows.h"
 
 struct OpaqueEventHandlerRef {
+  OpaqueEventHandlerRef();
+  ~OpaqueEventHandlerRef();
+  OpaqueEventHandlerRef(const OpaqueEventHandlerRef&) = delete;
+  OpaqueEventHandlerRef& operator=(const OpaqueEventHandlerRef&) = delete;
   OpaqueEventTargetRef* target = nullptr;  // null once the target has gone
   EventHandlerUPP proc = nullptr;
   void* userData = nullptr;
@@ -61,10 +65,16 @@ struct OpaqueWindowPtr {
   std::map<const QWidget*, std::unique_ptr<OpaqueControlRef>> controls;
   QObject* widgetFilter = nullptr;
   bool windowFiltered = false;  // the filter also watches the widget's QWindow
+  // Something was presented in the window's port (a swap, or QuickDraw flushing a copy).
+  bool presented = false;
+  // A host window of a headless run: never mapped, yet shown as far as the program knows.
+  bool shownOffscreen = false;
 };
 
 namespace toolbox {
 
+// Shown on the screen, or shown offscreen.
+bool IsShown(WindowRef window);
 // Every window, front to back as the program brought them forward.
 std::vector<WindowRef>& AllWindows();
 bool IsKnownWindow(WindowRef window);
@@ -94,6 +104,9 @@ OSStatus SendCommand(const HICommand& command, EventTargetRef target);
 MenuRef PopupMenuOf(QWidget* comboBox);
 // Sends `event` to the window's target; true when a handler took it.
 bool SendToWindow(WindowRef window, EventRef event);
+// Plain text in and out of widgets that take '&' as a shortcut mark.
+QString WithoutMnemonics(const QString& text);
+QString WithMnemonicsEscaped(QString text);
 // While held, events posted to the main queue wait even when Qt's events are processed.
 void HoldEventDelivery(bool hold);
 // The mouse buttons held and where the mouse is, as the last mouse event said.

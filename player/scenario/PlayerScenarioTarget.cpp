@@ -78,6 +78,7 @@ void PlayerScenarioTarget::Key(const std::string& name, unsigned modifiers) {
   record.when = m_Ticks / 2;
   record.modifiers = Modifiers(modifiers);
   m_Host.Event(record);
+  if (windowKey) windowKey(name, modifiers);
   // Then the player's own keys, as its window handles them.
   if (modifiers != 0) return;
   if (name == "space") m_Session.playback().PlayPause();

@@ -26,6 +26,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   // Set by the window: mouse and wheel events delivered to its visualizer view as well.
   std::function<void(Mouse what, int x, int y, int clickCount)> windowMouse;
   std::function<void(int x, int y, int steps)> windowWheel;
+  // Set by the window: a key as the window's own keyboard event, for the plug-in's handlers.
+  std::function<void(const std::string& name, unsigned modifiers)> windowKey;
   // Relative capture names go here (empty: the current folder).
   std::string captureDir;
 

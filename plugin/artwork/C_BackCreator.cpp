@@ -2,6 +2,8 @@
 // the texture's width or the block fills 80 % of its height, centred, optionally blurred.
 #include "plugin/artwork/C_BackCreator.h"
 
+#include "plugin/platform/Utilities.h"
+
 namespace {
 
 // The blur kernel for text of native size `size`: wide kernels for large text, narrow ones
@@ -34,6 +36,16 @@ void C_BackCreator::BlurText(bool on) { m_BlurText = on; }
 
 int C_BackCreator::BlurKernel(float nativeSize) { return KernelForSize(nativeSize); }
 
+float C_BackCreator::FitWidth(float size, float width, float length, float border) {
+  // Scaling by width / length grows the border with the text, so a long line would end up
+  // wider than the texture and lose its end; such a line is sized so that its text, between
+  // the borders, fills the width inside them.
+  float fitted = size * width / length;
+  const float text = length - 2 * border;
+  if (text > 0) fitted = Min(fitted, size * (width - 2 * border) / text);
+  return fitted;
+}
+
 void C_BackCreator::CreateBackCover() {
   C_TextBlock& block = m_SongList;
   if (block.NumLines() == 0) {
@@ -51,7 +63,7 @@ void C_BackCreator::CreateBackCover() {
   // A block at least 1.25 times as long as high fills the width; any other fills 80 % of the
   // height.  Either way it fits the full width and 80 % of the height.
   if (L > 0 && h / 0.8f <= L)
-    size = n * W / L;
+    size = FitWidth(n, W, L, float(block.Border()));
   else if (h > 0)
     size = 0.8f * n * H / h;
   block.NativeSize(size);

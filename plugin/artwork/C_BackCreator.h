@@ -26,6 +26,10 @@ class C_BackCreator {
   // above 60, 9 above 30, 7 above 15, 5 above 5, and 0 (no blur) for smaller text.  The front
   // cover's text uses the same table.
   static int BlurKernel(float nativeSize);
+  // The native size at which a block measuring `length` pixels (borders included) at `size`
+  // fills `width`: width / length times the size, but never so large that the text between
+  // the unscaled borders runs past the width.  The front cover's text uses the same rule.
+  static float FitWidth(float size, float width, float length, float border);
 
  private:
   C_TextBlock m_SongList;

@@ -85,6 +85,9 @@ Vec3 C_FrontCreator::ColorForString(const char* text) {
 void C_FrontCreator::BlurText(bool on) { m_BlurText = on; }
 
 void C_FrontCreator::CreateFrontCover() {
+  // The text is uploaded before the canvas is drawn; the canvas's context is the one to do it
+  // in, whatever context the caller left current (or none).
+  if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
   C_TextBlock& block = m_ArtistAlbum;
   const float W = float(block.Texture()->Width());
   block.NativeSize(42);
@@ -92,7 +95,7 @@ void C_FrontCreator::CreateFrontCover() {
   block.Justify(2);
   // The longest line fills the texture's width, and the block renders one to one.
   const float L = float(block.Length());
-  const float size = L > 0 ? W * n / L : n;
+  const float size = L > 0 ? C_BackCreator::FitWidth(n, W, L, float(block.Border())) : n;
   block.NativeSize(size);
   block.RenderSize(size);
   if (!m_BlurText) {

@@ -21,6 +21,12 @@ std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
 
 ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs) {
   QProcess process;
+  // The player's and the plug-in's settings go to the build tree, never to the real home folder.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString config = QString::fromStdString(BuildDir() + "/test-output/config-home");
+  QDir().mkpath(config);
+  environment.insert("XDG_CONFIG_HOME", config);
+  process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
   ProcessResult result;
   if (!process.waitForStarted(10000)) {

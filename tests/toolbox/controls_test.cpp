@@ -105,6 +105,20 @@ TEST_F(Controls, TextIsCFStringData) {
   ASSERT_EQ(SetControlData(Find("BUTN"), 0, kControlEditTextCFStringTag, sizeof roman, &roman), noErr);
   CFRelease(roman);
   EXPECT_EQ(Widget<QPushButton>("button")->text().toStdString(), "Caf\u00e9");
+  // Text is plain: no keyboard-shortcut marks, no markup.
+  for (const char* signature : {"BUTN", "SLDR"}) {
+    ControlRef control = signature[0] == 'B' ? Find("BUTN") : Find("SLDR", 1);
+    CFStringRef plain = CFStringCreateWithCString(nullptr, "Rock & Roll <b>", kCFStringEncodingMacRoman);
+    SetControlData(control, 0, kControlEditTextCFStringTag, sizeof plain, &plain);
+    CFRelease(plain);
+    CFStringRef back = nullptr;
+    GetControlData(control, 0, kControlEditTextCFStringTag, sizeof back, &back, nullptr);
+    char text[64];
+    CFStringGetCString(back, text, sizeof text, kCFStringEncodingMacRoman);
+    CFRelease(back);
+    EXPECT_STREQ(text, "Rock & Roll <b>") << signature;
+  }
+  EXPECT_EQ(Widget<QLabel>("readout")->textFormat(), Qt::PlainText);
   // A slider has no text.
   EXPECT_EQ(GetControlData(Find("SLDR"), 0, kControlEditTextCFStringTag, sizeof text, &text, nullptr),
             errDataNotSupported);

@@ -292,6 +292,24 @@ TEST_F(WindowInput, AHandledCloseBoxKeepsTheWindow) {
   EXPECT_EQ(watch.seen[0].part, inGoAway);
 }
 
+OSStatus DisposeOwnWindow(EventHandlerCallRef, EventRef event, void*) {
+  WindowRef w = nullptr;
+  GetEventParameter(event, kEventParamWindowRef, typeWindowRef, nullptr, sizeof w, nullptr, &w);
+  DisposeWindow(w);
+  return noErr;
+}
+
+TEST_F(WindowInput, AWindowMayGoFromItsOwnHandler) {
+  const EventTypeSpec type{kEventClassMouse, kEventMouseDown};
+  EventHandlerRef disposer = nullptr;
+  InstallWindowEventHandler(window, DisposeOwnWindow, 1, &type, nullptr, &disposer);
+  testsupport::SendMousePress(window, origin + QPointF(200, 100));
+  EXPECT_EQ(GetWindowPort(window), nullptr);  // gone
+  QCoreApplication::processEvents();
+  testsupport::SendMouseRelease(window, origin + QPointF(200, 100));  // to a window that is no more
+  EXPECT_EQ(RemoveEventHandler(disposer), paramErr);  // its handlers went with it
+}
+
 TEST_F(WindowInput, ActivationIsAWindowEvent) {
   QEvent activate(QEvent::WindowActivate);
   QCoreApplication::sendEvent(toolbox::WindowWidget(window), &activate);

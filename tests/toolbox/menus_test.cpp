@@ -159,7 +159,7 @@ TEST_F(Menus, MarksTextsAndEnabling) {
   EXPECT_EQ(mark, noMark);
   EXPECT_FALSE(ItemAction(main, 4)->isCheckable());  // no empty box beside an unchecked item
 
-  CFStringRef text = CFStringCreateWithCString(nullptr, "Hide Marlivo", kCFStringEncodingMacRoman);
+  CFStringRef text = CFStringCreateWithCString(nullptr, "Hide Marlivo & Co", kCFStringEncodingMacRoman);
   SetMenuItemTextWithCFString(main, 1, text);
   CFRelease(text);
   CFStringRef back = nullptr;
@@ -167,7 +167,7 @@ TEST_F(Menus, MarksTextsAndEnabling) {
   char buffer[32];
   CFStringGetCString(back, buffer, sizeof buffer, kCFStringEncodingMacRoman);
   CFRelease(back);
-  EXPECT_STREQ(buffer, "Hide Marlivo");
+  EXPECT_STREQ(buffer, "Hide Marlivo & Co");  // an ampersand is text, not a shortcut mark
 
   DisableMenuItem(main, 1);
   EXPECT_FALSE(IsMenuItemEnabled(main, 1));

@@ -114,6 +114,30 @@ TEST_F(PreferencesStore, ValuesKeepTheirTypeAcrossARestart) {
   CFRelease(flag);
 }
 
+// Mac OS Roman text ends lines with carriage returns, which XML drops on reading; control
+// characters XML cannot hold at all.  Both come back as written, in keys and values.
+TEST_F(PreferencesStore, StringsKeepEveryCharacter) {
+  const char* texts[] = {"one\rtwo\r\nthree\n", "\x01\x07" "bell\x1b", "  spaced\tand <&> \"quoted\"  ", ""};
+  int i = 0;
+  for (const char* text : texts) SetString(("Marlivo:Text" + std::to_string(i++)).c_str(), text);
+  SetInt("Marlivo:Odd\rKey\x02", 7);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+  i = 0;
+  for (const char* text : texts) {
+    CFStringRef key = CFStringCreateWithCString(nullptr, ("Marlivo:Text" + std::to_string(i++)).c_str(),
+                                                kCFStringEncodingUTF8);
+    CFTypeRef value = CFPreferencesCopyAppValue(key, app);
+    CFRelease(key);
+    ASSERT_NE(value, nullptr) << i;
+    EXPECT_EQ(Text(value), text) << i;
+    CFRelease(value);
+  }
+  CFStringRef odd = CFStringCreateWithCString(nullptr, "Marlivo:Odd\rKey\x02", kCFStringEncodingUTF8);
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(odd, app, nullptr), 7);
+  CFRelease(odd);
+}
+
 TEST_F(PreferencesStore, WritesAreDurableOnlyWhenSynchronised) {
   SetInt("Marlivo:Layout", 3);
   ASSERT_TRUE(CFPreferencesAppSynchronize(app));

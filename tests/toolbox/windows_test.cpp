@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QtEndian>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "toolbox/HostPort.h"
 #include "toolbox/HostWindow.h"
 #include "toolbox/MacWindows.h"
+#include "toolbox/QuickDraw.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WindowsByName,
     ::testing::Values(NamedWindow{"Canvas", true, "Canvas", "Canvas", 1024, 1024},
                       NamedWindow{"Text", true, "Text", "Text", 2048, 1024},
-                      NamedWindow{"Options", true, "Options", "Options", 420, 520},
+                      NamedWindow{"Options", true, "Options", "Options", 334, 454},
                       NamedWindow{"RootWindow", false, "Plain", "Plain", 320, 200},
                       NamedWindow{"FirstOfTwo", false, "Several", "First", 200, 100},
                       NamedWindow{"SecondOfTwo", false, "Several", "Second", 300, 150}),
@@ -259,6 +261,27 @@ TEST_F(Windows, TitlesCarryMacRomanText) {
   ASSERT_TRUE(CFStringGetCString(copy, back, sizeof back, kCFStringEncodingMacRoman));
   CFRelease(copy);
   EXPECT_STREQ(back, "Caf\x8E \xD2Live\xD3");
+}
+
+// What QuickDraw copies onto a window's port shows once it is flushed (the About icon).
+TEST_F(Windows, AQuickDrawCopyShowsInTheViewOnceFlushed) {
+  WindowRef w = Load(WindowsBundlePath(), "Viewed", "Viewed");
+  ASSERT_NE(w, nullptr);
+  testsupport::ShowAndWait(w);
+  std::vector<UInt32> red(20 * 20, qToBigEndian(0xFFFF0000u));  // bytes A, R, G, B
+  GWorldPtr world = nullptr;
+  const Rect source{0, 0, 20, 20};
+  ASSERT_EQ(NewGWorldFromPtr(&world, k32ARGBPixelFormat, &source, nullptr, nullptr, 0,
+                             reinterpret_cast<Ptr>(red.data()), 80),
+            noErr);
+  const Rect target{30, 20, 50, 40};  // the view's top-left corner
+  CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(w)), &source, &target, srcCopy,
+           nullptr);
+  QWidget* widget = toolbox::WindowWidget(w);
+  EXPECT_NE(widget->grab().toImage().pixelColor(25, 35), QColor(255, 0, 0));  // not before the flush
+  QDFlushPortBuffer(GetWindowPort(w), nullptr);
+  EXPECT_EQ(widget->grab().toImage().pixelColor(25, 35), QColor(255, 0, 0));
+  DisposeGWorld(world);
 }
 
 TEST_F(Windows, FrontWindowsFollowWhatWasBroughtForward) {

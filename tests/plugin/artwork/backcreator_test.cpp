@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/artwork/C_BackCreator.h"
-#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/support/GLCanvas.h"
 #include "tests/plugin/text/TextTestSupport.h"
 
 namespace {
@@ -29,7 +29,7 @@ class BackCreator : public testing::Test {
     return std::vector<unsigned char>(t->ImageBuffer(), t->ImageBuffer() + std::size_t(t->Width()) * t->Height() * 4);
   }
 
-  imagingtest::GLTestContext gl{16, 16};
+  testsupport::GLCanvas gl{16, 16};
   C_Font font;
   C_BackCreator creator;
 };
@@ -61,6 +61,21 @@ TEST_F(BackCreator, ALongLineIsScaledToTheTexturesWidth) {
   texttest::Ink ink = texttest::InkOf(*Block().Texture()->Image(), 0);
   ASSERT_FALSE(ink.Empty());
   EXPECT_GT(ink.x1 - ink.x0, 1024 - 2 * 70 - 80);
+}
+
+TEST_F(BackCreator, TheLongestNameKeepsItsWholeLineInsideTheTexture) {
+  // A 254-character name with its number and time: scaled by the block's length alone, the
+  // unscaled border would push the line's end past the texture's right edge.
+  const std::string line = "1.  " + std::string(254, 'm') + "  12:34\n";
+  creator.SongListText(line.c_str());
+  creator.CreateBackCover();
+  EXPECT_LE(Block().Length(), 1024 + 4);
+  texttest::Ink ink = texttest::InkOf(*Block().Texture()->Image(), 0);
+  ASSERT_FALSE(ink.Empty());
+  EXPECT_GE(ink.x0, 60);
+  EXPECT_LE(ink.x1, 1024 - 60);
+  // Fonts come in whole pixel sizes, so at this small size the line falls a little short.
+  EXPECT_GT(ink.x1 - ink.x0, 690);
 }
 
 TEST_F(BackCreator, TwentyShortLinesFill80PercentOfTheHeight) {

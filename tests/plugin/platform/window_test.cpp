@@ -166,6 +166,27 @@ TEST_F(WindowTest, GLDrawsIntoTheViewAreaCountedFromTheBottom) {
   DisposeWindow(window.WinRef());
 }
 
+// A shown window shows what its context presented, in its view area only; the rest of the
+// window looks as its file draws it.
+TEST_F(WindowTest, AShownWindowShowsWhatWasPresentedInItsView) {
+  C_GLWindow window;
+  window.LoadFromNib(TestNib("Viewed"), "Viewed");
+  window.Show();
+  testsupport::ShowAndWait(window.WinRef());
+  QWidget* widget = toolbox::WindowWidget(window.WinRef());
+  const QColor background = widget->grab().toImage().pixelColor(300, 250);
+  window.GLContext().MakeCurrent();
+  glClearColor(0, 0, 1, 1);
+  window.GLContext().Clear();
+  window.GLContext().SwapBuffers();
+  const QImage shown = widget->grab().toImage();
+  EXPECT_EQ(shown.pixelColor(100, 80), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(20, 30), QColor(0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(300, 250), background);  // outside the view
+  EXPECT_EQ(shown.pixelColor(10, 10), background);
+  DisposeWindow(window.WinRef());
+}
+
 struct ContentPoint {
   const char* label;
   int h, v;  // relative to the content's top-left corner

@@ -26,7 +26,7 @@ void PrintTo(const FaceCase& c, std::ostream* out) { *out << c.label; }
 
 class FaceSelection : public testing::TestWithParam<FaceCase> {
  protected:
-  imagingtest::GLTestContext gl{64, 64};
+  testsupport::GLCanvas gl{64, 64};
 };
 
 TEST_P(FaceSelection, DrawsTheVisibleFacesBackToFront) {
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.label); });
 
 TEST(CaseOutline, TheOutlinePassDrawsTheSameFacesWithoutTheSongList) {
-  imagingtest::GLTestContext gl(64, 64);
+  testsupport::GLCanvas gl(64, 64);
   REQUIRE_GL(gl);
   RecordingBox box;
   box.Angle(180);
@@ -81,7 +81,7 @@ TEST(CaseOutline, TheOutlinePassDrawsTheSameFacesWithoutTheSongList) {
 }
 
 TEST(CaseOutline, LeavesFillModeAndBlendingAsDescribed) {
-  imagingtest::GLTestContext gl(64, 64);
+  testsupport::GLCanvas gl(64, 64);
   REQUIRE_GL(gl);
   RecordingBox box;
   box.Render();
@@ -126,7 +126,7 @@ class PaintedCase : public testing::Test {
   }
   RGB Centre(const std::vector<unsigned char>& rgba) { return PixelAt(rgba, kWidth, kWidth / 2 + 10, kHeight / 2); }
 
-  imagingtest::GLTestContext gl{kWidth, kHeight};
+  testsupport::GLCanvas gl{kWidth, kHeight};
   RecordingBox box;
 };
 

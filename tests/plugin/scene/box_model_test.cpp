@@ -18,7 +18,7 @@ class CaseModel : public testing::Test {
     C_Texture::MaxTextureSize(2048);
     C_Texture::SoftMipMap(true);
   }
-  imagingtest::GLTestContext gl{64, 64};
+  testsupport::GLCanvas gl{64, 64};
 };
 
 TEST(CaseDimensions, SpineInsetIsTwiceThePlasticInset) {
@@ -51,6 +51,33 @@ TEST_F(CaseModel, OwnsTheArtworkHandleAndDisposesOfEachOnce) {
     EXPECT_EQ(toolbox::LiveHandleCount(), before + 1);
   }
   EXPECT_EQ(toolbox::LiveHandleCount(), before) << "the case releases its last artwork when destroyed";
+}
+
+TEST_F(CaseModel, DamagedArtworkLeavesNoPictureAndIsStillReleased) {
+  const long before = toolbox::LiveHandleCount();
+  QImage picture(64, 64, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  {
+    C_MarlivoBox box;
+    for (bool blur : {true, false}) {
+      box.BlurOn(blur);
+      const char junk[] = "\xFF\xD8\xFF\xE0 this is not the rest of a JPEG";
+      box.Load(FOUR_CHAR_CODE("JPEG"), NewHandleWithData(junk, Size(sizeof junk)));
+      EXPECT_FALSE(box.Cover()->Image()->IsGood());
+      EXPECT_FALSE(box.BackCover()->Image()->IsGood());
+      Handle cut = PictureHandle(picture, "jpeg");
+      SetHandleSize(cut, GetHandleSize(cut) / 2);
+      box.Load(FOUR_CHAR_CODE("JPEG"), cut);
+      EXPECT_FALSE(box.Cover()->Image()->IsGood());
+      box.Load(FOUR_CHAR_CODE("PNGf"), NewHandle(0));
+      EXPECT_FALSE(box.Cover()->Image()->IsGood());
+    }
+    // Good artwork after damaged artwork is shown again.
+    box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(picture, "png"));
+    EXPECT_TRUE(box.Cover()->Image()->IsGood());
+    EXPECT_EQ(toolbox::LiveHandleCount(), before + 1);
+  }
+  EXPECT_EQ(toolbox::LiveHandleCount(), before);
 }
 
 TEST_F(CaseModel, LoadBackCoverWithNothingLoadedChangesNothing) {

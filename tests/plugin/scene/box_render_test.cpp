@@ -9,9 +9,14 @@
 #include <string>
 
 #include "plugin/artwork/C_BackCreator.h"
+#include "plugin/artwork/C_FrontCreator.h"
+#include "plugin/artwork/C_SpineCreator.h"
+#include "plugin/imaging/C_ColorAnalyser.h"
 #include "plugin/text/C_Font.h"
+#include "tests/plugin/artwork/composer_support.h"
 #include "tests/plugin/scene/box_support.h"
 #include "tests/support/TestSupport.h"
+#include "toolbox/AGL.h"
 #include "toolbox/CoreFoundation.h"
 
 namespace {
@@ -92,7 +97,7 @@ class RenderedCase : public testing::Test {
     return rgba;
   }
 
-  imagingtest::GLTestContext gl{kWidth, kHeight};
+  testsupport::GLCanvas gl{kWidth, kHeight};
   CFBundleRef m_Bundle = nullptr;
   C_Font font;
   C_BackCreator back;
@@ -165,6 +170,104 @@ TEST_F(RenderedCase, SpinesAndEdgesShowAtAnAngle) {
   EXPECT_GT(count(right, {220, 120, 100}), 4);
   EXPECT_EQ(box.ops.back(), "FrontCover");
   EXPECT_EQ(count(top, {40, 44, 96}), 0);
+}
+
+TEST_F(RenderedCase, ComposedSpinesCarryArtistAndAlbum) {
+  // Loading the window makes its context current; the case is drawn in the canvas's.
+  const AGLContext canvas = aglGetCurrentContext();
+  C_GLWindow* text = composertest::TextWindow();
+  aglSetCurrentContext(canvas);
+  ASSERT_NE(text, nullptr);
+  box.draw = true;
+  LoadAlbum();
+  C_Font spineFont;
+  spineFont.FontNumber(9);
+  C_SpineCreator spines;
+  spines.Init(text, &box);
+  spines.Font(spineFont);
+  spines.ArtistAlbum("The Quiet Tides", "Harbour Lights");
+  spines.SpineStyle(5);
+  spines.CreateSpines();
+  aglSetCurrentContext(canvas);  // the scene makes its own context current again likewise
+  std::vector<unsigned char> left = Draw(62, "composed_left_spine");
+  std::vector<unsigned char> right = Draw(-118, "composed_right_spine");
+  // The spine's text is white over the strip of artwork: light pixels on the spine's side.
+  auto lightOnLeft = [&](const std::vector<unsigned char>& rgba, bool leftSide) {
+    int n = 0;
+    for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y)
+      for (int x = leftSide ? 0 : kWidth / 2; x < (leftSide ? kWidth / 2 : kWidth); ++x) {
+        const RGB p = PixelAt(rgba, kWidth, x, y);
+        if (p.r > 225 && p.g > 225 && p.b > 225) ++n;
+      }
+    return n;
+  };
+  EXPECT_GT(lightOnLeft(left, true), 50);
+  EXPECT_GT(lightOnLeft(right, false), 50);
+  spines.SpineStyle(2);
+  spines.CreateSpines();
+  aglSetCurrentContext(canvas);
+  Draw(62, "composed_white_spine");
+}
+
+TEST_F(RenderedCase, AnAlbumWithoutArtworkGetsAComposedFront) {
+  const AGLContext canvasContext = aglGetCurrentContext();
+  C_GLWindow* canvas = composertest::CanvasWindow();
+  ASSERT_NE(canvas, nullptr);
+  box.draw = true;
+  // As the CD swap does it: blur off while composing, white text, the front marked composed.
+  box.BlurOn(false);
+  box.FrontCreated(true);
+  C_FrontCreator front;
+  front.Init(canvas, &box);
+  front.Font(font);
+  front.ArtistAlbum("Kestrel Quartet\nWinter Songs\n");
+  front.CreateFrontCover();
+  back.SongList()->Black(false);
+  back.SongListText("1.  Frost  4:01\n2.  Thaw  3:12\n3.  First Light  6:40\n");
+  back.CreateBackCover();
+  aglSetCurrentContext(canvasContext);
+  std::vector<unsigned char> rgba = Draw(0, "composed_front");
+  // The hue of this text is 191: a teal gradient, lightest at the cover's top right.
+  const RGB topRight = PixelAt(rgba, kWidth, kWidth / 2 + 220, kHeight / 2 + 200);
+  const RGB bottomLeft = PixelAt(rgba, kWidth, kWidth / 2 - 180, kHeight / 2 - 200);
+  EXPECT_GT(topRight.b, topRight.r + 40) << topRight;
+  EXPECT_GT(topRight.g + topRight.b, bottomLeft.g + bottomLeft.b) << topRight << " " << bottomLeft;
+  std::vector<unsigned char> backFace = Draw(180, "composed_back");
+  EXPECT_EQ(box.BackStyle(), 1);
+}
+
+TEST_F(RenderedCase, TheLogoCase) {
+  const AGLContext canvasContext = aglGetCurrentContext();
+  C_GLWindow* text = composertest::TextWindow();
+  ASSERT_NE(text, nullptr);
+  aglSetCurrentContext(canvasContext);
+  box.draw = true;
+  // As the logo case is set up: the logo picture, its own back picture shown readable and
+  // whole, an empty black song list, and spines in black text over the back picture's edges.
+  box.Load("Marlivo_Logo.jpg");
+  ASSERT_TRUE(box.Cover()->Image()->IsGood());
+  box.BackReverse(false);
+  box.BackStyle(1);
+  back.SongList()->Black(true);
+  back.SongListText("");
+  back.CreateBackCover();
+  box.BackCover()->Load(const_cast<char*>("marlivo_back.jpg"), 0);
+  ASSERT_TRUE(box.BackCover()->Image()->IsGood());
+  C_Font spineFont;
+  spineFont.FontNumber(9);
+  C_SpineCreator spines;
+  spines.Init(text, &box);
+  spines.Font(spineFont);
+  spines.Logo(true);
+  spines.SpineStyle(5);
+  spines.ArtistAlbum("Marlivo", "Quorvane");
+  spines.CreateSpines();
+  aglSetCurrentContext(canvasContext);
+  Draw(0, "logo_front");
+  Draw(180, "logo_back");
+  std::vector<unsigned char> spine = Draw(60, "logo_spine");
+  // The back picture's edges are light, so the logo's black spine text reads on them.
+  EXPECT_TRUE(IsCloserToWhite(box.Spine()->Color(), 0.6f));
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "plugin/scene/C_MarlivoBox.h"
-#include "tests/plugin/imaging/GLTestContext.h"
+#include "tests/support/GLCanvas.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/Memory.h"
 
 namespace boxtest {

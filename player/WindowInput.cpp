@@ -1,0 +1,104 @@
+#include "player/WindowInput.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "player/PlayerApp.h"
+#include "toolbox/CarbonEvents.h"
+#include "toolbox/HostWindow.h"
+
+namespace player {
+namespace {
+
+QWindow* HandleOf(QWidget* window) {
+  if (!window) return nullptr;
+  window->winId();  // a hidden window gets its QWindow too
+  return window->windowHandle();
+}
+
+}  // namespace
+
+void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount) {
+  using Mouse = ScenarioTarget::Mouse;
+  QWindow* handle = HandleOf(window);
+  if (!handle) return;
+  const QPointF local(inWindow);
+  const QPointF global = window->mapToGlobal(local);
+  const bool secondary = what == Mouse::SecondaryDown || what == Mouse::SecondaryUp;
+  const Qt::MouseButton button = what == Mouse::Move ? Qt::NoButton : secondary ? Qt::RightButton : Qt::LeftButton;
+  QEvent::Type type = QEvent::MouseMove;
+  if (what == Mouse::Down || what == Mouse::SecondaryDown) type = QEvent::MouseButtonPress;
+  else if (what == Mouse::Up || what == Mouse::SecondaryUp) type = QEvent::MouseButtonRelease;
+  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+  QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+  QCoreApplication::sendEvent(handle, &event);
+  if (type == QEvent::MouseButtonPress && clickCount > 1) {
+    QMouseEvent twice(QEvent::MouseButtonDblClick, local, local, global, button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &twice);
+  }
+}
+
+void SendWindowWheel(QWidget* window, QPoint inWindow, int steps) {
+  QWindow* handle = HandleOf(window);
+  if (!handle) return;
+  const QPointF local(inWindow);
+  QWheelEvent event(local, window->mapToGlobal(local), QPoint(), QPoint(0, steps * 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(handle, &event);
+}
+
+void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioModifiers) {
+  struct Named {
+    const char* name;
+    Qt::Key key;
+    const char* text;
+  };
+  static const Named keys[] = {
+      {"space", Qt::Key_Space, " "},   {"escape", Qt::Key_Escape, "\x1b"}, {"return", Qt::Key_Return, "\r"},
+      {"enter", Qt::Key_Enter, "\r"},  {"tab", Qt::Key_Tab, "\t"},         {"left", Qt::Key_Left, ""},
+      {"right", Qt::Key_Right, ""},    {"up", Qt::Key_Up, ""},             {"down", Qt::Key_Down, ""},
+  };
+  Qt::Key key = Qt::Key_unknown;
+  QString text;
+  for (const Named& k : keys)
+    if (name == k.name) {
+      key = k.key;
+      text = QString::fromLatin1(k.text);
+    }
+  if (key == Qt::Key_unknown && name.size() == 1) {
+    const QChar c = QChar::fromLatin1(name[0]);
+    key = Qt::Key(c.toUpper().unicode());
+    text = QString(c);
+  }
+  // The scenario's words name the Mac keys; the toolbox reads Ctrl as control and Meta as
+  // command.
+  Qt::KeyboardModifiers modifiers;
+  if (scenarioModifiers & kScenarioShift) modifiers |= Qt::ShiftModifier;
+  if (scenarioModifiers & kScenarioOption) modifiers |= Qt::AltModifier;
+  if (scenarioModifiers & kScenarioCommand) modifiers |= Qt::MetaModifier;
+  if (scenarioModifiers & kScenarioControl) modifiers |= Qt::ControlModifier;
+  const QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  toolbox::DispatchKey(window, press);
+  const QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  toolbox::DispatchKey(window, release);
+}
+
+bool HandleHostCommand(PlayerApp& app, UInt32 command) {
+  switch (command) {
+    case FOUR_CHAR_CODE("quit"): app.Quit(); return true;
+    case FOUR_CHAR_CODE("full"): app.session().FullScreen(!app.visualizer().fullScreen()); return true;
+    case FOUR_CHAR_CODE("escp"): app.session().EscapeKey(); return true;
+    default: return false;
+  }
+}
+
+void ProcessHostCommand(UInt32 command) {
+  const HICommand hi{kHICommandFromMenu, command, {nullptr, 0}};
+  ProcessHICommand(&hi);
+}
+
+}  // namespace player
