@@ -16,6 +16,7 @@
 #include "plugin/ui/C_CoverArtUI.h"
 #include "tests/plugin/scene/coverart_support.h"
 #include "tests/support/ConfigFolder.h"
+#include "tests/support/WindowTestSupport.h"
 #include "toolbox/HostWindow.h"
 #include "toolbox/Preferences.h"
 #include "toolbox/URLs.h"
@@ -23,7 +24,7 @@
 namespace uicmdtest {
 
 // The window files the tests bind.
-inline std::string NibBundlePath() { return testsupport::DataDir() + "/windows/UIStandIn.bundle"; }
+inline std::string NibBundlePath() { return testsupport::ProductBundlePath(); }
 
 inline CFBundleRef BundleAt(const std::string& path) {
   CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
@@ -37,6 +38,8 @@ inline CFBundleRef BundleAt(const std::string& path) {
 // Menu IDs the plug-in's window files give its menus.
 constexpr MenuID kPluginMenuID = 140;
 constexpr MenuID kLayoutMenuID = 141;
+constexpr MenuID kSongListMenuID = 142;
+constexpr MenuID kFormatMenuID = 143;
 constexpr MenuID kScreenFontMenuID = 145;
 constexpr MenuID kSpineFontMenuID = 146;
 constexpr MenuID kBackFontMenuID = 147;
@@ -218,7 +221,7 @@ class UIProbe : public C_CoverArtUI {
     IBNibRef nib = Nib(bundle, "Menu");
     m_PluginMenu = Menu(nib, "Menu");
     if (m_PluginMenu) InsertMenu(m_PluginMenu, 0);
-    for (const char* name : {"Layout", "ScreenFont", "SpineFont", "BackFont"})
+    for (const char* name : {"Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"})
       if (MenuRef m = Menu(nib, name)) InsertMenu(m, kInsertHierarchicalMenu);
     DisposeNibReference(nib);
 
@@ -341,7 +344,9 @@ class UITest : public ::testing::Test {
   }
   void TearDown() override {
     host.reset();
-    for (MenuID id : {kPluginMenuID, kLayoutMenuID, kScreenFontMenuID, kSpineFontMenuID, kBackFontMenuID}) DeleteMenu(id);
+    for (MenuID id : {kPluginMenuID, kLayoutMenuID, kSongListMenuID, kFormatMenuID, kScreenFontMenuID, kSpineFontMenuID,
+                      kBackFontMenuID})
+      DeleteMenu(id);
     toolbox::SetURLService(nullptr);
     toolbox::SetHostMenuBar(nullptr);
     G_LayoutLines = 0;
