@@ -42,7 +42,8 @@ void SetMouseFromEventsOnly(bool on);
 // optionKey and Meta cmdKey.
 UInt32 CarbonModifiers(int qtModifiers);
 
-// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.
+// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.  Menus inserted
+// into the bar while there was none join the new bar.
 void SetHostMenuBar(QMenuBar* menuBar);
 // What the host does with a command no handler took (its own quit, full screen, escape...).
 void SetCommandFallback(std::function<void(const HICommand& command)> fallback);
