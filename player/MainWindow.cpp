@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
+#include "player/PluginInput.h"
 #include "player/library/LibraryScanner.h"
 #include "player/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
@@ -144,6 +145,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   setCentralWidget(central);
 
   QMenu* controls = menuBar()->addMenu("&Controls");
+  controls->setProperty(kPlayerMenuProperty, true);
   controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), this, [this] { m_App.playback().PlayPause(); });
   controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.playback().Next(); });
   controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), this,
@@ -160,6 +162,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   controls->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this,
                       [] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
   QMenu* visualizer = menuBar()->addMenu("&Visualizer");
+  visualizer->setProperty(kPlayerMenuProperty, true);
   m_VisualizerAction = visualizer->addAction("Show Visualizer");
   m_VisualizerAction->setCheckable(true);
   m_VisualizerAction->setChecked(true);
@@ -188,6 +191,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   target.windowKey = [this](const std::string& name, unsigned modifiers) {
     if (m_HostWindow) SendWindowKey(m_HostWindow, name, modifiers);
   };
+  target.windowMenuBar = [this] { return menuBar(); };
   // The plug-in's menus go into this menu bar, and commands nobody handles come back here.
   toolbox::SetHostMenuBar(menuBar());
   toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(m_App, command.commandID); });
@@ -213,6 +217,7 @@ MainWindow::~MainWindow() {
   target.windowMouse = nullptr;
   target.windowWheel = nullptr;
   target.windowKey = nullptr;
+  target.windowMenuBar = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
   toolbox::SetCommandFallback(nullptr);
   toolbox::SetPopUpMenuChooser(nullptr);

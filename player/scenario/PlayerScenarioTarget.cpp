@@ -1,5 +1,6 @@
 #include "player/scenario/PlayerScenarioTarget.h"
 
+#include "player/PluginInput.h"
 #include "toolbox/Events.h"
 
 #include <filesystem>
@@ -92,6 +93,14 @@ void PlayerScenarioTarget::Resize(int width, int height) {
     windowResize(width, height);
   else
     m_Visualizer.SetAreaSize(width, height);
+}
+
+bool PlayerScenarioTarget::PluginMenu(const std::vector<std::string>& path, std::string* why) {
+  return ChooseMenuItem(PluginMenuOf(windowMenuBar ? windowMenuBar() : nullptr), path, why);
+}
+
+bool PlayerScenarioTarget::Control(const std::string& signature, int id, int value, std::string* why) {
+  return OperateControl(signature, id, value, why);
 }
 
 }  // namespace player

@@ -10,6 +10,8 @@
 #include "player/playback/PlayerSession.h"
 #include "player/scenario/Scenario.h"
 
+class QMenuBar;
+
 namespace player {
 
 class PlayerScenarioTarget : public ScenarioTarget {
@@ -28,6 +30,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   std::function<void(int x, int y, int steps)> windowWheel;
   // Set by the window: a key as the window's own keyboard event, for the plug-in's handlers.
   std::function<void(const std::string& name, unsigned modifiers)> windowKey;
+  // Set by the window: its menu bar, where the plug-in's menu is.
+  std::function<QMenuBar*()> windowMenuBar;
   // Relative capture names go here (empty: the current folder).
   std::string captureDir;
 
@@ -48,6 +52,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   void FullScreen(bool on) override { m_Session.FullScreen(on); }
   void ShowVisualizer(bool on) override { m_Session.ShowVisualizer(on); }
   void SmallWindow(bool on) override { m_Session.SmallWindow(on); }
+  bool PluginMenu(const std::vector<std::string>& path, std::string* why) override;
+  bool Control(const std::string& signature, int id, int value, std::string* why) override;
   bool Finished() const override { return finished && finished(); }
 
   // The event message of a named key ("space", "escape", "a", ...): the character code.  The
