@@ -17,6 +17,7 @@ struct Options {
   std::string library;       // --library DIR: the music folder (default: the demo library)
   std::string scenario;      // --scenario FILE
   bool trace = false;        // --trace: each message to the plug-in and each host call, on stderr
+  std::string urlLog;        // --url-log FILE: URLs the plug-in opens are written there, not opened
   bool help = false;
 };
 

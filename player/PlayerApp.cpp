@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "player/HeadlessWindow.h"
+#include "player/HostServices.h"
 #include "player/MainWindow.h"
 #include "player/WindowInput.h"
 #include "player/library/LibraryScanner.h"
@@ -73,7 +74,16 @@ bool PlayerApp::Start() {
   return true;
 }
 
-int PlayerApp::Run() { return m_Options.headless ? RunHeadless() : RunWindow(); }
+int PlayerApp::Run() {
+  // The plug-in's links, and the quit keystroke from whichever window has the keyboard.
+  InstallURLService(m_Options.urlLog, m_Options.headless);
+  QuitKeyFilter quitKey;
+  QCoreApplication::instance()->installEventFilter(&quitKey);
+  const int status = m_Options.headless ? RunHeadless() : RunWindow();
+  QCoreApplication::instance()->removeEventFilter(&quitKey);
+  RemoveURLService();
+  return status;
+}
 
 void PlayerApp::Quit() {
   m_QuitAsked = true;
