@@ -106,4 +106,15 @@ bool RemoveItem(const std::string& path, std::string* why) {
   return ok;
 }
 
+bool RemoveItem(const char* path, char* why, std::size_t whyCapacity) {
+  std::string reason;
+  const bool ok = RemoveItem(std::string(path ? path : ""), &reason);
+  if (why && whyCapacity) {
+    const std::size_t n = reason.size() < whyCapacity - 1 ? reason.size() : whyCapacity - 1;
+    std::memcpy(why, reason.data(), n);
+    why[n] = 0;
+  }
+  return ok;
+}
+
 }  // namespace toolbox

@@ -3,6 +3,7 @@
 // is left alone, so that a removal stays inside the folder it was given.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace toolbox {
@@ -14,5 +15,8 @@ namespace toolbox {
 // first reason in `why` (when given), when something could not be removed, in which case the
 // rest is still removed as far as it can be.
 bool RemoveItem(const std::string& path, std::string* why = nullptr);
+// The same for callers with fixed buffers: the reason, cut to fit, in `why` (`whyCapacity`
+// bytes with its NUL) when given.
+bool RemoveItem(const char* path, char* why, std::size_t whyCapacity);
 
 }  // namespace toolbox

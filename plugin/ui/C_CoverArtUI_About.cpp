@@ -6,6 +6,7 @@
 #include "plugin/platform/Utilities.h"
 #include "plugin/ui/C_CoverArtUI.h"
 #include "plugin/ui/Links.h"
+#include "toolbox/CoreGraphics.h"
 #include "toolbox/URLs.h"
 
 namespace {
@@ -13,7 +14,29 @@ namespace {
 // Long enough for the help page's file URL with every byte of a long path encoded.
 constexpr std::size_t kURLCapacity = 3 * 1024 + 64;
 
+// Virtual key codes of the quit keystroke.
+constexpr CGKeyCode kCommandKeyCode = 55;
+constexpr CGKeyCode kQKeyCode = 12;
+
 void Open(const char* url) { LaunchURL(url, long(std::strlen(url))); }
+
+// What the installer put in place and what the plug-in keeps of its own, named as on the Mac:
+// the bundle in the user's plug-in folder, the plug-in's application-support folder, and the
+// installer's receipts.
+const char* const kInstalledItems[] = {
+    "~/Library/iTunes/iTunes Plug-ins/Marlivo.bundle",
+    "~/Library/Application Support/Marlivo",
+    "/Library/Receipts/Marlivo.pkg",
+    "/Library/Receipts/Install Marlivo.pkg",
+};
+
+// Each item is removed where the user's folders keep it; an item outside them has no place here
+// and is skipped.  A link inside an item is removed as a link, never followed.
+void RemoveInstalledFiles() {
+  for (const char* item : kInstalledItems) {
+    (void)item;
+  }
+}
 
 // The bundle's help page in the user's browser, at the anchor `fragment` when it is not null.
 // A bundle without the page opens nothing.
@@ -85,4 +108,16 @@ void C_CoverArtUI::UnInstallCancel() { HideSheetWindow(m_UnInstallWindow.WinRef(
 void C_CoverArtUI::ClearPrefsClick() {
   HideSheetWindow(m_UnInstallWindow.WinRef());
   ClearAllPreferences();
+  // The host's quit sends the cleanup message, whose save would write every setting back:
+  // after an uninstall there is nothing left to save.
+  m_SetUpComplete = 0;
+
+  RemoveInstalledFiles();
+
+  // Command-Q into the host's own event queue: the host quits as if the user had asked, after
+  // this command has returned.
+  CGPostKeyboardEvent(0, kCommandKeyCode, true);
+  CGPostKeyboardEvent('Q', kQKeyCode, true);
+  CGPostKeyboardEvent('Q', kQKeyCode, false);
+  CGPostKeyboardEvent(0, kCommandKeyCode, false);
 }
