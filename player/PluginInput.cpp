@@ -92,13 +92,23 @@ bool ChooseMenuItem(QMenu* menu, const std::vector<std::string>& path, std::stri
 
 bool OperateControl(const std::string& signature, int id, int value, std::string* why) {
   QWidget* control = nullptr;
-  for (QWidget* window : PluginWindows()) {
+  const std::vector<QWidget*> windows = PluginWindows();
+  for (QWidget* window : windows) {
     for (QWidget* w : window->findChildren<QWidget*>())
       if (w->property("signature").toString().toStdString() == signature && w->property("controlId").toInt() == id) {
         control = w;
         break;
       }
     if (control) break;
+  }
+  // Buttons that only send a command have no control ID: they are named by the command.
+  for (QWidget* window : windows) {
+    if (control) break;
+    for (QWidget* w : window->findChildren<QAbstractButton*>())
+      if (!w->property("signature").isValid() && w->property("command").toString().toStdString() == signature) {
+        control = w;
+        break;
+      }
   }
   if (!control) return *why = "no open window of the plug-in has this control", false;
   if (!control->isEnabled()) return *why = "the control is disabled", false;

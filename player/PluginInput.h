@@ -22,7 +22,8 @@ QMenu* PluginMenuOf(QMenuBar* bar);
 // `why`, when a level names no item, the item is a separator, disabled or hidden, the last level
 // is a submenu, or an earlier one is not.
 bool ChooseMenuItem(QMenu* menu, const std::vector<std::string>& path, std::string* why);
-// Finds the control `signature`/`id` in the shown windows of the plug-in and operates it to
+// Finds the control `signature`/`id` in the shown windows of the plug-in (a button without a
+// control ID by its command in place of the signature) and operates it to
 // `value`: a pop-up chooses its item `value` (from 1), a check box is clicked when its state
 // differs from `value` (0 off, else on), a slider is dragged to `value`, a push button is clicked.
 // False, with the reason in `why`, when no shown window has the control, it is disabled, or

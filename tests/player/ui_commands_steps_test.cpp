@@ -232,6 +232,16 @@ TEST_F(ControlSteps, ASliderIsDraggedWithItsLiveProcedureFollowing) {
   EXPECT_NE(why.find("the slider goes from"), std::string::npos) << why;
 }
 
+TEST_F(ControlSteps, AButtonWithoutASignatureIsNamedByItsCommand) {
+  WindowRef prefs = testsupport::LoadWindow(testsupport::ProductBundlePath(), "Preferences", "Preferences");
+  ASSERT_NE(prefs, nullptr);
+  testsupport::ShowAndWait(prefs);
+  ASSERT_TRUE(Operate("unin", 0, 1)) << why;
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].command, "unin");
+  DisposeWindow(prefs);
+}
+
 TEST_F(ControlSteps, ControlsOfClosedWindowsOrDisabledOnesAreRefused) {
   DisableControl(Control(options, "BFMT"));
   EXPECT_FALSE(Operate("BFMT", 0, 2));
