@@ -3,7 +3,11 @@
 // decodes it.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -14,8 +18,7 @@
 #include "plugin/ui/Links.h"
 #include "tests/plugin/ui/uicmd_support.h"
 #include "tests/support/WindowTestSupport.h"
-#include "toolbox/GrafPortImpl.h"
-#include "toolbox/QuickDraw.h"
+#include "toolbox/HostWindow.h"
 
 namespace {
 
@@ -178,9 +181,17 @@ TEST(About, BeforeAnyTrackTheLogoCaseIsShownAndFramesGoOn) {
     EXPECT_TRUE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
     EXPECT_TRUE(ui->ShouldRender());
 
-    // The icon is drawn at the window's top-left corner.
-    GrafPort* port = reinterpret_cast<GrafPort*>(ui->m_AboutWindow.Port());
-    ASSERT_NE(port, nullptr);
+    // The icon is drawn at the window's top-left corner: its picture, not the window's black.
+    testsupport::ShowAndWait(ui->m_AboutWindow.WinRef());
+    ui->About(true);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QImage window = toolbox::WindowWidget(ui->m_AboutWindow.WinRef())->grab().toImage();
+    window.save(QString::fromStdString(testsupport::FreshDir("uicmd-about") + "/About.png"));
+    ASSERT_GE(window.width(), ui->m_AboutIcon.Width());
+    long lit = 0;
+    for (int y = 0; y < ui->m_AboutIcon.Height(); y += 4)
+      for (int x = 0; x < ui->m_AboutIcon.Width(); x += 4) lit += qGray(window.pixel(x, y)) > 40;
+    EXPECT_GT(lit, 50) << "no icon at the top left";
     ui->About(false);
     EXPECT_FALSE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
   }
