@@ -11,6 +11,7 @@
 #include "player/HeadlessWindow.h"
 #include "player/HostServices.h"
 #include "player/MainWindow.h"
+#include "player/RemoteControl.h"
 #include "player/WindowInput.h"
 #include "player/library/LibraryScanner.h"
 #include "player/scenario/PlayerScenarioTarget.h"
@@ -67,6 +68,8 @@ bool PlayerApp::Start() {
     m_Error = m_Host.error();
     return false;
   }
+  // Which bundle runs matters most when an installed one and the build tree's both exist.
+  std::printf("marlivo-player: plug-in \"%s\" from %s\n", m_Host.pluginName().c_str(), bundle.c_str());
   if (m_Host.Init() != noErr) {
     m_Error = "plug-in " + m_Host.pluginName() + " failed its visual init";
     return false;
@@ -159,6 +162,13 @@ int PlayerApp::RunHeadless() {
 int PlayerApp::RunWindow() {
   MainWindow window(*this);
   window.show();
+  // A player in a window answers other programs of the user (the installer's scripts); a
+  // headless run renders frames on its own clock and is nobody's player to ask or quit.
+  // "quit" from another program goes the way of the Quit menu item, through the plug-in's
+  // command handlers first.
+  RemoteControl remote([] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
+  if (!remote.Listen())
+    std::fprintf(stderr, "marlivo-player: %s; other programs cannot reach this player\n", remote.error().c_str());
   if (hasScenario()) {
     // In a window the steps run as fast as frames draw, from the event loop.
     QTimer::singleShot(0, &window, [this, &window] {

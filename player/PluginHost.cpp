@@ -3,10 +3,10 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
+#include "toolbox/Folders.h"
 #include "toolbox/TextEncoding.h"
 
 namespace player {
@@ -35,10 +35,10 @@ std::string UrlPath(CFURLRef url) {
 
 std::string FindBundle(const std::string& given) {
   if (!given.empty()) return given;
-  if (const char* home = std::getenv("HOME")) {
-    const std::string installed = std::string(home) + "/Library/iTunes/iTunes Plug-ins/Marlivo.bundle";
-    if (IsDirectory(installed)) return installed;
-  }
+  // The user's plug-in folder, where the installer puts the bundle, mapped as the installer
+  // and the plug-in's uninstaller map it.
+  const std::string installed = toolbox::UserFolderPath(std::string(toolbox::kPlugInsFolderName) + "/Marlivo.bundle");
+  if (!installed.empty() && IsDirectory(installed)) return installed;
   const std::string built = std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
   if (IsDirectory(built)) return built;
   return {};

@@ -77,8 +77,9 @@ class PluginHost {
   int m_FullScreenHeight = 0;
 };
 
-// Where the player looks for Marlivo.bundle: the given path, else the user's plug-in folder,
-// else the build tree.  Empty when none exists.
+// Where the player looks for Marlivo.bundle: the given path, else the user's plug-in folder
+// (toolbox/Folders.h: $XDG_DATA_HOME/marlivo-player/plug-ins), else the build tree.  Empty when
+// none exists.
 std::string FindBundle(const std::string& given);
 
 }  // namespace player

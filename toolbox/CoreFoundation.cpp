@@ -264,6 +264,8 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
 
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
   if (!identifier) return nullptr;
+  // The program's own bundle is known by its identifier from the start.
+  CFBundleGetMainBundle();
   std::lock_guard<std::mutex> guard(g_bundlesLock);
   for (auto* bundle : Bundles())
     if (bundle->identifier == identifier->text) return bundle;
@@ -276,6 +278,18 @@ CFBundleRef CFBundleGetMainBundle() {
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     std::string dir = n > 0 ? std::string(exe, std::size_t(n)) : std::string(".");
     dir = dir.substr(0, dir.find_last_of('/'));
+    // A program inside an application bundle (Name.app/Contents/Linux/program) has that bundle
+    // as its main bundle; a plain program has its folder.
+    const std::string tail = "/Contents/Linux";
+    if (dir.size() > tail.size() && dir.compare(dir.size() - tail.size(), tail.size(), tail) == 0) {
+      const std::string top = dir.substr(0, dir.size() - tail.size());
+      if (Exists(top + "/Contents/Info.plist")) {
+        CFURLRef url = NewURL(top, true);
+        CFBundleRef bundle = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+        if (bundle) return bundle;
+      }
+    }
     auto* bundle = new __CFObject(kCFBundleTypeID);
     bundle->text = dir;
     bundle->immortal = true;
@@ -296,6 +310,16 @@ CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
   if (!bundle || bundle->executable.empty()) return nullptr;
   return NewURL(bundle->text + "/Contents/Linux/" + bundle->executable, false);
+}
+
+CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName) {
+  if (!bundle || !executableName) return nullptr;
+  const std::string& name = executableName->text;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") return nullptr;
+  const std::string path = bundle->text + "/Contents/Linux/" + name;
+  bool isDirectory = true;
+  if (!Exists(path, &isDirectory) || isDirectory) return nullptr;
+  return NewURL(path, false);
 }
 
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle) {

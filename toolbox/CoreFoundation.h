@@ -98,10 +98,14 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBas
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL);
 // A bundle that was created or registered earlier, found by identifier; not retained.
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier);
+// The running program's bundle: the application bundle around it (Name.app/Contents/Linux/),
+// found by its identifier too, else the folder that holds the program.
 CFBundleRef CFBundleGetMainBundle();
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle);
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
+// Another program the bundle carries, Contents/Linux/<name>; null when it has none.
+CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName);
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 // The resource file name[.type] in subDirName (or directly) under Resources/; null if absent.
 CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,

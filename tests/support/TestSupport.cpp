@@ -21,11 +21,16 @@ std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
 
 ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs) {
   QProcess process;
-  // The player's and the plug-in's settings go to the build tree, never to the real home folder.
+  // The player's and the plug-in's settings go to the build tree, never to the real home folder,
+  // and an empty data folder keeps a bundle installed for the real user out of the tests (the
+  // player looks in the user's plug-in folder before the build tree).
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   const QString config = QString::fromStdString(BuildDir() + "/test-output/config-home");
   QDir().mkpath(config);
   environment.insert("XDG_CONFIG_HOME", config);
+  const QString dataHome = QString::fromStdString(BuildDir() + "/test-output/empty-data-home");
+  QDir().mkpath(dataHome);
+  environment.insert("XDG_DATA_HOME", dataHome);
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
   ProcessResult result;
