@@ -7,6 +7,8 @@
 #include "plugin/ui/C_CoverArtUI.h"
 #include "plugin/ui/Links.h"
 #include "toolbox/CoreGraphics.h"
+#include "toolbox/Folders.h"
+#include "toolbox/Removal.h"
 #include "toolbox/URLs.h"
 
 namespace {
@@ -34,7 +36,11 @@ const char* const kInstalledItems[] = {
 // and is skipped.  A link inside an item is removed as a link, never followed.
 void RemoveInstalledFiles() {
   for (const char* item : kInstalledItems) {
-    (void)item;
+    char path[4096];
+    if (!toolbox::UserFolderPath(item, path, sizeof path)) continue;
+    char why[512];
+    // What could not be removed is said; the rest goes, and the host quits all the same.
+    if (!toolbox::RemoveItem(path, why, sizeof why)) std::fprintf(stderr, "Marlivo: uninstall: %s\n", why);
   }
 }
 
