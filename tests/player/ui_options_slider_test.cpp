@@ -1,0 +1,74 @@
+// The real player with the real bundle, headless: the toolbar shown from the plug-in's menu and
+// its CD-size slider dragged; the case follows the slider, snaps to its actual size near it,
+// and the size is stored.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <string>
+
+#include "tests/player/ui_e2e_support.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+
+const char* const kScenario = R"(# the toolbar's slider
+play album 1 track 1
+wait 420
+plugin-menu "Screen Layout>No Text"
+plugin-menu Toolbar
+wait 200
+capture actual.png
+control CDSZ 0 250
+wait 200
+capture small.png
+control CDSZ 0 495
+wait 200
+capture snapped.png
+quit
+)";
+
+class SliderEndToEnd : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    folders = uie2e::MakeFolders("slider");
+    result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+  }
+  static uie2e::Folders folders;
+  static testsupport::ProcessResult result;
+};
+uie2e::Folders SliderEndToEnd::folders;
+testsupport::ProcessResult SliderEndToEnd::result;
+
+TEST_F(SliderEndToEnd, TheCaseFollowsTheSliderAndSnapsToItsActualSize) {
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
+  const QRect actual = uie2e::LitBox(uie2e::Capture(folders, "actual.png"));
+  const QRect small = uie2e::LitBox(uie2e::Capture(folders, "small.png"));
+  const QRect snapped = uie2e::LitBox(uie2e::Capture(folders, "snapped.png"));
+  ASSERT_FALSE(actual.isNull());
+  ASSERT_FALSE(small.isNull());
+  ASSERT_FALSE(snapped.isNull());
+  // Half the slider, half the case.
+  EXPECT_NEAR(double(small.height()) / actual.height(), 0.5, 0.08);
+  // 495 is within the detent: the case is back at the size it had.
+  EXPECT_NEAR(double(snapped.height()) / actual.height(), 1.0, 0.03);
+}
+
+TEST_F(SliderEndToEnd, TheSnappedSizeIsStored) {
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  bool present = false;
+  const int stored = uie2e::StoredSetting(folders.config, "CDSize", &present);
+  ASSERT_TRUE(present);
+  EXPECT_GT(stored, 0);
+  // The first launch stores the same actual size: a run that changes nothing.
+  uie2e::Folders fresh = uie2e::MakeFolders("slider-fresh");
+  const auto plain = uie2e::RunScenario(fresh, "wait 30\nquit\n", testsupport::BuildDir() + "/Marlivo.bundle", kWidth,
+                                        kHeight);
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(stored, uie2e::StoredSetting(fresh.config, "CDSize"));
+  EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
+}
+
+}  // namespace
