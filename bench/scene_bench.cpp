@@ -2,7 +2,8 @@
 //   BM_SpinningCase      one frame of the spinning case with anti-aliasing (animate, draw,
 //                        swap), as the frame timer renders it; fps and CPU time per frame.
 //                        /0 is the picture as it is; /1 without the anti-aliasing pass and
-//                        /2 without the screen text show what those cost.
+//                        /2 without the screen text show what those cost; /3 draws no case
+//                        (the clear, the text and the swap alone).
 //   BM_Exchange          one whole album exchange (leave, swap, arrival); the case swap's own
 //                        time, its steps (the scene's profile times) and the longest frame
 //   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,15 @@ class BenchScene : public C_CoverArt {
   }
   double lastSwap_ms = 0;
 
+  // The frame's drawing alone, finished, apart from the clear and the buffer swap around it.
+  void RenderGL() override {
+    const auto start = std::chrono::steady_clock::now();
+    C_CoverArt::RenderGL();
+    glFinish();
+    draw_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  double draw_ms = 0;
+
   // The steps of a case swap, one at a time, on the current album; returns milliseconds.
   template <typename Step>
   static double Time(Step step) {
@@ -82,9 +93,12 @@ class BenchScene : public C_CoverArt {
   double FrontStep() { return Time([this] { m_FrontCreator.CreateFrontCover(); }); }
   void Current() { m_GLContext.MakeCurrent(); }
   // For the split of the frame's cost: the outline pass and the screen text off.
-  void Variant(bool antiAlias, bool text) {
+  void Variant(bool antiAlias, bool text, bool caseDrawn = true) {
     m_Case.AntiAlias(antiAlias);
     m_LayoutOn = text ? 1 : 0;
+    // A case of negative size is not drawn: what is left is the frame around it.
+    if (!caseDrawn) m_CurrentCDSize = m_CDSize = -1;
+    else if (m_CDSize < 0) m_CurrentCDSize = m_CDSize = 501;
   }
 };
 
@@ -189,16 +203,21 @@ void BM_SpinningCase(benchmark::State& state) {
     return;
   }
   if (stage.next == 0) stage.Exchange();
-  stage.scene->Variant(state.range(0) != 1, state.range(0) != 2);
+  stage.scene->Variant(state.range(0) != 1, state.range(0) != 2, state.range(0) != 3);
   for (int i = 0; i < 120; ++i) stage.Frame();  // settle into the steady spin
+  stage.scene->draw_ms = 0;
   for (auto _ : state) {
     stage.Frame();
     glFinish();
   }
   stage.scene->Variant(true, true);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // What the frame's drawing takes; the rest is the clear and the swap with its read-back.
+  state.counters["draw_ms"] = stage.scene->draw_ms / double(state.iterations());
 }
-BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+// CPU time is the whole process's, the renderer's threads included.
+// 720 frames are one whole turn at the default spin, so every variant sees every face.
+BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(720);
 
 void BM_Exchange(benchmark::State& state) {
   Stage& stage = TheStage();
@@ -258,18 +277,22 @@ void BM_ExchangeMemory(benchmark::State& state) {
     state.SkipWithError("no bundle or no demo library");
     return;
   }
-  long after10 = 0, after200 = 0;
+  // SCENE_BENCH_EXCHANGES sets another count (a quick look under LeakSanitizer, say).
+  const char* count = std::getenv("SCENE_BENCH_EXCHANGES");
+  const int exchanges = count && std::atoi(count) > 10 ? std::atoi(count) : 200;
+  long after10 = 0, afterAll = 0;
   for (auto _ : state) {
-    for (int i = 1; i <= 200; ++i) {
+    for (int i = 1; i <= exchanges; ++i) {
       stage.Exchange();
       if (i == 10) after10 = ResidentKiB();
     }
-    after200 = ResidentKiB();
+    afterAll = ResidentKiB();
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["rss_after_10_MiB"] = double(after10) / 1024;
-  state.counters["rss_after_200_MiB"] = double(after200) / 1024;
+  state.counters["rss_after_last_MiB"] = double(afterAll) / 1024;
+  state.counters["exchanges"] = exchanges;
   state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024;
 }
 BENCHMARK(BM_ExchangeMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);

@@ -35,9 +35,9 @@ static GraphicsImporterRecord* Importer(ComponentInstance gi) { return static_ca
 namespace {
 
 // Edges beyond this are refused before decoding; Rect coordinates stop at 32767 anyway.
-constexpr int kMaxNaturalEdge = 16384;
+constexpr int kMaxNaturalEdge = kGraphicsImportMaxEdge;
 // Qt's limit on the memory one decode may take, in MiB.
-constexpr int kDecodeAllocationLimitMiB = 256;
+constexpr int kDecodeAllocationLimitMiB = int(kGraphicsImportMaxDecodeBytes / (1024 * 1024));
 // Handles named by data references that no importer has opened yet; the oldest are forgotten
 // beyond this many.
 constexpr std::size_t kMaxPendingDataRefs = 256;

@@ -68,6 +68,12 @@ OSErr GetGraphicsImporterForFile(const FSSpec* theFile, ComponentInstance* gi);
 // The picture's handle must stay alive while the importer is open.
 OSErr GetGraphicsImporterForDataRef(Handle dataRef, OSType dataRefType, ComponentInstance* gi);
 
+// The import limits: a picture with an edge beyond kGraphicsImportMaxEdge pixels is refused
+// before decoding, and so is a decode that would take more than kGraphicsImportMaxDecodeBytes
+// (a JPEG drawn smaller than its natural size decodes at about the drawn size).
+constexpr int kGraphicsImportMaxEdge = 16384;
+constexpr long kGraphicsImportMaxDecodeBytes = 256L * 1024 * 1024;
+
 // The picture's size as (0, 0, height, width); an error when the header is unreadable, the
 // data is damaged or the size is beyond what can be decoded (an edge above 16384 pixels).
 ComponentResult GraphicsImportGetNaturalBounds(ComponentInstance gi, Rect* naturalBounds);

@@ -9,6 +9,14 @@
 __CFBundle* C_Image::s_BundleRef = nullptr;
 int C_Image::s_MaxSize = 2048;
 
+namespace {
+
+// The largest edge of a picture imported for a texture: the case never shows a texture larger
+// than this, whatever larger edge OpenGL takes.
+constexpr int kLargestImportEdge = 2048;
+
+}  // namespace
+
 C_Image::C_Image()
     : m_Buffer(nullptr),
       m_GWorld(nullptr),
@@ -85,7 +93,22 @@ void C_Image::ImportImage(ComponentInstanceRecord* importer) {
   }
   const int naturalWidth = natural.right - natural.left;
   const int naturalHeight = natural.bottom - natural.top;
-  Init(naturalWidth, naturalHeight);
+  int width = naturalWidth, height = naturalHeight;
+  if (m_PowTwo) {
+    // A picture larger than a texture on the case can show is decoded scaled down to that
+    // edge (a JPEG decodes at about the drawn size), into a buffer no larger: rounding its
+    // natural size up would give a buffer the picture cannot fill, and a decode the importer
+    // refuses.
+    const int edge = s_MaxSize < kLargestImportEdge ? s_MaxSize : kLargestImportEdge;
+    if (width > edge) width = edge;
+    if (height > edge) height = edge;
+  } else if (double(naturalWidth) * double(naturalHeight) * 4 > double(kGraphicsImportMaxDecodeBytes)) {
+    // Drawn at its natural size the picture would decode beyond the importer's limit: it is
+    // refused before a buffer is made for it, and the old picture stays.
+    m_Good = false;
+    return;
+  }
+  Init(width, height);
   if (!m_GWorld || naturalWidth <= 0 || naturalHeight <= 0) {
     m_Good = false;
     return;

@@ -39,6 +39,7 @@ C_ScreenLayout::C_ScreenLayout()
       m_LyricsPos(0),
       m_LyricsTarget(0),
       m_LyricsEnd(-1000.0f),
+      m_LyricsFloor(0),
       m_Block(&m_SongArtistAlbum),
       m_Time(&m_TimeText) {}
 
@@ -199,6 +200,7 @@ void C_ScreenLayout::Render() {
     return;
   }
   const bool lyrics = m_Lyrics != 0;
+  m_LyricsFloor = 0;
   switch (m_Layout) {
     case 1: lyrics ? RightLyrics() : Right(); break;
     case 2: lyrics ? LeftLyrics() : Left(); break;

@@ -80,6 +80,9 @@ class C_ScreenLayout {
   static constexpr float kLyricsSize = 23.0f;
   // Width over height of the case viewport (the case's 5.6 : 4.9).
   static constexpr float kCaseRatio = 8.0f / 7.0f;
+  // The smallest render size (pixels per em) to which the side layouts squeeze the track text
+  // beside the case; below it the case gives way.
+  static constexpr float kReadableSize = 10.0f;
 
  protected:
   // The layout area's width and height.
@@ -98,6 +101,19 @@ class C_ScreenLayout {
   // `tailFromTarget` picks the end placement of the lower layouts.  Returns false, with the
   // scroll left as it was, when the window has no height: the caller draws no lyrics then.
   bool ScrollStep(float window, float textHeight, bool tailFromTarget, float* k);
+  // Lyrics keep their fixed size wherever their longest line fits `width`; a block wider than
+  // that is shrunk just enough to fit.
+  void FitLyricsAcross(float width);
+  // The time's render size for the text block's present size, and its pen position (drawing
+  // area pixels, the baseline's left end) at that size.
+  float TimeRenderSize();
+  void TimePen(float renderSize, float* x, float* y);
+  // How high above the area's bottom lyrics that span `left` ... `right` (layout coordinates)
+  // must end so that no line passes under the time: the top of the time's box and a gap, or 0
+  // while the time is hidden or lies beside the lyrics.
+  float TimeClearance(float left, float right);
+  // The block's length at the readable size, or at its present size when that is smaller.
+  float ReadableLength();
   // Centres the block across `width`, shrinking it first when it is wider than the width less
   // a margin `mx` on each side; returns the block's left edge.
   float CentreAcross(float width, float mx);
@@ -116,6 +132,9 @@ class C_ScreenLayout {
   float m_LyricsPos;
   SInt32 m_LyricsTarget;
   float m_LyricsEnd;
+  // The bottom of this frame's lyrics window above the area's bottom (layout pixels): 0, or
+  // the height that keeps the lyrics clear of the time.  The lower fade starts there.
+  float m_LyricsFloor;
 
   // The blocks every routine measures and draws: the two above, unless a test puts stand-ins
   // with chosen metrics in their place.

@@ -61,6 +61,28 @@ bool C_ScreenLayout::ScrollStep(float window, float textHeight, bool tailFromTar
   return true;
 }
 
+void C_ScreenLayout::FitLyricsAcross(float width) {
+  if (m_Block->RenderLength() > width) m_Block->RenderLength(width);
+}
+
+float C_ScreenLayout::TimeClearance(float left, float right) {
+  if (!m_DisplayTime) return 0;
+  const float b = float(m_Border);
+  const float rs = TimeRenderSize();
+  const float native = m_Time->NativeSize();
+  if (!(rs > 0) || !(native > 0)) return 0;
+  const float scale = rs / native;
+  float x, y;
+  TimePen(rs, &x, &y);
+  // The time's quad as its Render places it, in layout coordinates, and a gap around it.
+  const float x0 = x + float(m_Time->Leading() - m_Time->Border()) * scale - b;
+  const float x1 = x0 + float(m_Time->Length()) * scale;
+  const float top = y + float(m_Time->Height() - m_Time->Descent() - m_Time->Border()) * scale - b;
+  const float gap = 0.25f * rs;
+  if (!(right > x0 - gap && left < x1 + gap)) return 0;
+  return top + gap > 0 ? top + gap : 0;
+}
+
 void C_ScreenLayout::RightLyrics() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float cw = float(m_CDBounds.width);
@@ -73,18 +95,27 @@ void C_ScreenLayout::RightLyrics() {
   float xc = Trunc((W - (cv + L + mx)) * 0.5f);
   if (xc < 0) xc = 0;
   if (cv > W - L - mx) {
-    // Lyrics wider than the area leave no room for the case: its viewport's width turns
+    // Lyrics as wide as the area leave no room for the case: its viewport's width turns
     // negative, and the scene draws no case then.
     cv = W - L - mx;
     xc = 0;
   }
   m_Block->RenderSize(kLyricsSize);
+  // The lyrics start at the case's right edge, or at the area's left edge when the case has no
+  // room, and keep their size unless their longest line would run past the right margin.
+  const float x = xc + cv > 0 ? xc + cv : 0;
+  FitLyricsAcross(W - x - mx);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
+  // no room below them.
+  float clearance = TimeClearance(x, x + m_Block->RenderLength());
+  if (win > T && (win - T) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
-  const float y = win > T ? (win - T) * 0.5f : win - k * T;
-  m_Block->Render(xc + cv + b, y + b);
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
+  const float y = win - clearance > T ? clearance + (win - clearance - T) * 0.5f : win - k * T;
+  m_Block->Render(x + b, y + b);
 }
 
 void C_ScreenLayout::LeftLyrics() {
@@ -103,13 +134,20 @@ void C_ScreenLayout::LeftLyrics() {
     xc = Trunc(L0 + mx);
   }
   m_Block->RenderSize(kLyricsSize);
+  // The lyrics end at the case's left edge, or at the area's right edge when the case has no
+  // room, and keep their size unless their longest line would run past the left margin.
+  const float end = xc < W ? xc : W;
+  FitLyricsAcross(end - mx);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
+  float clearance = TimeClearance(end - L, end);
+  if (win > T && (win - T) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
-  const float y = win > T ? (win - T) * 0.5f : win - k * T;
-  m_Block->Render(xc - L + b, y + b);
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
+  const float y = win - clearance > T ? clearance + (win - clearance - T) * 0.5f : win - k * T;
+  m_Block->Render(end - L + b, y + b);
 }
 
 void C_ScreenLayout::TopLyrics() {
@@ -120,6 +158,7 @@ void C_ScreenLayout::TopLyrics() {
   const float mt = 0.035f * H;
   const float win = H - cv - mt;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float L = m_Block->RenderLength();
   const float T = m_Block->RenderHeight();
   float k;
@@ -144,13 +183,20 @@ void C_ScreenLayout::BottomLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float win = H - cv;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float T = m_Block->RenderHeight();
   const float L = m_Block->RenderLength();
+  // Lyrics that reach across to the time end above it; short lyrics centred clear of it need
+  // no room below them.
+  float clearance = TimeClearance((W - L) * 0.5f, (W + L) * 0.5f);
+  if (win > T && (H - (cv + T)) * 0.5f >= clearance) clearance = 0;
+  m_LyricsFloor = clearance;
   float k;
-  const bool room = ScrollStep(win, T, true, &k);
+  const bool room = ScrollStep(win - clearance, T, true, &k);
   float yc, y;
-  if (win > T) {
+  if (win - clearance > T) {
     y = (H - (cv + T)) * 0.5f;
+    if (y < clearance) y = clearance;
     yc = Trunc(T + y);
   } else {
     yc = Trunc(win);
@@ -167,6 +213,7 @@ void C_ScreenLayout::SplitLyrics() {
   if (ch >= 0.33f * H) cv = 0.33f * H;
   const float mt = 0.035f * H;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W);
   const float L = m_Block->RenderLength();
   const int n = m_Block->NumLines();
   const int tl = m_TitleLines;
@@ -176,22 +223,32 @@ void C_ScreenLayout::SplitLyrics() {
   const bool lyrics = n > 0 && tl < n;
   float hT = 0, hR = 0, yT = 0;
   if (n > 0) {
+    // Each run is drawn with the block's border above and below its lines, so its height
+    // counts them: the title then ends where the case starts, and the lyrics start where it
+    // ends, instead of reaching into it.
     const float s = m_Block->ScaleFactor();
-    if (title) hT = float(m_Block->HeightOfLines(0, tl - 1)) * s;
-    if (lyrics) hR = float(m_Block->HeightOfLines(tl < 0 ? 0 : tl, n)) * s;
+    const float borders = 2.0f * float(m_Block->Border());
+    if (title) hT = (float(m_Block->HeightOfLines(0, tl - 1)) + borders) * s;
+    if (lyrics) hR = (float(m_Block->HeightOfLines(tl < 0 ? 0 : tl, n)) + borders) * s;
     yT = H - hT - mt;
   }
-  const float T = hR + mt;
+  // The lyrics are drawn above the border, the case and the title without it: their scroll
+  // height counts the border, so that at their start they meet the case's bottom.
+  const float T = lyrics ? hR + mt + b : mt;
   const float win = H - cv - hT;
   float yc = Trunc(Trunc(H - cv) - (hT + mt));
+  // Lyrics that reach across to the time end above it.
+  const float clearance = lyrics ? TimeClearance((W - L) * 0.5f, (W + L) * 0.5f) : 0;
+  m_LyricsFloor = clearance;
   float k;
-  const bool room = ScrollStep(win, T, true, &k);
+  const bool room = ScrollStep(win - clearance, T, true, &k);
   float y = H - (k * T + cv + hT);
-  // Lyrics that fit and are at their start (their bottom above 0, the fraction behind k at
-  // most 0) are centred with the case and the title as one group.
-  if (room && y > 0 && 1 - k <= 0) {
+  // Lyrics that fit and are at their start (their bottom above the clearance, the fraction
+  // behind k at most 0) are centred with the case and the title as one group.
+  if (room && y > clearance && 1 - k <= 0) {
     y = (H - (T + cv + hT)) * 0.5f;
-    yc = Trunc(y + hR);
+    if (y < clearance) y = clearance;
+    yc = Trunc(y + b + hR);
     yT = yc + cv;
   }
   m_CDBounds = GLRect{m_Border, TruncInt(yc), TruncInt(W), TruncInt(cv)};
@@ -206,11 +263,15 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   const float m = 0.028f * W;
   const float mt = 0.76f * m;
   m_Block->RenderSize(kLyricsSize);
+  FitLyricsAcross(W - 2 * m);
   const float T = m_Block->RenderHeight();
   m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
                       TruncInt(ch)};
   const float win = H - mt;
+  // Lyrics that reach across to the time end above it.
+  const float clearance = TimeClearance(m, m + m_Block->RenderLength());
+  m_LyricsFloor = clearance;
   float k;
-  if (!ScrollStep(win, T, false, &k)) return;
+  if (!ScrollStep(win - clearance, T, false, &k)) return;
   if (draw) m_Block->Render(m + b, H - k * T - mt + b);
 }

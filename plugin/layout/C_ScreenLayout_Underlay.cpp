@@ -51,27 +51,28 @@ void C_ScreenLayout::RenderUnderlay() {
   if (m_Lyrics) {
     const float w = AreaWidth() + 2 * float(m_Border);
     const float h = AreaHeight() + 2 * float(m_Border);
+    // Each fade lies at an edge of the lyrics' window: the lower one where the window ends
+    // (the area's bottom, or above the time when the lyrics would pass under it), the one
+    // beside the case at the case's edge, whatever share of the height the case has.
+    const float windowBottom = m_LyricsFloor > 0 ? m_LyricsFloor + float(m_Border) : 0;
+    const float caseBottom = float(m_CDBounds.y);
+    const float caseTop = float(m_CDBounds.y + m_CDBounds.height);
     switch (m_Layout) {
       case 1:
       case 2:
       case 6:
         if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
-        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
+        if (beforeEnd) Underlay(0, windowBottom, w, windowBottom + 0.1f * h, false, -1);
         break;
       case 3:
         if (scrolled) Underlay(0, 0.9f * h, w, h, true, -1);
-        if (beforeEnd) Underlay(0, 0.33f * h, w, 0.43f * h, false, -1);
+        if (beforeEnd) Underlay(0, caseTop, w, caseTop + 0.1f * h, false, -1);
         break;
       case 4:
-        if (scrolled) Underlay(0, 0.57f * h, w, 0.67f * h, true, -1);
-        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
+      case 5:
+        if (scrolled) Underlay(0, caseBottom - 0.1f * h, w, caseBottom, true, -1);
+        if (beforeEnd) Underlay(0, windowBottom, w, windowBottom + 0.1f * h, false, -1);
         break;
-      case 5: {
-        const float y = float(m_CDBounds.y);
-        if (scrolled) Underlay(0, y - 0.1f * h, w, y, true, -1);
-        if (beforeEnd) Underlay(0, 0, w, 0.1f * h, false, -1);
-        break;
-      }
       default: break;
     }
   }

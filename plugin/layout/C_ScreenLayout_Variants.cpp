@@ -28,6 +28,13 @@ void C_ScreenLayout::Right() {
     if (xc < 0) xc = 0;
   }
   if (W < xt + L + m) {
+    // Text squeezed beside the case below a readable size would be lost: the case gives way
+    // instead, as far as the text needs to keep that size (the size limit then shrinks it).
+    const float readable = ReadableLength();
+    if (W - cv - m < readable && readable + m < W) {
+      cv = W - readable - m;
+      xc = 0;
+    }
     m_Block->RenderLength(W - cv - m);
     xt = cv;
   }
@@ -61,6 +68,12 @@ void C_ScreenLayout::Left() {
   }
   if (offset < 0) {
     offset = 0;
+    // As in Right(): the case gives way rather than squeeze the text below a readable size.
+    const float readable = ReadableLength();
+    if (W - cv - m < readable && readable + m < W) {
+      cv = W - readable - m;
+      xc = Trunc(W - cv);
+    }
     m_Block->RenderLength(W - cv - m);
   }
   float yt = (H - m_Block->RenderHeight()) * 0.5f;
@@ -74,6 +87,12 @@ void C_ScreenLayout::Left() {
   m_CDBounds = GLRect{TruncInt(xc + b), m_Border, TruncInt(cv), TruncInt(H)};
   m_Block->Render(offset + m + b, yt + b);
   if (cv < cw) m_Limit = cv / R;
+}
+
+float C_ScreenLayout::ReadableLength() {
+  const float size = m_Block->RenderSize();
+  const float length = m_Block->RenderLength();
+  return size > kReadableSize ? length * kReadableSize / size : length;
 }
 
 float C_ScreenLayout::CentreAcross(float width, float mx) {
@@ -215,15 +234,27 @@ void C_ScreenLayout::SplitTitle() {
   const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
   const float s = m_Block->ScaleFactor();
   const float L = m_Block->RenderLength();
-  m_Block->RenderLines((W - L) * 0.5f + b, H - float(m_Block->HeightOfLines(0, k - 1)) * s - 0.035f * H, 0, k - 1);
+  // Where the split lyrics layout puts the title: its run, borders included, below the margin.
+  const float hT = (float(m_Block->HeightOfLines(0, k - 1)) + 2.0f * float(m_Block->Border())) * s;
+  m_Block->RenderLines((W - L) * 0.5f + b, H - hT - 0.035f * H, 0, k - 1);
 }
 
-void C_ScreenLayout::Time() {
-  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+float C_ScreenLayout::TimeRenderSize() {
   float rs = m_Block->RenderSize();
   // The corner layout's time has the corner text's size.
-  if (m_Layout != 6) rs *= 0.7f;
-  m_Time->RenderSize(rs);
+  if (m_Layout == 6) return rs;
+  rs *= 0.7f;
+  // Where the layout squeezed the text, the time stays readable, though never larger than the
+  // size TextSize gave it for this frame.
+  float readable = m_Time->RenderSize();
+  if (readable > kReadableSize) readable = kReadableSize;
+  return rs > readable ? rs : readable;
+}
+
+void C_ScreenLayout::TimePen(float rs, float* x, float* y) {
+  const float W = AreaWidth(), H = AreaHeight(), b = float(m_Border);
+  const float native = m_Time->NativeSize();
+  const float scale = native > 0 ? rs / native : 0;
   // Measuring the minutes and the colon keeps the colon in place whatever the minutes are.
   const char* time = m_Time->Text();
   const size_t prefixLength = std::strlen(time) == 4 ? 2 : 3;
@@ -231,10 +262,17 @@ void C_ScreenLayout::Time() {
   std::strncpy(prefix, time, prefixLength);
   C_Text measure;
   measure.Font(m_Time->Font());
-  measure.NativeSize(m_Time->NativeSize());
+  measure.NativeSize(native);
   measure.Text(prefix);
   const float p = float(measure.Length() + measure.Leading());
-  const float x = (W + 2 * b) * 0.985f - p * m_Time->ScaleFactor() - 1.1f * rs;
-  const float y = 0.03f * H;
+  *x = (W + 2 * b) * 0.985f - p * scale - 1.1f * rs;
+  *y = 0.03f * H;
+}
+
+void C_ScreenLayout::Time() {
+  const float rs = TimeRenderSize();
+  m_Time->RenderSize(rs);
+  float x, y;
+  TimePen(rs, &x, &y);
   m_Time->Render(x, y);
 }

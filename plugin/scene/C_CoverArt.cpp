@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -107,16 +108,21 @@ void C_CoverArt::LateSetUp() {
   InstallTimer();
   ScreenDPI();
 
+  // A bundle without its window files is damaged; say which one is missing.
   IBNibRef nib = nullptr;
   if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Canvas"), &nib) == noErr) {
     m_CanvasWindow.LoadFromNib(nib, "Canvas");
     DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Canvas\"\n");
   }
   m_CanvasWindow.Size(1024, 1024);
   nib = nullptr;
   if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Text"), &nib) == noErr) {
     m_TextWindow.LoadFromNib(nib, "Text");
     DisposeNibReference(nib);
+  } else {
+    std::fprintf(stderr, "Marlivo: the bundle has no window file \"Text\"\n");
   }
   m_TextWindow.GLContext().MakeCurrent();
 
@@ -406,5 +412,9 @@ void C_CoverArt::RenderExtraCorner() {
 
 void C_CoverArt::ProfileTime(int slot) {
   if (slot < 0 || slot > 4 || slot == 3) return;
-  m_ProfileTimes[slot] = float(Now()) - m_ProfileTimes[3];
+  // The millisecond counter restarts about every 71.6 minutes (2^32 microseconds); a step
+  // measured across the restart counts from the start time to the restart and on from 0.
+  constexpr double kCounterPeriod_ms = 4294967296.0 / 1000.0;
+  const double now = double(Now()), start = double(m_ProfileTimes[3]);
+  m_ProfileTimes[slot] = float(now >= start ? now - start : now + kCounterPeriod_ms - start);
 }

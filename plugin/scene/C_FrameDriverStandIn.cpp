@@ -81,6 +81,10 @@ bool C_FrameDriverStandIn::BeforeFrame() {
   const float k = s.m_SizeEasingRate;
   s.m_CurrentCDSize = (1 - k) * s.m_CurrentCDSize + k * s.m_CDSize;
   s.m_CurrentTextSize = (1 - k / 1.7f) * s.m_CurrentTextSize + (k / 1.7f) * s.m_TextSize;
+  // As the frame driver's size slider follows the layout: a layout that had to shrink the case
+  // to fit the area keeps it at that size, so the case is never drawn larger than its place.
+  const int limit = int(s.m_ScreenLayout.Limit() + 0.5f);
+  if (limit >= 1 && int(s.m_CDSize) > limit) s.CDSize(float(limit));
   s.AdjustTextSize();
   s.m_ScreenLayout.TextSize(s.m_CurrentTextSize);
   if (s.m_Port) {

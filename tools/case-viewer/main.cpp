@@ -157,19 +157,18 @@ QImage ContactSheet(const std::vector<QImage>& frames, const std::vector<QString
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-
+  // The arguments and the library are checked before the application starts, so that a mistake
+  // gives exactly one line.
   Options options;
-  const QStringList args = app.arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    const QString& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--library" && hasValue) options.library = args[++i];
-    else if (a == "--out" && hasValue) options.out = args[++i];
-    else if (a == "--plugin" && hasValue) options.plugin = args[++i];
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    const bool hasValue = i + 1 < argc;
+    if (a == "--library" && hasValue) options.library = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--out" && hasValue) options.out = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--plugin" && hasValue) options.plugin = QString::fromLocal8Bit(argv[++i]);
     else if (a == "--size" && hasValue) {
-      if (!ParseSize(args[++i], &options.width, &options.height)) return Fail("--size wants WIDTHxHEIGHT, 64 to 8192 each");
+      if (!ParseSize(QString::fromLocal8Bit(argv[++i]), &options.width, &options.height))
+        return Fail("--size wants WIDTHxHEIGHT, 64 to 8192 each");
     } else {
       return Fail("usage: case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]");
     }
@@ -184,6 +183,9 @@ int main(int argc, char** argv) {
   const player::Library library = player::ScanLibrary(libraryInfo.absoluteFilePath().toStdString());
   if (library.albums.empty()) return Fail("no music found in " + options.library);
   if (!QDir().mkpath(options.out)) return Fail("cannot make the output folder " + options.out);
+
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
 
   // The bundle's resources and scripts, found by its identifier as on the host's init.
   const std::string bundlePath = QFileInfo(options.plugin).absoluteFilePath().toStdString();
@@ -248,7 +250,10 @@ int main(int argc, char** argv) {
       if (!frame.save(file)) return Fail("cannot write " + file);
       frames.push_back(frame);
     }
-    const QString artist = QString::fromStdString(album.artist);
+    // A compilation has no artist of its own; its tracks may name the album's artist.
+    std::string albumArtist = album.artist;
+    if (albumArtist.empty()) albumArtist = album.tracks.front().albumArtist;
+    const QString artist = QString::fromStdString(albumArtist);
     const QString title = QString::fromStdString(album.title);
     table << nn << '\t' << artist << '\t' << title << '\t' << (scene->Composed() ? "composed" : "artwork") << '\n';
     labels.push_back(nn + "  " + (artist.isEmpty() ? QString("(compilation)") : artist) + " \u2014 " + title);

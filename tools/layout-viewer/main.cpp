@@ -1,18 +1,26 @@
 // layout-viewer: renders the screen layouts the way the scene's frame does (text layout, case
 // viewport, text in front of the case) with the debug frames on, for every layout with and
-// without lyrics at several window sizes, and writes one PNG each plus a contact sheet.
+// without lyrics at several window sizes, and writes one PNG each plus a contact sheet.  The
+// sheet's last rows are the hard cases: 99 lines of lyrics scrolled to their end, a narrow
+// window, and huge artwork imported as the case imports it, drawn on the case's front.
 //
 //   layout-viewer [--out DIR] [--sizes 640x480,1280x720,400x900] [--layouts 0-7]
 //                 [--font N] [--case-size PIXELS] [--frames N] [--scroll FRACTION]
+//                 [--artwork-edge PIXELS] [--no-extras]
 //                 [--caps] [--no-time] [--guides] [--no-sheet] [--verbose]
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QDir>
 #include <QFont>
 #include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 #include <QStringList>
 #include <cmath>
@@ -26,6 +34,7 @@
 #include "plugin/platform/C_GLContext.h"
 #include "plugin/text/C_Font.h"
 #include "toolbox/HostPort.h"
+#include "toolbox/Memory.h"
 
 namespace {
 
@@ -42,6 +51,9 @@ struct Options {
   bool guides = false;
   bool sheet = true;
   bool verbose = false;
+  bool extras = true;
+  int artworkEdge = 9000;  // the square artwork of the artwork row
+  QSize narrow = QSize(300, 800);
 };
 
 // The track's information lines, then lyrics wrapped at 50 characters the way the track
@@ -87,14 +99,17 @@ std::string Wrap(const std::string& text, size_t max) {
   return out;
 }
 
-std::string ScreenText(bool lyrics) {
+// The track's text; long lyrics repeat the song until the block's 99 lines are full.
+std::string ScreenText(bool lyrics, bool longLyrics) {
   std::string text;
   for (const char* line : kInfo) text += std::string(line) + "\n";
   if (lyrics) text += "\n" + Wrap(kLyrics, 50) + "\n";
+  if (lyrics && longLyrics)
+    for (int verse = 0; verse < 3; ++verse) text += Wrap(kLyrics, 50) + "\n";
   return text;
 }
 
-// The scene's debug frame of the layout area and of the case's front rectangle.
+// A filled rectangle with a white outline, as the scene's debug frames are drawn.
 void FrameRect(float x0, float y0, float x1, float y1, float r, float g, float b) {
   glDisable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
@@ -131,6 +146,72 @@ GLRect FrontRect(GLRect r) {
   return GLRect{int(cx - fw / 2), int(cy - fh / 2), int(fw), int(fh)};
 }
 
+// The two parts of the scene's debug frame, drawn where the scene's frame draws them: the layout
+// area at the start of the frame (C_CoverArt::RenderBorder), the case's front rectangle right
+// before the case (C_CoverArt::RenderCDBounds(GLRect)).
+enum class SceneFrame { kBorder, kCaseFront };
+
+// The viewer's only drawing of the scene's debug frame.  Until the scene's own RenderBorder and
+// RenderCDBounds land, this draws a copy of them; it will then call those two operations of
+// C_CoverArt instead, and FrameRect and FrontRect above go.  Returns the case's front
+// rectangle (for kCaseFront) so that the viewer can put artwork on it and let the text follow
+// the case, as the controller does.
+GLRect DrawSceneDebugFrame(SceneFrame part, int border, int width, int height, GLRect viewport) {
+  if (part == SceneFrame::kBorder) {
+    FrameRect(float(border), float(border), float(width - border - 1), float(height - border - 1), 0.2f, 0.1f,
+              0.1f);
+    return GLRect{border, border, width - 2 * border, height - 2 * border};
+  }
+  const GLRect front = FrontRect(viewport);
+  FrameRect(float(front.x), float(front.y), float(front.x + front.width), float(front.y + front.height), 0, 0, 0.2f);
+  return front;
+}
+
+// The artwork drawn on the case's front, as its cover texture shows it (the whole texture).
+void DrawArtwork(C_Texture& artwork, GLRect front) {
+  glDisable(GL_LIGHTING);
+  glEnable(GL_TEXTURE_2D);
+  artwork.Bind();
+  glColor3f(1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 1);
+  glVertex2f(float(front.x), float(front.y));
+  glTexCoord2f(1, 1);
+  glVertex2f(float(front.x + front.width), float(front.y));
+  glTexCoord2f(1, 0);
+  glVertex2f(float(front.x + front.width), float(front.y + front.height));
+  glTexCoord2f(0, 0);
+  glVertex2f(float(front.x), float(front.y + front.height));
+  glEnd();
+}
+
+// A square test picture of `edge` pixels, JPEG-encoded as artwork arrives from the host: a
+// colour gradient, rings, and its size written across it.
+QByteArray ArtworkJpeg(int edge) {
+  QImage cover(edge, edge, QImage::Format_RGB32);
+  QPainter painter(&cover);
+  QLinearGradient gradient(0, 0, edge, edge);
+  gradient.setColorAt(0, QColor(250, 170, 40));
+  gradient.setColorAt(1, QColor(30, 60, 150));
+  painter.fillRect(cover.rect(), gradient);
+  painter.setPen(QPen(QColor(255, 255, 255, 160), edge / 60.0));
+  for (int ring = 1; ring <= 6; ++ring)
+    painter.drawEllipse(QPointF(edge / 2.0, edge / 2.0), edge * ring / 14.0, edge * ring / 14.0);
+  QFont font = painter.font();
+  font.setPixelSize(edge / 8);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  painter.drawText(cover.rect(), Qt::AlignCenter, QString("%1 x %1").arg(edge));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(85);
+  writer.write(cover);
+  return bytes;
+}
+
 // The layout with its scroll state readable, for the report of each picture.
 class ViewerLayout : public C_ScreenLayout {
  public:
@@ -145,10 +226,21 @@ struct Shot {
   QImage image;
 };
 
+// One picture: a layout at a size, with or without lyrics, and the hard cases' settings.
+struct Scene {
+  int number;
+  bool lyrics;
+  QSize size;
+  bool longLyrics = false;          // 99 lines, scrolled to their end
+  C_Texture* artwork = nullptr;     // drawn on the case's front
+};
+
 // Renders one layout at one size after enough frames for the case size, the text size and
 // the lyrics scroll to settle, as the plug-in's frame driver would.
-QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, int number, bool lyrics, QSize size) {
-  const int W = size.width(), H = size.height();
+QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, const Scene& scene) {
+  const int number = scene.number;
+  const bool lyrics = scene.lyrics;
+  const int W = scene.size.width(), H = scene.size.height();
   CGrafPtr port = toolbox::NewWindowPort(W, H);
   context.GrafPort(port);
   context.GLBounds(GLRect{0, 0, W, H});
@@ -165,7 +257,7 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
   layout.TimeText()->Texture()->BlackAndWhite(true);
   layout.ScreenBounds(Rect{0, 0, SInt16(H), SInt16(W)});
   layout.SongArtistAlbum()->AllCapsOn(options.caps);
-  const std::string text = ScreenText(lyrics);
+  const std::string text = ScreenText(lyrics, scene.longLyrics);
   layout.SongArtistAlbum()->Text(text.c_str());
   layout.TitleLines(int(sizeof kInfo / sizeof kInfo[0]));
   // Lyrics(...) re-applies the layout with update, which rasterises the text.
@@ -181,8 +273,11 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
   float textSize = lyrics ? C_ScreenLayout::kLyricsSize : caseSize * 0.1f;
   const int b = layout.Border();
   for (int frame = 0; frame < options.frames; ++frame) {
-    // Drag the lyrics once the picture has settled, so that both fades show.
-    if (lyrics && frame == 5 && options.scroll > 0) {
+    // Drag the lyrics once the picture has settled, so that both fades show; long lyrics go
+    // to their end, where their last lines show whole.
+    if (lyrics && frame == 5 && scene.longLyrics) {
+      layout.LyricsToTail(false);
+    } else if (lyrics && frame == 5 && options.scroll > 0) {
       layout.ClearDeltaMouse();
       layout.DeltaMouse(-int(options.scroll * float(H)));
     }
@@ -190,7 +285,7 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     context.ScreenSpacePush();
-    FrameRect(float(b), float(b), float(W - b - 1), float(H - b - 1), 0.2f, 0.1f, 0.1f);
+    DrawSceneDebugFrame(SceneFrame::kBorder, b, W, H, GLRect{});
     context.ScreenSpacePop();
 
     const GLRect proposal{0, 0, int(caseSize * 5.6f / 4.9f), int(caseSize)};
@@ -207,8 +302,8 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
       context.ScreenSpacePush();
       layout.CDBounds(viewport);
       layout.RenderCDBounds();
-      front = FrontRect(viewport);
-      FrameRect(float(front.x), float(front.y), float(front.x + front.width), float(front.y + front.height), 0, 0, 0.2f);
+      front = DrawSceneDebugFrame(SceneFrame::kCaseFront, b, W, H, viewport);
+      if (scene.artwork && viewport.width > 0 && viewport.height > 0) DrawArtwork(*scene.artwork, front);
       context.ScreenSpacePop();
     }
     if (layoutOn) {
@@ -297,6 +392,11 @@ bool ParseOptions(const QStringList& args, Options* options) {
       options->verbose = true;
     } else if (a == "--no-sheet") {
       options->sheet = false;
+    } else if (a == "--no-extras") {
+      options->extras = false;
+    } else if (a == "--artwork-edge") {
+      options->artworkEdge = next().toInt();
+      if (options->artworkEdge <= 0) return false;
     } else {
       return false;
     }
@@ -313,8 +413,8 @@ int main(int argc, char** argv) {
   if (!ParseOptions(app.arguments(), &options)) {
     std::fprintf(stderr,
                  "usage: layout-viewer [--out DIR] [--sizes WxH,...] [--layouts 0-7] [--font N] "
-                 "[--case-size PIXELS] [--frames N] [--scroll FRACTION] [--caps] [--no-time] "
-                 "[--guides] [--no-sheet] [--verbose]\n");
+                 "[--case-size PIXELS] [--frames N] [--scroll FRACTION] [--artwork-edge PIXELS] "
+                 "[--no-extras] [--caps] [--no-time] [--guides] [--no-sheet] [--verbose]\n");
     return 2;
   }
   if (!QDir().mkpath(options.out)) {
@@ -335,25 +435,69 @@ int main(int argc, char** argv) {
   font.FontNumber(options.font);
 
   std::vector<Shot> shots;
+  auto take = [&](const Scene& scene, const QString& kind, const QString& description) {
+    Shot shot;
+    shot.image = RenderLayout(options, context, font, scene);
+    shot.file = QString("%1/layout%2-%3-%4x%5.png")
+                    .arg(options.out)
+                    .arg(scene.number)
+                    .arg(kind)
+                    .arg(scene.size.width())
+                    .arg(scene.size.height());
+    shot.label = QString("layout %1 %2, %3 x %4")
+                     .arg(scene.number)
+                     .arg(description)
+                     .arg(scene.size.width())
+                     .arg(scene.size.height());
+    if (!shot.image.save(shot.file)) {
+      std::fprintf(stderr, "layout-viewer: cannot write %s\n", qPrintable(shot.file));
+      return false;
+    }
+    std::printf("%s\n", qPrintable(shot.file));
+    shots.push_back(shot);
+    return true;
+  };
   for (QSize size : options.sizes)
     for (int lyrics = 0; lyrics <= 1; ++lyrics)
-      for (int number : options.layouts) {
-        Shot shot;
-        shot.image = RenderLayout(options, context, font, number, lyrics != 0, size);
-        shot.file = QString("%1/layout%2-%3-%4x%5.png")
-                        .arg(options.out)
-                        .arg(number)
-                        .arg(lyrics ? "lyrics" : "plain")
-                        .arg(size.width())
-                        .arg(size.height());
-        shot.label = QString("layout %1 %2, %3 x %4").arg(number).arg(lyrics ? "with lyrics" : "without lyrics").arg(size.width()).arg(size.height());
-        if (!shot.image.save(shot.file)) {
-          std::fprintf(stderr, "layout-viewer: cannot write %s\n", qPrintable(shot.file));
+      for (int number : options.layouts)
+        if (!take(Scene{number, lyrics != 0, size}, lyrics ? "lyrics" : "plain",
+                  lyrics ? "with lyrics" : "without lyrics"))
           return 1;
-        }
-        std::printf("%s\n", qPrintable(shot.file));
-        shots.push_back(shot);
-      }
+
+  // The hard cases, one row each: 99 lines of lyrics at their end (the whole block must lie in
+  // its texture), lyrics in a narrow window (they fit it), and huge artwork imported as the
+  // case imports it (a memory handle into a texture with OpenGL's own limit) on the case.
+  if (options.extras) {
+    const QSize shotSize(640, 480);
+    for (int number : options.layouts) {
+      Scene scene{number, true, shotSize};
+      scene.longLyrics = true;
+      if (!take(scene, "longlyrics", "99 lyrics lines at the end")) return 1;
+    }
+    for (int number : options.layouts)
+      if (!take(Scene{number, true, options.narrow}, "lyrics", "with lyrics, narrow")) return 1;
+    C_Texture artwork;
+    {
+      CGrafPtr port = toolbox::NewWindowPort(16, 16);
+      context.GrafPort(port);
+      context.MakeCurrent();
+      const QByteArray jpeg = ArtworkJpeg(options.artworkEdge);
+      Handle handle = NewHandleWithData(jpeg.constData(), Size(jpeg.size()));
+      artwork.Load(FOUR_CHAR_CODE("JPEG"), handle, 0);
+      if (!artwork.Image()->IsGood())
+        std::fprintf(stderr, "layout-viewer: the %d x %d artwork did not import\n", options.artworkEdge,
+                     options.artworkEdge);
+      DisposeHandle(handle);
+      context.GrafPort(nullptr);
+      toolbox::DisposeWindowPort(port);
+    }
+    const QString description = QString("%1 px artwork").arg(options.artworkEdge);
+    for (int number : options.layouts) {
+      Scene scene{number, false, shotSize};
+      scene.artwork = artwork.Image()->IsGood() ? &artwork : nullptr;
+      if (!take(scene, "artwork", description)) return 1;
+    }
+  }
   if (options.sheet) {
     const QString file = options.out + "/contact-sheet.png";
     if (!ContactSheet(shots, int(options.layouts.size())).save(file)) {

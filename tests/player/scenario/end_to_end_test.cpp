@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
       "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",  // pause and resume
       "vevt what 3 message 30", "vevt what 1 message 0", "vevt what 2 message 0",  // key up, click
       "vply \"Sketch in Ochre\" 35000 ms",
+      // The album's case is built once the logo's intro is over; that album has no artwork.
+      "host call gart", "artwork none",
       "hide", "voff", "von ", "show 320x240",  // visualizer off and on
       "hide", "show 320x316 full screen", "hide", "show 320x240",  // full screen and back
       "hide"};
@@ -57,8 +60,9 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
     QImage frame(QString::fromStdString(dir + "/" + name));
     ASSERT_FALSE(frame.isNull()) << name;
     EXPECT_EQ(frame.width(), 320) << name;
-    // Something is drawn in the middle of the area.
-    EXPECT_GT(qRed(frame.pixel(frame.width() / 2, frame.height() / 2)), 128) << name;
+    // Something is drawn in the middle of the area: the logo case, then the album's.
+    const QRgb middle = frame.pixel(frame.width() / 2, frame.height() / 2);
+    EXPECT_GT(std::max({qRed(middle), qGreen(middle), qBlue(middle)}), 128) << name;
   }
   EXPECT_EQ(QImage(QString::fromStdString(dir + "/fullscreen.png")).height(), 316);
 }

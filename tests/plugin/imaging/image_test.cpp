@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,98 @@ TEST_F(ImageTest, APictureWithPowerOfTwoOffKeepsItsNaturalSize) {
   ASSERT_TRUE(image.IsGood());
   EXPECT_EQ(image.Width(), 100);
   EXPECT_EQ(image.Height(), 30);
+}
+
+// Artwork larger than the case can use, with the texture limit OpenGL reports here (16384):
+// it is decoded scaled down to the largest edge the case can use (the texture limit, at most
+// 2048) into a buffer of that size, and shows like any other picture; pictures beyond the
+// import limits (an edge over 16384) are refused.  The left half is dark, the right half light.
+struct LargeCase {
+  const char* name;
+  int width, height;
+  const char* format;
+  int maxSize;
+  bool good;
+  int wantWidth, wantHeight;
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+QByteArray EncodeHalves(int width, int height, const char* format) {
+  // One byte a pixel keeps the picture small while it is encoded.
+  QImage image(width, height, QImage::Format_Grayscale8);
+  for (int y = 0; y < height; ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < width; ++x) row[x] = x < width / 2 ? 30 : 220;
+  }
+  return Encode(image, format);
+}
+
+class LargeArtwork : public ImageTest, public testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeArtwork, DecodesScaledDownToTheLargestEdgeTheCaseCanUse) {
+  const LargeCase& c = GetParam();
+  C_Image::MaxSize(c.maxSize);
+  HandleImage artwork(EncodeHalves(c.width, c.height, c.format));
+  C_Image image;
+  image.Load(FOUR_CHAR_CODE(std::string(c.format) == "png" ? "PNGf" : "JPEG"), artwork.handle);
+  ASSERT_EQ(image.IsGood(), c.good);
+  EXPECT_LE(image.Width(), std::min(c.maxSize, 2048));
+  EXPECT_LE(image.Height(), std::min(c.maxSize, 2048));
+  if (!c.good) return;
+  EXPECT_EQ(image.Width(), c.wantWidth);
+  EXPECT_EQ(image.Height(), c.wantHeight);
+  const int y = image.Height() / 2;
+  EXPECT_LT((Pixel(image, image.Width() / 8, y) >> 16) & 0xFF, 60u) << "the dark half on the left";
+  EXPECT_GT((Pixel(image, image.Width() * 7 / 8, y) >> 16) & 0xFF, 190u) << "the light half on the right";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, LargeArtwork,
+    testing::Values(LargeCase{"Jpeg9000", 9000, 9000, "jpeg", 16384, true, 2048, 2048},
+                    LargeCase{"Jpeg9000SmallTextures", 9000, 9000, "jpeg", 512, true, 512, 512},
+                    LargeCase{"WideJpeg", 8200, 600, "jpeg", 16384, true, 2048, 1024},
+                    LargeCase{"TallPng", 300, 12000, "png", 16384, true, 512, 2048},
+                    LargeCase{"Jpeg3000", 3000, 3000, "jpeg", 16384, true, 2048, 2048},
+                    // Beyond the import limits: refused, as before.
+                    LargeCase{"Jpeg20000x300", 20000, 300, "jpeg", 16384, false, 0, 0}),
+    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+
+// A header that claims the largest picture the importer takes, with its data cut short: the
+// image gets no buffer larger than the case can use, and the picture is not good.
+TEST_F(ImageTest, APictureThatClaimsToBeHugeGetsNoHugeBuffer) {
+  C_Image::MaxSize(16384);
+  QByteArray jpeg = EncodeHalves(64, 64, "jpeg");
+  // The start-of-frame marker holds the height and the width, big-endian, after its length
+  // and precision.
+  const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(frame, 0);
+  jpeg[frame + 5] = char(0x40);
+  jpeg[frame + 6] = 0;
+  jpeg[frame + 7] = char(0x40);
+  jpeg[frame + 8] = 0;
+  HandleImage artwork(jpeg);
+  C_Image image;
+  image.Load(FOUR_CHAR_CODE("JPEG"), artwork.handle);
+  EXPECT_FALSE(image.IsGood());
+  EXPECT_LE(image.Width(), 2048);
+  EXPECT_LE(image.Height(), 2048);
+}
+
+// Drawn at its natural size (power of two off), a picture whose decode would exceed the
+// importer's memory limit is refused before any buffer is made for it; the old picture stays.
+TEST_F(ImageTest, ANaturalSizePictureBeyondTheDecodeLimitIsRefusedBeforeAllocating) {
+  HandleImage small(Encode(Halves(16, 16), "png"));
+  C_Image image;
+  image.PowTwo(false);
+  image.Load(FOUR_CHAR_CODE("PNGf"), small.handle);
+  ASSERT_TRUE(image.IsGood());
+  unsigned char* before = image.ImageBuffer();
+  HandleImage huge(EncodeHalves(9000, 9000, "jpeg"));  // 9000 x 9000 x 4 bytes: 309 MiB
+  image.Load(FOUR_CHAR_CODE("JPEG"), huge.handle);
+  EXPECT_FALSE(image.IsGood());
+  EXPECT_EQ(image.ImageBuffer(), before);
+  EXPECT_EQ(image.Width(), 16);
 }
 
 TEST_F(ImageTest, BadArtworkIsNotGoodAndAFailedHeaderKeepsTheOldPicture) {

@@ -97,7 +97,8 @@ TEST(LayoutEngineTest, UpdateAndLyricsSwitchReRasterise) {
 TEST(LayoutEngineTest, ScreenBoundsInsetsByFiveAndResetsTheLimit) {
   GLCanvas canvas(64, 64);
   TestLayout layout;
-  FakeBlock block(300, 100);
+  // A text short enough to stay readable in the 29 pixels the capped case leaves.
+  FakeBlock block(20, 10);
   layout.UseBlock(&block);
   layout.Lyrics(false);
   layout.Layout(1, false);

@@ -187,13 +187,20 @@ TEST_F(LyricsTest, SplitShortLyricsStayCentredAtEveryHeight) {
       Frame();
     }
     ASSERT_EQ(block->draws.size(), 2u);
-    // The stand-in's 8 lines share 190 pixels: lyrics (lines 2-7) 142, title (0-1) 47.
-    const float hT = 47, hR = 142, cv = 0.33f * float(H), mt = 0.035f * float(H);
-    const float y = (float(H) - (hR + mt + cv + hT)) * 0.5f;
+    // The stand-in's 8 lines share 190 pixels: lyrics (lines 2-7) 142, title (0-1) 47; each run
+    // is drawn with a 5-pixel border above and below, and the lyrics above the area's border.
+    const float hT = 47 + 10, hR = 142 + 10, cv = 0.33f * float(H), mt = 0.035f * float(H);
+    const float y = (float(H) - (hR + mt + 5 + cv + hT)) * 0.5f;
     EXPECT_NEAR(block->draws[0].y, y + 5, 0.01f) << "H " << H;
     EXPECT_EQ(block->draws[0].a, 2);
     EXPECT_EQ(block->draws[1].a, 0);
     EXPECT_EQ(block->draws[1].b, 1);
+    // The lyrics run's top meets the case's bottom and the title run's bottom the case's top.
+    const GLRect cd = layout.CDBounds();
+    EXPECT_LE(block->draws[0].y + hR, float(cd.y) + 1) << "H " << H;
+    EXPECT_GT(block->draws[0].y + hR, float(cd.y) - 1) << "H " << H;
+    EXPECT_GE(block->draws[1].y, float(cd.y + cd.height)) << "H " << H;
+    EXPECT_LT(block->draws[1].y, float(cd.y + cd.height + 1)) << "H " << H;
   }
 }
 
@@ -311,45 +318,62 @@ INSTANTIATE_TEST_SUITE_P(
         // A third of the height, centred with the 21-pixel margin above it.
         EmptyCase{3, {5, 195, 800, 198}},
         EmptyCase{4, {5, 206, 800, 198}},
-        // Centred with the margin below the title's place; this routine adds no border to y.
-        EmptyCase{5, {5, 190, 800, 198}},
+        // Centred with the margin below it, its bottom a border above where lyrics would start;
+        // this routine adds no border to the case's y.
+        EmptyCase{5, {5, 195, 800, 198}},
         // Centred at its proposed size.
         EmptyCase{6, {234, 155, 342, 300}}),
     [](const ::testing::TestParamInfo<EmptyCase>& info) { return "Layout" + std::to_string(info.param.layout); });
 
-// Lyrics wider than the whole area (a narrow window) keep their 23 pixels per em and run past
-// the area's edges; beside the case they leave it no room: the width W - L - 0.045 W turns
-// negative (trunc(390 - 1200 - 17.55) = -827), which tells the scene to draw no case.
-TEST_F(LyricsTest, LyricsWiderThanTheAreaKeepTheirSizeAndLeaveTheCaseNoRoom) {
-  for (int number = 1; number <= 6; ++number) {
-    Use(1200, 2000, 40, number, 390, 890, 300);
-    Frame();
-    SCOPED_TRACE(number);
-    const GLRect cd = layout.CDBounds();
-    if (number <= 2) {
-      EXPECT_EQ(cd.width, -827);
-    } else {
-      EXPECT_GT(cd.width, 0);
-    }
-    ASSERT_FALSE(block->draws.empty());
-    EXPECT_FLOAT_EQ(block->RenderLength(), 1200);
-    for (const auto& d : block->draws) EXPECT_FLOAT_EQ(d.renderSize, 23);
-  }
-  // Right: the lyrics start at the case's right edge, xc + cv = -827.55, and so end at the
-  // right margin.
-  Use(1200, 2000, 40, 1, 390, 890, 300);
+// Lyrics wider than their room (a narrow window: 390 pixels, lyrics 1200 at 23 pixels per em)
+// shrink just enough that their longest line fits, and no more: beside the case that is the
+// whole area less the margin (the case is left a negative width, trunc(390 - 1200 - 17.55),
+// for which the scene draws no case), centred it is the whole width, in the corner the width
+// less both corner margins.  Lyrics that fit keep 23 pixels per em.
+struct NarrowCase {
+  const char* name;
+  int layout;
+  int L;            // the lyrics' length at 23 pixels per em
+  float length;     // their length as drawn
+  float x;          // where they are drawn (with the border)
+  int caseX, caseWidth;
+};
+
+void PrintTo(const NarrowCase& c, std::ostream* os) { *os << c.name; }
+
+class NarrowLyricsTest : public LyricsTest, public ::testing::WithParamInterface<NarrowCase> {};
+
+TEST_P(NarrowLyricsTest, ShrinkJustEnoughToFit) {
+  const NarrowCase& c = GetParam();
+  Use(c.L, 2000, 40, c.layout, 390, 890, 300);
   Frame();
-  EXPECT_EQ(layout.CDBounds().x, 0 + 5);
-  EXPECT_NEAR(block->draws.back().x, 390 - 1200 - 17.55f + 5, 0.01f);
-  // Left: they end where the case would start, trunc(L + 0.045 W) = 1217.
-  Use(1200, 2000, 40, 2, 390, 890, 300);
-  Frame();
-  EXPECT_EQ(layout.CDBounds().x, 1217 + 5);
-  EXPECT_NEAR(block->draws.back().x, 1217 - 1200 + 5, 0.01f);
+  ASSERT_FALSE(block->draws.empty());
+  EXPECT_NEAR(block->RenderLength(), c.length, 0.01f);
+  EXPECT_NEAR(block->draws.back().renderSize, 23.0f * c.length / float(c.L), 0.01f);
+  EXPECT_NEAR(block->draws.back().x, c.x, 0.01f);
+  EXPECT_EQ(layout.CDBounds().x, c.caseX);
+  EXPECT_EQ(layout.CDBounds().width, c.caseWidth);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Narrow, NarrowLyricsTest,
+    ::testing::Values(
+        // From the area's left edge to the right margin; the case has no room.
+        NarrowCase{"Right", 1, 1200, 372.45f, 5, 5, -827},
+        // From the left margin to the area's right edge.
+        NarrowCase{"Left", 2, 1200, 372.45f, 17.55f + 5, 1222, -827},
+        NarrowCase{"Top", 3, 1200, 390, 5, 5, 390}, NarrowCase{"Bottom", 4, 1200, 390, 5, 5, 390},
+        NarrowCase{"Split", 5, 1200, 390, 5, 5, 390},
+        // Between the corner margins, 0.028 x 390 on each side.
+        NarrowCase{"Corner", 6, 1200, 368.16f, 10.92f + 5, 29, 342},
+        // Lines that fit keep their size, even one pixel short of the width.
+        NarrowCase{"TopFits", 3, 389, 389, 0.5f + 5, 5, 390},
+        // The case takes what the lyrics leave: 390 - 300 - 17.55.
+        NarrowCase{"RightFits", 1, 300, 300, 72.45f + 5, 5, 72}),
+    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+
 // Where each lyrics layout puts the case and the lyrics at their start, with a stand-in block
-// whose size at 23 pixels per em is given: lyrics wider than their room keep that size.
+// whose size at 23 pixels per em is given (each fits its room, so it keeps that size).
 struct LyricsPlaceCase {
   const char* name;
   int layout;
@@ -397,26 +421,29 @@ TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
 INSTANTIATE_TEST_SUITE_P(
     Examples, LyricsPlacementTest,
     ::testing::Values(
-        // The group is centred with the length at the user's size (300): xc = trunc(156.5); the
-        // lyrics, 600 wide at 23, start at the case's right edge and run past the area.
-        LyricsPlaceCase{"Right", 1, 1000, 800, 300, 600, 400, 11.5f, 2, {161, 5, 342, 800}, {{503, 191, -2, -2, 23}}},
-        // xc = trunc((1000 - 642 + 45) x 0.5 + 300) = 501; the lyrics end there.
-        LyricsPlaceCase{"Left", 2, 1000, 800, 300, 600, 400, 11.5f, 2, {506, 5, 342, 800}, {{-94, 191, -2, -2, 23}}},
+        // The group is centred with the length at the user's size (200 at 11.5): xc = trunc(206.5);
+        // the lyrics, 400 wide at 23, start at the case's right edge and fit the 407 pixels to
+        // the right margin.
+        LyricsPlaceCase{"Right", 1, 1000, 800, 300, 400, 400, 11.5f, 2, {211, 5, 342, 800}, {{553, 191, -2, -2, 23}}},
+        // xc = trunc((1000 - 542 + 45) x 0.5 + 200) = 451; the lyrics end there.
+        LyricsPlaceCase{"Left", 2, 1000, 800, 300, 400, 400, 11.5f, 2, {456, 5, 342, 800}, {{56, 191, -2, -2, 23}}},
         // Case 0.33 H = 330 and text 200 centred as one group with the 35-pixel margin.
-        LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 1200, 200, 23, 2, {5, 222, 1000, 330}, {{-95, 552, -2, -2, 23}}},
-        LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 1200, 201, 23, 2, {5, 440, 1000, 330}, {{-95, 239.5f, -2, -2, 23}}},
-        // Title 100, lyrics 300 + 35: the lyrics' bottom would be 0.5 above 0, so the group of
-        // lyrics, case and title is centred.
-        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 1200, 410, 23, 2, {5, 417, 1000, 330},
-                        {{-95, 122.5f, 2, 8, 23}, {-95, 747, 0, 1, 23}}},
+        LyricsPlaceCase{"Top", 3, 1000, 1000, 400, 900, 200, 23, 2, {5, 222, 1000, 330}, {{55, 552, -2, -2, 23}}},
+        LyricsPlaceCase{"Bottom", 4, 1000, 1000, 400, 900, 201, 23, 2, {5, 440, 1000, 330}, {{55, 239.5f, -2, -2, 23}}},
+        // Title 100 and lyrics 300, each run 10 more with its borders; the lyrics scroll over
+        // 310 + 35 + 5 (the border they are drawn above).  They fit and are at their start, so
+        // lyrics, case and title are centred as one group: the lyrics run from 105 + 5 up to
+        // the case's bottom at 420, the title from the case's top at 750.
+        LyricsPlaceCase{"Split", 5, 1000, 1000, 400, 900, 410, 23, 2, {5, 420, 1000, 330},
+                        {{55, 110, 2, 8, 23}, {55, 750, 0, 1, 23}}},
         // Without lyrics lines only the title run is drawn and takes room; without information
         // lines only the lyrics run: neither borrows a line of the other.
-        LyricsPlaceCase{"SplitWithoutLyrics", 5, 1000, 1000, 400, 1200, 410, 23, 8, {5, 117, 1000, 330},
-                        {{-95, 447, 0, 7, 23}}},
-        LyricsPlaceCase{"SplitWithoutTitle", 5, 1000, 1000, 400, 1200, 410, 23, 0, {5, 517, 1000, 330},
-                        {{-95, 122.5f, 0, 8, 23}}},
+        LyricsPlaceCase{"SplitWithoutLyrics", 5, 1000, 1000, 400, 900, 410, 23, 8, {5, 117, 1000, 330},
+                        {{55, 447, 0, 7, 23}}},
+        LyricsPlaceCase{"SplitWithoutTitle", 5, 1000, 1000, 400, 900, 410, 23, 0, {5, 525, 1000, 330},
+                        {{55, 115, 0, 8, 23}}},
         // A short text sits with its bottom at 0, at the corner margin 0.028 W.
-        LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 1200, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
+        LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 900, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
     [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -72,10 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FadeCase{"Right", 1, true, 10, -1000, "GWWWWWWG"}, FadeCase{"Left", 2, true, 10, -1000, "GWWWWWWG"},
         FadeCase{"Corner", 6, true, 10, -1000, "GWWWWWWG"},
-        // Below 0.33 H' (the case) black, fading up to 0.43 H'.
-        FadeCase{"Top", 3, true, 10, -1000, "BBGWWWWG"},
-        // Fading from 0.57 H' to 0.67 H', black above (the case).
-        FadeCase{"Bottom", 4, true, 10, -1000, "GWWWWGBB"},
+        // Below the case's top (160) black, fading up to 0.1 H' above it: the lyrics' window
+        // starts where the case ends, whatever share of the height the case has.
+        FadeCase{"Top", 3, true, 10, -1000, "BBBBBBBG"},
+        // Fading up to the case viewport's y (100), black above: the window ends at the case.
+        FadeCase{"Bottom", 4, true, 10, -1000, "GWWGBBBB"},
         // Fading up to the case viewport's y (100), black above.
         FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"},
         FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"},
@@ -88,6 +89,54 @@ INSTANTIATE_TEST_SUITE_P(
         FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
         FadeCase{"SplitLyricsOff", 5, false, 10, -1000, "WWWWWWWW"}),
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
+
+// Scrolled lyrics in a tall narrow window beside a short case (240 of 890 pixels, well under
+// the third of the height the lyrics layouts give a larger case): the fades lie at the edges
+// of the lyrics' window, so every row of it farther than a fade's depth from its edges shows
+// the lyrics untouched, whatever share of the height the case takes.
+class FadeEdgeTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(FadeEdgeTest, OnlyTheWindowsEdgesFade) {
+  const int number = GetParam();
+  GLCanvas canvas(400, 900);
+  TestLayout layout;
+  FakeBlock block(300, 3000, 60);
+  block.NativeSize(23);
+  block.Border(5);
+  layout.UseBlock(&block);
+  layout.Area(400, 900);
+  layout.Layout(number, false);
+  layout.Lyrics(true);
+  layout.TitleLines(2);
+  layout.TextSize(23);
+  layout.Pos() = 200;
+  layout.Target() = 200;
+  layout.End() = -1000;
+  canvas.Fill(1.0f);
+  layout.CDBounds(GLRect{0, 0, 274, 240});
+  layout.Render();
+  const GLRect cd = layout.CDBounds();
+  // The lyrics' window in drawing-area rows: beside the case the whole height, above the case
+  // from its top, below the case up to its bottom.
+  int bottom = 0, top = 900;
+  if (number == 3) bottom = cd.y + cd.height;
+  if (number == 4 || number == 5) top = cd.y;
+  const int depth = int(0.1f * 900) + 1;
+  const auto pixels = canvas.Read();
+  int touched = 0, first = -1;
+  for (int y = bottom + depth; y < top - depth; ++y)
+    if (canvas.Pixel(pixels, 200, y)[0] < 250) {
+      if (first < 0) first = y;
+      ++touched;
+    }
+  EXPECT_GT(top - bottom, 2 * depth) << "a window to look into";
+  EXPECT_EQ(touched, 0) << "rows " << bottom << " to " << top << " of the window, first darkened at " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FadeEdgeTest, ::testing::Values(1, 2, 3, 4, 5, 6),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Layout" + std::to_string(info.param);
+                         });
 
 // The corner layout's second pass, after the case: with lyrics it advances the scroll again
 // and its fades darken the case (here the white picture) too; without lyrics it only draws.

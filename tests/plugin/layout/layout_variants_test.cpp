@@ -66,6 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"RightCapped", 1, 1000, 500, 600, 525, 300, 100, 3, {45, 5, 571, 500}, {{616.714f, 205, -2, -2}}, 300, 500},
         PlaceCase{"RightTooWide", 1, 1000, 500, 400, 350, 800, 100, 3, {5, 5, 400, 500}, {{405, 219.5f, -2, -2}}, 568, 0},
         PlaceCase{"RightTooTall", 1, 1000, 500, 400, 350, 300, 600, 3, {166, 5, 400, 500}, {{566.5f, 10, -2, -2}}, 245, 0},
+        // In a narrow area the text would be squeezed to 2.2 pixels per em beside the case: the
+        // case gives way to 390 - 238.1 - 21.9 instead, so the text keeps 10 pixels per em
+        // (1000 x 10 / 42 long), and the limit tells the scene to shrink the case.
+        PlaceCase{"RightSqueezed", 1, 390, 890, 274, 240, 1000, 100, 3, {5, 5, 129, 890}, {{134.98f, 438.1f, -2, -2}},
+                  238.1f, 113.73f},
+        PlaceCase{"LeftSqueezed", 2, 390, 890, 274, 240, 1000, 100, 3, {265, 5, 129, 890}, {{26.92f, 438.1f, -2, -2}},
+                  238.1f, 113.73f},
         PlaceCase{"LeftExample", 2, 1000, 500, 400, 350, 300, 100, 3, {471, 5, 400, 500}, {{171, 205, -2, -2}}, 300, 0},
         PlaceCase{"LeftTooWide", 2, 1000, 500, 400, 350, 800, 100, 3, {605, 5, 400, 500}, {{37, 219.5f, -2, -2}}, 568, 0},
         PlaceCase{"TopExample", 3, 1000, 500, 400, 350, 300, 100, 3, {5, 20, 1000, 350}, {{355, 370.375f, -2, -2}}, 300, 0},
@@ -188,6 +195,31 @@ TEST_F(TimeTest, MeasuresTheMinutesAndColon) {
     EXPECT_FLOAT_EQ(time.RenderSize(), 28.0f);
     EXPECT_NEAR(time.lastX, ExpectedX(c.prefix, 28.0f), 0.01f) << c.text;
     EXPECT_NEAR(time.lastY, 0.03f * 470, 0.01f);
+  }
+}
+
+// A narrow area beside the case: the text keeps 10 pixels per em (the case gives way, and the
+// limit shrinks it), and so does the time, which would otherwise be 0.7 of the squeezed text.
+TEST_F(TimeTest, ASqueezedSideLayoutKeepsTheTextAndTheTimeReadable) {
+  FakeBlock wide(1000, 100);
+  layout.UseBlock(&wide);
+  layout.LayoutArea(390, 890);
+  char text[] = "3:07";
+  layout.TimeString(text);
+  layout.DisplayTime(true);
+  layout.Lyrics(false);
+  for (int number : {1, 2}) {
+    layout.Layout(number, false);
+    layout.TextSize(20);
+    layout.CDBounds(GLRect{0, 0, 274, 240});
+    wide.draws.clear();
+    layout.Render();
+    SCOPED_TRACE(number);
+    ASSERT_EQ(wide.draws.size(), 1u);
+    EXPECT_NEAR(wide.draws[0].renderSize, 10.0f, 0.01f);
+    EXPECT_NEAR(time.RenderSize(), 10.0f, 0.01f);
+    EXPECT_LT(layout.Limit(), 240.0f);
+    EXPECT_GT(layout.Limit(), 100.0f);
   }
 }
 

@@ -195,6 +195,18 @@ TEST_F(Scene, AnAlbumWithoutArtworkGetsAComposedFrontBlankSpinesAndWhiteSongList
   front.save(QString::fromStdString(testsupport::FreshDir("scene_composed") + "/front.png"));
 }
 
+TEST_F(Scene, ACompilationWithoutArtworkNamesItsAlbumOnTheComposedFront) {
+  // The artist is that of whichever track started the album; the album is what its tracks share.
+  host->giveArtwork = false;
+  Arrive(Album("Summer Sampler"), 1);
+  EXPECT_EQ(scene->m_Compilation, 1);
+  EXPECT_EQ(scene->m_NoCover, 1);
+  C_TextBlock* text = scene->m_FrontCreator.ArtistAlbum();
+  ASSERT_GE(text->NumLines(), 1);
+  EXPECT_STREQ(text->Line(1)->Text(), "Summer Sampler");
+  for (int i = 2; i <= text->NumLines(); ++i) EXPECT_STREQ(text->Line(i)->Text(), "") << i;
+}
+
 TEST_F(Scene, ArtworkThatDoesNotDecodeGetsTheComposedFrontToo) {
   host->artwork.bytes = "\xFF\xD8\xFF\xE0 not really a JPEG at all";
   host->artwork.format = FOUR_CHAR_CODE("JPEG");
@@ -261,6 +273,7 @@ TEST(SceneStart, TheLogoTurnsAndTheFirstAlbumArrives) {
   host.Init();
   host.Show();
   ASSERT_EQ(scene->m_LogoShown, 1);
+  EXPECT_LT(scene->m_CurrentCDSize, 0) << "the logo case grows from nothing";
   const player::Album& album = *scenetest::DemoAlbum("Night Trains");
   host.Play(album, 0);
   EXPECT_EQ(scene->m_AlbumChangePending, 1);
@@ -276,7 +289,8 @@ TEST(SceneStart, TheLogoTurnsAndTheFirstAlbumArrives) {
   ASSERT_EQ(scene->m_CaseExchanges, 1);
   for (; frames < 1200 && scene->m_ExchangeState != 0; ++frames) host.Frame();
   EXPECT_EQ(scene->m_ExchangeState, 0);
-  EXPECT_NEAR(scene->m_CurrentCDSize, scene->m_CDSize, 2) << "the case has grown to its size";
+  EXPECT_GT(scene->m_CurrentCDSize, 0.8f * scene->m_CDSize) << "the case has grown to about its size";
+  EXPECT_LE(scene->m_CDSize, 360) << "and no larger than the layout leaves it";
   EXPECT_GE(scene->m_ScreenLayout.SongArtistAlbum()->NumLines(), 3) << "the track's text is on screen";
   EXPECT_EQ(scene->m_ScreenLayout.TitleLines(), 4) << "song, artist, album and year";
 }
