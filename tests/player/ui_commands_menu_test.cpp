@@ -88,87 +88,82 @@ capture shown-again.png
 quit
 )";
 
-class MenuEndToEnd : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    folders = uie2e::MakeFolders("menu");
-    result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
+  // One run of the player for all the checks: each check would otherwise run it again.
+  const uie2e::Folders folders = uie2e::MakeFolders("menu");
+  const auto result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+
+  {
+    SCOPED_TRACE("every item is chosen without a complaint");
+    ASSERT_FALSE(result.crashed) << result.err;
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("plugin-menu"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
   }
-  static uie2e::Folders folders;
-  static testsupport::ProcessResult result;
-};
-uie2e::Folders MenuEndToEnd::folders;
-testsupport::ProcessResult MenuEndToEnd::result;
 
-TEST_F(MenuEndToEnd, EveryItemIsChosenWithoutAComplaint) {
-  ASSERT_FALSE(result.crashed) << result.err;
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err.find("plugin-menu"), std::string::npos) << result.err;
-  EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
-}
-
-TEST_F(MenuEndToEnd, EveryLayoutLooksDifferent) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  std::vector<QImage> frames;
-  for (const char* name : {"layout-1.png", "layout-2.png", "layout-3.png", "layout-4.png", "layout-5.png",
-                           "layout-6.png", "layout-7.png"}) {
-    frames.push_back(uie2e::Capture(folders, name));
-    ASSERT_FALSE(frames.back().isNull()) << name;
+  {
+    SCOPED_TRACE("every layout looks different");
+    std::vector<QImage> frames;
+    for (const char* name : {"layout-1.png", "layout-2.png", "layout-3.png", "layout-4.png", "layout-5.png",
+                             "layout-6.png", "layout-7.png"}) {
+      frames.push_back(uie2e::Capture(folders, name));
+      ASSERT_FALSE(frames.back().isNull()) << name;
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      for (std::size_t j = i + 1; j < frames.size(); ++j)
+        EXPECT_GT(uie2e::Difference(frames[i], frames[j]), 2.0) << "layouts " << i + 1 << " and " << j + 1;
+    // Text to the right of the case and to its left: the picture's weight moves across.
+    EXPECT_GT(uie2e::LitCentreX(frames[0]), kWidth * 0.5);
+    EXPECT_LT(uie2e::LitCentreX(frames[1]), kWidth * 0.5);
   }
-  for (std::size_t i = 0; i < frames.size(); ++i)
-    for (std::size_t j = i + 1; j < frames.size(); ++j)
-      EXPECT_GT(uie2e::Difference(frames[i], frames[j]), 2.0) << "layouts " << i + 1 << " and " << j + 1;
-  // Text to the right of the case and to its left: the picture's weight moves across.
-  EXPECT_GT(uie2e::LitCentreX(frames[0]), kWidth * 0.5);
-  EXPECT_LT(uie2e::LitCentreX(frames[1]), kWidth * 0.5);
-}
 
-TEST_F(MenuEndToEnd, FontsSongListAndTheBackShow) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const QImage right = uie2e::Capture(folders, "layout-1.png");
-  const QImage caps = uie2e::Capture(folders, "screen-caps.png");
-  const QImage times = uie2e::Capture(folders, "screen-times.png");
-  EXPECT_GT(uie2e::Difference(right, caps), 0.5);
-  EXPECT_GT(uie2e::Difference(caps, times), 0.5);
-  EXPECT_GT(uie2e::Difference(times, uie2e::Capture(folders, "back.png")), 5.0);
-}
+  {
+    SCOPED_TRACE("fonts song list and the back show");
+    const QImage right = uie2e::Capture(folders, "layout-1.png");
+    const QImage caps = uie2e::Capture(folders, "screen-caps.png");
+    const QImage times = uie2e::Capture(folders, "screen-times.png");
+    EXPECT_GT(uie2e::Difference(right, caps), 0.5);
+    EXPECT_GT(uie2e::Difference(caps, times), 0.5);
+    EXPECT_GT(uie2e::Difference(times, uie2e::Capture(folders, "back.png")), 5.0);
+  }
 
-TEST_F(MenuEndToEnd, TheToolbarTakesTheBottomStripAndHidingShowsNothing) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const QImage toolbar = uie2e::Capture(folders, "toolbar.png");
-  ASSERT_FALSE(toolbar.isNull());
-  // The drawing area ends 26 pixels above the area's bottom: nothing is drawn below it.
-  EXPECT_TRUE(uie2e::LitBox(toolbar, QRect(0, kHeight - 24, kWidth, 24)).isNull());
-  EXPECT_FALSE(uie2e::LitBox(toolbar, QRect(0, 0, kWidth, kHeight - 30)).isNull());
-  EXPECT_TRUE(uie2e::LitBox(uie2e::Capture(folders, "hidden.png")).isNull());
-  EXPECT_FALSE(uie2e::LitBox(uie2e::Capture(folders, "shown-again.png")).isNull());
-}
+  {
+    SCOPED_TRACE("the toolbar takes the bottom strip and hiding shows nothing");
+    const QImage toolbar = uie2e::Capture(folders, "toolbar.png");
+    ASSERT_FALSE(toolbar.isNull());
+    // The drawing area ends 26 pixels above the area's bottom: nothing is drawn below it.
+    EXPECT_TRUE(uie2e::LitBox(toolbar, QRect(0, kHeight - 24, kWidth, 24)).isNull());
+    EXPECT_FALSE(uie2e::LitBox(toolbar, QRect(0, 0, kWidth, kHeight - 30)).isNull());
+    EXPECT_TRUE(uie2e::LitBox(uie2e::Capture(folders, "hidden.png")).isNull());
+    EXPECT_FALSE(uie2e::LitBox(uie2e::Capture(folders, "shown-again.png")).isNull());
+  }
 
-TEST_F(MenuEndToEnd, TheLinksReachTheURLService) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::vector<std::string> urls = uie2e::LoggedURLs(folders);
-  ASSERT_EQ(urls.size(), 2u);
-  EXPECT_EQ(urls[0].rfind("file:///", 0), 0u) << urls[0];
-  EXPECT_NE(urls[0].find("/Marlivo.bundle/Contents/Resources/help.html"), std::string::npos) << urls[0];
-  EXPECT_EQ(urls[1], "https://www.quorvane.example/marlivo/");
-}
+  {
+    SCOPED_TRACE("the links reach the u r l service");
+    const std::vector<std::string> urls = uie2e::LoggedURLs(folders);
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0].rfind("file:///", 0), 0u) << urls[0];
+    EXPECT_NE(urls[0].find("/Marlivo.bundle/Contents/Resources/help.html"), std::string::npos) << urls[0];
+    EXPECT_EQ(urls[1], "https://www.quorvane.example/marlivo/");
+  }
 
-TEST_F(MenuEndToEnd, TheChoicesAreStoredForTheNextRun) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  const std::string& c = folders.config;
-  EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 13);  // Times
-  EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 9);    // Impact
-  EXPECT_EQ(uie2e::StoredSetting(c, "SpineCaps"), 0);    // on at first, toggled once
-  EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 3);     // Courier New
-  EXPECT_EQ(uie2e::StoredSetting(c, "BackCaps"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);       // on at first, toggled once
-  EXPECT_EQ(uie2e::StoredSetting(c, "ToolbarShow"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Version"), 220);
+  {
+    SCOPED_TRACE("the choices are stored for the next run");
+    const std::string& c = folders.config;
+    EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 13);  // Times
+    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 9);    // Impact
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineCaps"), 0);    // on at first, toggled once
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 3);     // Courier New
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackCaps"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);       // on at first, toggled once
+    EXPECT_EQ(uie2e::StoredSetting(c, "ToolbarShow"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Version"), 220);
+  }
 }
 
 }  // namespace

@@ -54,77 +54,73 @@ capture restart.png
 quit
 )";
 
-class OptionsEndToEnd : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    folders = uie2e::MakeFolders("options");
-    const std::string bundle = testsupport::BuildDir() + "/Marlivo.bundle";
-    first = uie2e::RunScenario(folders, kChange, bundle, kWidth, kHeight);
-    second = uie2e::RunScenario(folders, kRestart, bundle, kWidth, kHeight);
+TEST(OptionsEndToEnd, EveryControlAndARestart) {
+  // Two runs of the player, the second on the first one's settings, for all the checks.
+  const uie2e::Folders folders = uie2e::MakeFolders("options");
+  const std::string bundle = testsupport::BuildDir() + "/Marlivo.bundle";
+  const auto first = uie2e::RunScenario(folders, kChange, bundle, kWidth, kHeight);
+  const auto second = uie2e::RunScenario(folders, kRestart, bundle, kWidth, kHeight);
+
+  {
+    SCOPED_TRACE("every control is operated without a complaint");
+    ASSERT_FALSE(first.crashed) << first.err;
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.err.find("control"), std::string::npos) << first.err;
+    EXPECT_EQ(first.err.find("scenario.txt:"), std::string::npos) << first.err;
   }
-  static uie2e::Folders folders;
-  static testsupport::ProcessResult first, second;
-};
-uie2e::Folders OptionsEndToEnd::folders;
-testsupport::ProcessResult OptionsEndToEnd::first, OptionsEndToEnd::second;
 
-TEST_F(OptionsEndToEnd, EveryControlIsOperatedWithoutAComplaint) {
-  ASSERT_FALSE(first.crashed) << first.err;
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  EXPECT_EQ(first.err.find("control"), std::string::npos) << first.err;
-  EXPECT_EQ(first.err.find("scenario.txt:"), std::string::npos) << first.err;
-}
+  {
+    SCOPED_TRACE("the changes show at once");
+    const QImage before = uie2e::Capture(folders, "before.png");
+    const QImage layout = uie2e::Capture(folders, "layout.png");
+    const QImage fonts = uie2e::Capture(folders, "fonts.png");
+    const QImage noLyrics = uie2e::Capture(folders, "no-lyrics.png");
+    ASSERT_FALSE(before.isNull());
+    EXPECT_GT(uie2e::Difference(before, layout), 2.0);
+    // Text to the left of the case: most of the picture's light is on the right, where the case is.
+    EXPECT_LT(uie2e::LitCentreX(layout), kWidth * 0.55);
+    EXPECT_GT(uie2e::Difference(layout, fonts), 1.0);
+    EXPECT_GT(uie2e::Difference(fonts, noLyrics), 1.0);
+  }
 
-TEST_F(OptionsEndToEnd, TheChangesShowAtOnce) {
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  const QImage before = uie2e::Capture(folders, "before.png");
-  const QImage layout = uie2e::Capture(folders, "layout.png");
-  const QImage fonts = uie2e::Capture(folders, "fonts.png");
-  const QImage noLyrics = uie2e::Capture(folders, "no-lyrics.png");
-  ASSERT_FALSE(before.isNull());
-  EXPECT_GT(uie2e::Difference(before, layout), 2.0);
-  // Text to the left of the case: most of the picture's light is on the right, where the case is.
-  EXPECT_LT(uie2e::LitCentreX(layout), kWidth * 0.55);
-  EXPECT_GT(uie2e::Difference(layout, fonts), 1.0);
-  EXPECT_GT(uie2e::Difference(fonts, noLyrics), 1.0);
-}
+  {
+    SCOPED_TRACE("the settings are stored");
+    const std::string& c = folders.config;
+    EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 14);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);  // on at first, toggled by item 5
+    EXPECT_EQ(uie2e::StoredSetting(c, "BlurBack"), 5);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 3);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Time"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Year"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Composer"), 1);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
+    EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
+  }
 
-TEST_F(OptionsEndToEnd, TheSettingsAreStored) {
-  ASSERT_EQ(first.exitCode, 0) << first.err;
-  const std::string& c = folders.config;
-  EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 14);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);  // on at first, toggled by item 5
-  EXPECT_EQ(uie2e::StoredSetting(c, "BlurBack"), 5);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 3);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Time"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Year"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Composer"), 1);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
-  EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
-}
-
-TEST_F(OptionsEndToEnd, TheNextRunStartsWithThem) {
-  ASSERT_EQ(second.exitCode, 0) << second.err;
-  const QImage restart = uie2e::Capture(folders, "restart.png");
-  ASSERT_FALSE(restart.isNull());
-  // Still the layout with the text on the left, and not the first run's start.
-  EXPECT_LT(uie2e::LitCentreX(restart), kWidth * 0.55);
-  EXPECT_GT(uie2e::Difference(restart, uie2e::Capture(folders, "before.png")), 2.0);
-  // Nothing was changed, and nothing was lost on the way.
-  const std::string& c = folders.config;
-  EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
-  EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
-  EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
-  EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);
-  EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
+  {
+    SCOPED_TRACE("the next run starts with them");
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    const QImage restart = uie2e::Capture(folders, "restart.png");
+    ASSERT_FALSE(restart.isNull());
+    // Still the layout with the text on the left, and not the first run's start.
+    EXPECT_LT(uie2e::LitCentreX(restart), kWidth * 0.55);
+    EXPECT_GT(uie2e::Difference(restart, uie2e::Capture(folders, "before.png")), 2.0);
+    // Nothing was changed, and nothing was lost on the way.
+    const std::string& c = folders.config;
+    EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
+    EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);
+    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
+  }
 }
 
 }  // namespace

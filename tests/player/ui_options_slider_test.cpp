@@ -28,47 +28,42 @@ capture snapped.png
 quit
 )";
 
-class SliderEndToEnd : public ::testing::Test {
- public:
-  static void SetUpTestSuite() {
-    folders = uie2e::MakeFolders("slider");
-    result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
+  // One run of the player for all the checks.
+  const uie2e::Folders folders = uie2e::MakeFolders("slider");
+  const auto result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+
+  {
+    SCOPED_TRACE("the case follows the slider and snaps to its actual size");
+    ASSERT_FALSE(result.crashed) << result.err;
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
+    const QRect actual = uie2e::LitBox(uie2e::Capture(folders, "actual.png"));
+    const QRect small = uie2e::LitBox(uie2e::Capture(folders, "small.png"));
+    const QRect snapped = uie2e::LitBox(uie2e::Capture(folders, "snapped.png"));
+    ASSERT_FALSE(actual.isNull());
+    ASSERT_FALSE(small.isNull());
+    ASSERT_FALSE(snapped.isNull());
+    // Half the slider, half the case.
+    EXPECT_NEAR(double(small.height()) / actual.height(), 0.5, 0.08);
+    // 495 is within the detent: the case is back at the size it had.
+    EXPECT_NEAR(double(snapped.height()) / actual.height(), 1.0, 0.03);
   }
-  static uie2e::Folders folders;
-  static testsupport::ProcessResult result;
-};
-uie2e::Folders SliderEndToEnd::folders;
-testsupport::ProcessResult SliderEndToEnd::result;
 
-TEST_F(SliderEndToEnd, TheCaseFollowsTheSliderAndSnapsToItsActualSize) {
-  ASSERT_FALSE(result.crashed) << result.err;
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
-  const QRect actual = uie2e::LitBox(uie2e::Capture(folders, "actual.png"));
-  const QRect small = uie2e::LitBox(uie2e::Capture(folders, "small.png"));
-  const QRect snapped = uie2e::LitBox(uie2e::Capture(folders, "snapped.png"));
-  ASSERT_FALSE(actual.isNull());
-  ASSERT_FALSE(small.isNull());
-  ASSERT_FALSE(snapped.isNull());
-  // Half the slider, half the case.
-  EXPECT_NEAR(double(small.height()) / actual.height(), 0.5, 0.08);
-  // 495 is within the detent: the case is back at the size it had.
-  EXPECT_NEAR(double(snapped.height()) / actual.height(), 1.0, 0.03);
-}
-
-TEST_F(SliderEndToEnd, TheSnappedSizeIsStored) {
-  ASSERT_EQ(result.exitCode, 0) << result.err;
-  bool present = false;
-  const int stored = uie2e::StoredSetting(folders.config, "CDSize", &present);
-  ASSERT_TRUE(present);
-  EXPECT_GT(stored, 0);
-  // The first launch stores the same actual size: a run that changes nothing.
-  uie2e::Folders fresh = uie2e::MakeFolders("slider-fresh");
-  const auto plain = uie2e::RunScenario(fresh, "wait 30\nquit\n", testsupport::BuildDir() + "/Marlivo.bundle", kWidth,
-                                        kHeight);
-  ASSERT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(stored, uie2e::StoredSetting(fresh.config, "CDSize"));
-  EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
+  {
+    SCOPED_TRACE("the snapped size is stored");
+    bool present = false;
+    const int stored = uie2e::StoredSetting(folders.config, "CDSize", &present);
+    ASSERT_TRUE(present);
+    EXPECT_GT(stored, 0);
+    // The first launch stores the same actual size: a run that changes nothing.
+    uie2e::Folders fresh = uie2e::MakeFolders("slider-fresh");
+    const auto plain = uie2e::RunScenario(fresh, "wait 30\nquit\n", testsupport::BuildDir() + "/Marlivo.bundle", kWidth,
+                                          kHeight);
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(stored, uie2e::StoredSetting(fresh.config, "CDSize"));
+    EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
+  }
 }
 
 }  // namespace

@@ -71,7 +71,10 @@ class Uninstall : public UITest {
  public:
   void SetUp() override {
     UITest::SetUp();
-    home = testsupport::FreshDir("uicmd-uninstall") + "/Ana's \"home\" folder";
+    // A folder of the test's own: the tests of this file may run side by side.
+    home = testsupport::FreshDir(std::string("uicmd-uninstall-") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           "/Ana's \"home\" folder";
     m_Home = std::make_unique<ScopedEnv>("HOME", home);
     m_Data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", home + "/.local/share");
     plugins = toolbox::UserFolderPath(std::string(toolbox::kPlugInsFolderName));
@@ -148,6 +151,9 @@ TEST_F(Uninstall, RemovesOnlyMarlivosFilesClearsTheSettingsAndQuits) {
 TEST_F(Uninstall, NothingInstalledIsNoFailure) {
   ASSERT_TRUE(toolbox::RemoveItem(bundle));
   ASSERT_TRUE(toolbox::RemoveItem(support));
+  // Confirmed in the sheet of the preferences, as a person confirms it.
+  ASSERT_EQ(Send("mvpf"), noErr);
+  ASSERT_EQ(Send("unin"), noErr);
   testing::internal::CaptureStderr();
   ASSERT_EQ(Send("unok"), noErr);
   const std::string err = testing::internal::GetCapturedStderr();
