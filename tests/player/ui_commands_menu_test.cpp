@@ -118,7 +118,7 @@ TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
   }
 
   {
-    SCOPED_TRACE("fonts song list and the back show");
+    SCOPED_TRACE("fonts, song list and the back show");
     const QImage right = uie2e::Capture(folders, "layout-1.png");
     const QImage caps = uie2e::Capture(folders, "screen-caps.png");
     const QImage times = uie2e::Capture(folders, "screen-times.png");
@@ -139,7 +139,7 @@ TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
   }
 
   {
-    SCOPED_TRACE("the links reach the u r l service");
+    SCOPED_TRACE("the links reach the URL service");
     const std::vector<std::string> urls = uie2e::LoggedURLs(folders);
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0].rfind("file:///", 0), 0u) << urls[0];
