@@ -17,6 +17,8 @@ void C_MarlivoInstaller::Go() {
   InstallerAssert(bundle != nullptr);
   OSStatus err = CreateNibReferenceWithCFBundle(bundle, CFSTR("main"), &m_Nib);
   InstallerAssert(err == noErr);
+  err = SetMenuBarFromNib(m_Nib, CFSTR("MenuBar"));
+  InstallerAssert(err == noErr);
   err = CreateWindowFromNib(m_Nib, CFSTR("MainWindow"), &m_MainWindow);
   InstallerAssert(err == noErr);
 

@@ -10,6 +10,7 @@
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/EventLoop.h"
 #include "toolbox/MacWindows.h"
+#include "toolbox/Menus.h"
 #include "toolbox/Nibs.h"
 
 // The installer's failed assertion: source file, line and condition on standard error, then

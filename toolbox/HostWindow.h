@@ -45,6 +45,9 @@ UInt32 CarbonModifiers(int qtModifiers);
 // The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.  Menus inserted
 // into the bar while there was none join the new bar.
 void SetHostMenuBar(QMenuBar* menuBar);
+// The program's own menu bar (SetMenuBarFromNib) the first time it is asked for, to be laid
+// along the top of a document window; null afterwards and when there is none.
+QMenuBar* TakeProgramMenuBar();
 // What the host does with a command no handler took (its own quit, full screen, escape...).
 void SetCommandFallback(std::function<void(const HICommand& command)> fallback);
 // Replaces the interactive pop-up menu (headless runs and tests): called with the menu and the

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QLayout>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QUiLoader>
 #include <QWindow>
 #include <algorithm>
@@ -271,14 +273,30 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
     widget->setParent(nullptr);
     delete root;
   }
-  widget->setWindowFlags(FlagsForClass(windowClass));
-  widget->setGeometry(QRect(designed.topLeft(), designed.size().expandedTo(QSize(1, 1))));
-  widget->setAttribute(Qt::WA_QuitOnClose, false);
-  widget->setAttribute(Qt::WA_DeleteOnClose, false);
-  LayOutHidden(widget);
+  // A program's own menu bar lies along the top of its first document window, above the
+  // window's content, which the port alone covers.
+  QWidget* top = widget;
+  QMenuBar* bar = windowClass == kDocumentWindowClass ? toolbox::TakeProgramMenuBar() : nullptr;
+  if (bar) {
+    top = new QWidget;
+    top->setWindowTitle(widget->windowTitle());
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(bar);
+    bar->show();
+    layout->addWidget(widget);
+    widget->setMinimumSize(widget->minimumSize().expandedTo(designed.size()));
+  }
+  const int barHeight = bar ? bar->sizeHint().height() : 0;
+  top->setWindowFlags(FlagsForClass(windowClass));
+  top->setGeometry(QRect(designed.topLeft(), designed.size().expandedTo(QSize(1, 1)) + QSize(0, barHeight)));
+  top->setAttribute(Qt::WA_QuitOnClose, false);
+  top->setAttribute(Qt::WA_DeleteOnClose, false);
+  LayOutHidden(top);
 
   auto* w = new OpaqueWindowPtr;
-  w->widget = widget;
+  w->widget = top;
   w->content = widget;
   w->windowClass = windowClass;
   w->group = IsFloating(w) ? &FloatingGroup() : &DocumentGroup();

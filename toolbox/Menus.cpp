@@ -41,6 +41,8 @@ struct OpaqueMenuRef {
 namespace {
 
 QPointer<QMenuBar> g_menuBar;
+QPointer<QMenuBar> g_programBar;
+bool g_programBarPlaced = false;
 std::vector<MenuRef> g_menus;
 std::function<void(const HICommand&)> g_fallback;
 std::function<UInt16(MenuRef, Point)> g_chooser;
@@ -217,6 +219,11 @@ void SetHostMenuBar(QMenuBar* menuBar) {
       ApplyHidden(m);
     }
 }
+QMenuBar* TakeProgramMenuBar() {
+  if (!g_programBar || g_programBarPlaced) return nullptr;
+  g_programBarPlaced = true;
+  return g_programBar;
+}
 void SetCommandFallback(std::function<void(const HICommand&)> fallback) { g_fallback = std::move(fallback); }
 void SetPopUpMenuChooser(std::function<UInt16(MenuRef, Point)> chooser) { g_chooser = std::move(chooser); }
 QMenu* MenuWidget(MenuRef menu) { return IsLive(menu) ? menu->menu.data() : nullptr; }
@@ -261,6 +268,49 @@ OSStatus CreateMenuFromNib(IBNibRef nib, CFStringRef name, MenuRef* outMenu) {
   // Submenus made in the file send their items' commands with their own menu.
   for (QMenu* sub : menu->findChildren<QMenu*>()) RecordOf(sub);
   *outMenu = record;
+  return noErr;
+}
+
+OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name) {
+  if (!nib) return resNotFound;
+  const std::string barName = Utf8(name);
+  const char* path = toolbox::NibPath(nib);
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::fprintf(stderr, "Menus: no widget application, so menu bar \"%s\" of %s cannot be made\n", barName.c_str(), path);
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "Menus: window file %s cannot be read\n", path);
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  QUiLoader loader;
+  QWidget* root = loader.load(&file, nullptr);
+  if (!root) {
+    std::fprintf(stderr, "Menus: window file %s is not a window file (%s)\n", path,
+                 loader.errorString().toUtf8().constData());
+    return kIBCarbonRuntimeCantFindNibFile;
+  }
+  QMenuBar* bar = root->findChild<QMenuBar*>(QString::fromStdString(barName));
+  if (!bar) {
+    std::fprintf(stderr, "Menus: window file %s has no menu bar \"%s\"\n", path, barName.c_str());
+    delete root;
+    return kIBCarbonRuntimeCantFindObject;
+  }
+  // The items live at the file's root; they go with their menus before the root goes.
+  for (QMenu* menu : bar->findChildren<QMenu*>()) AdoptActions(menu);
+  bar->setParent(nullptr);
+  bar->hide();
+  delete root;
+  if (g_programBar && !g_programBarPlaced) delete g_programBar.data();
+  g_programBar = bar;
+  g_programBarPlaced = false;
+  if (!g_menuBar) g_menuBar = bar;
+  for (QMenu* menu : bar->findChildren<QMenu*>()) {
+    MenuRef record = RecordOf(menu);
+    record->listed = true;
+  }
+  ResolveSubmenus();
   return noErr;
 }
 

@@ -31,6 +31,11 @@ MenuRef RetainMenu(MenuRef menu);
 // The last reference of a menu that is not in the menu list removes it.
 void ReleaseMenu(MenuRef menu);
 
+// A program that is not a host (the installer) sets its own menu bar: the bar `name` of the
+// window file, whose menus join the menu list.  It is shown along the top of the next
+// document window the program makes.  kIBCarbonRuntimeCantFindObject when there is none.
+OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name);
+
 // The menu list: beforeID 0 appends the menu to the host's menu bar (when the host has one);
 // kInsertHierarchicalMenu only makes it known by its ID, for items that show it as a submenu.
 void InsertMenu(MenuRef menu, MenuID beforeID);

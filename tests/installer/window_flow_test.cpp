@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 #include <string>
@@ -198,6 +200,32 @@ TEST_F(WindowFlow, QuitCommandEndsTheProgramOtherCommandsPassOn) {
   EXPECT_FALSE(Exists(home.installed())) << "quitting installs nothing";
 }
 
+// The menu bar of the window file lies along the top of the main window, above the content
+// the port covers, and its Quit item ends the program.
+TEST_F(WindowFlow, MenuBarShowsAboveTheWindowAndItsQuitItemEndsTheProgram) {
+  Start();
+  QWidget* top = toolbox::WindowWidget(installer.MainWindow());
+  ASSERT_NE(top, nullptr);
+  QMenuBar* bar = top->findChild<QMenuBar*>("MenuBar");
+  ASSERT_NE(bar, nullptr) << "the installer's menu bar is in its window";
+  ASSERT_EQ(bar->actions().size(), 1);
+  QMenu* menu = bar->actions().first()->menu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title().toStdString(), "Marlivo Installer");
+  Rect port{};
+  GetWindowBounds(installer.MainWindow(), kWindowGlobalPortRgn, &port);
+  EXPECT_EQ(port.bottom - port.top, 330) << "the menu bar takes nothing from the content";
+  EXPECT_GE(bar->geometry().bottom() + 1, 1);
+  EXPECT_LE(bar->geometry().bottom() + 1, top->findChild<QWidget*>("MainWindow")->geometry().top());
+
+  ASSERT_FALSE(menu->actions().isEmpty());
+  QAction* quitItem = menu->actions().first();
+  EXPECT_EQ(quitItem->text().toStdString(), "Quit Marlivo Installer");
+  quitItem->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(installer.Ended());
+}
+
 TEST_F(WindowFlow, CloseBoxEndsTheProgram) {
   Start();
   toolbox::WindowWidget(installer.MainWindow())->close();
@@ -246,8 +274,13 @@ TEST_P(BrokenInstallerBundle, StopsAtStartUpWithTheFailedAssertion) {
 INSTANTIATE_TEST_SUITE_P(
     Installer, BrokenInstallerBundle,
     ::testing::Values(Broken{"NoWindowFile", nullptr, ""},
+                      Broken{"NoMenuBar",
+                             "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
+                             "<widget class=\"QWidget\" name=\"MainWindow\"/></widget></ui>",
+                             "has no menu bar \"MenuBar\".*"},
                       Broken{"NoMainWindow",
                              "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
+                             "<widget class=\"QMenuBar\" name=\"MenuBar\"/>"
                              "<widget class=\"QWidget\" name=\"Other\"/></widget></ui>",
                              "has no window \"MainWindow\".*"}),
     [](const ::testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
