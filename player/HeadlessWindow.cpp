@@ -1,12 +1,8 @@
 #include "player/HeadlessWindow.h"
 
-#include <QKeySequence>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 
 #include "player/MainWindow.h"
-#include "player/PluginInput.h"
 #include "player/WindowInput.h"
 #include "toolbox/HostWindow.h"
 
@@ -25,16 +21,6 @@ HeadlessWindow::HeadlessWindow(PlayerSession& session, Visualizer& visualizer, P
   m_Session.windowSelectView = [this](int view) {
     for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);
   };
-  // Hidden, so that it takes no clicks meant for the bar below it.
-  m_MenuBar = new QMenuBar(this);
-  m_MenuBar->hide();
-  QMenu* controls = m_MenuBar->addMenu("Controls");
-  controls->setProperty(kPlayerMenuProperty, true);
-  controls->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this, [] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
-  QMenu* view = m_MenuBar->addMenu("Visualizer");
-  view->setProperty(kPlayerMenuProperty, true);
-  view->addAction("Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F), this, [] { ProcessHostCommand(FOUR_CHAR_CODE("full")); });
-  toolbox::SetHostMenuBar(m_MenuBar);
   SetAreaSize(visualizer.areaWidth(), visualizer.areaHeight());
   winId();
   m_Window = toolbox::NewHostWindow(this, this, visualizer.port());
@@ -47,7 +33,6 @@ HeadlessWindow::HeadlessWindow(PlayerSession& session, Visualizer& visualizer, P
   m_Target.windowMouse = [this](ScenarioTarget::Mouse what, int x, int y, int clicks) { Mouse(what, x, y, clicks); };
   m_Target.windowWheel = [this](int x, int y, int steps) { Wheel(x, y, steps); };
   m_Target.windowKey = [this](const std::string& name, unsigned modifiers) { SendWindowKey(m_Window, name, modifiers); };
-  m_Target.windowMenuBar = [this] { return m_MenuBar; };
 }
 
 HeadlessWindow::~HeadlessWindow() {
@@ -55,9 +40,7 @@ HeadlessWindow::~HeadlessWindow() {
   m_Target.windowMouse = nullptr;
   m_Target.windowWheel = nullptr;
   m_Target.windowKey = nullptr;
-  m_Target.windowMenuBar = nullptr;
   m_Session.windowSelectView = nullptr;
-  toolbox::SetHostMenuBar(nullptr);
   toolbox::SetMouseFromEventsOnly(false);
   DisposeWindow(m_Window);
 }
@@ -74,7 +57,7 @@ void HeadlessWindow::PlaceViewButtons() {
 }
 
 void HeadlessWindow::Mouse(ScenarioTarget::Mouse what, int x, int y, int clickCount) {
-  SendWindowMouse(this, QPoint(x, y + kTopBarHeight), what, clickCount);
+  SendWindowMouse(this, QPoint(x, y + kTopBarHeight), what, clickCount, m_Target.mouseModifiers);
 }
 
 void HeadlessWindow::Wheel(int x, int y, int steps) { SendWindowWheel(this, QPoint(x, y + kTopBarHeight), steps); }

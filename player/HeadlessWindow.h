@@ -11,7 +11,6 @@
 #include "player/scenario/Scenario.h"
 #include "toolbox/MacWindows.h"
 
-class QMenuBar;
 class QPushButton;
 
 namespace player {
@@ -37,9 +36,6 @@ class HeadlessWindow : public QWidget {
   Visualizer& m_Visualizer;
   PlayerScenarioTarget& m_Target;
   QPushButton* m_ViewButtons[3] = {nullptr, nullptr, nullptr};
-  // The player's menus, never shown: the plug-in puts its menu here, and scenarios choose from
-  // it as from the window's.
-  QMenuBar* m_MenuBar = nullptr;
   WindowRef m_Window = nullptr;
 };
 

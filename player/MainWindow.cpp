@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "player/PlayerApp.h"
-#include "player/PluginInput.h"
+#include "player/PlayerMenus.h"
 #include "player/library/LibraryScanner.h"
 #include "player/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
@@ -144,37 +144,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   layout->addWidget(m_View, 1);
   setCentralWidget(central);
 
-  QMenu* controls = menuBar()->addMenu("&Controls");
-  controls->setProperty(kPlayerMenuProperty, true);
-  controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), this, [this] { m_App.playback().PlayPause(); });
-  controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), this, [this] { m_App.playback().Next(); });
-  controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), this,
-                      [this] { m_App.playback().Previous(); });
-  // Tags edited by another program while the track plays: the plug-in gets the new data.
-  controls->addAction("Reread Track Tags", this, [this] {
-    const Track* current = m_App.playback().current();
-    Track updated;
-    if (current && ReadTrack(current->path, &updated)) m_App.playback().TrackDataChanged(updated);
-  });
-  controls->addSeparator();
-  // Quitting and full screen go through the plug-in's command handlers first, as the host's
-  // own commands do; HandleHostCommand carries them out when nobody takes them.
-  controls->addAction("Quit", QKeySequence(Qt::CTRL | Qt::Key_Q), this,
-                      [] { ProcessHostCommand(FOUR_CHAR_CODE("quit")); });
-  QMenu* visualizer = menuBar()->addMenu("&Visualizer");
-  visualizer->setProperty(kPlayerMenuProperty, true);
-  m_VisualizerAction = visualizer->addAction("Show Visualizer");
-  m_VisualizerAction->setCheckable(true);
-  m_VisualizerAction->setChecked(true);
-  m_VisualizerAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-  connect(m_VisualizerAction, &QAction::toggled, this,
-          [this](bool checked) { m_App.session().ShowVisualizer(checked); });
-  visualizer->addAction("Visualizer Options...", this, [this] { m_App.host().Configure(); });
-  visualizer->addAction("Full Screen", QKeySequence(Qt::CTRL | Qt::Key_F), this,
-                        [] { ProcessHostCommand(FOUR_CHAR_CODE("full")); });
-  QAction* small = visualizer->addAction("Small Player");
-  small->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
-  connect(small, &QAction::triggered, this, [this] { m_App.session().SmallWindow(!m_App.session().smallWindow()); });
+  m_VisualizerAction = AddPlayerMenus(menuBar(), m_App, [this] { showMinimized(); });
 
   PlayerSession& session = m_App.session();
   session.windowFullScreen = [this](bool on) { SetFullScreen(on); };
@@ -191,12 +161,14 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   target.windowKey = [this](const std::string& name, unsigned modifiers) {
     if (m_HostWindow) SendWindowKey(m_HostWindow, name, modifiers);
   };
-  target.windowMenuBar = [this] { return menuBar(); };
+  target.menuBar = [this] { return menuBar(); };
   // The plug-in's menus go into this menu bar, and commands nobody handles come back here.
   toolbox::SetHostMenuBar(menuBar());
   toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(m_App, command.commandID); });
-  // Nobody is there to choose from a pop-up menu while a scenario runs.
-  if (m_App.hasScenario()) toolbox::SetPopUpMenuChooser([](OpaqueMenuRef*, Point) { return UInt16(0); });
+  // While a scenario runs, a pop-up menu is answered by the scenario's next line (a "menu" line
+  // choosing from it, or any other line, which dismisses it).
+  if (m_App.hasScenario())
+    toolbox::SetPopUpMenuChooser([this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
@@ -205,6 +177,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   connect(&m_Timer, &QTimer::timeout, this, &MainWindow::Tick);
   // A scenario drives the frames itself.
   if (!m_App.hasScenario()) m_Timer.start(16);
+}
+
+void MainWindow::StartTicking() {
+  m_LastUs = m_Clock.nsecsElapsed() / 1000;
+  m_Timer.start(16);
 }
 
 MainWindow::~MainWindow() {
@@ -217,7 +194,8 @@ MainWindow::~MainWindow() {
   target.windowMouse = nullptr;
   target.windowWheel = nullptr;
   target.windowKey = nullptr;
-  target.windowMenuBar = nullptr;
+  target.menuBar = nullptr;
+  m_App.hostWindow = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
   toolbox::SetCommandFallback(nullptr);
   toolbox::SetPopUpMenuChooser(nullptr);
@@ -253,7 +231,8 @@ void MainWindow::SetSmallForm(bool on) {
 // Scenario input goes to the window's QWindow, as the window system's would, and from there to
 // the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount);
+  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
+                  m_App.scenarioTarget().mouseModifiers);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {
@@ -280,6 +259,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   m_App.visualizer().SetAreaSize(m_View->width(), m_View->height());
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
+  m_App.hostWindow = m_HostWindow;
   m_App.visualizer().Show();
   m_View->setFocus();
 }

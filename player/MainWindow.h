@@ -47,6 +47,9 @@ class MainWindow : public QMainWindow {
   // One frame after `microseconds` of playing time: deferred script actions, playback,
   // the plug-in's idle and render, the track display.
   void Frame(UInt64 microseconds);
+  // Frames from the window's own timer, on the real clock (without a scenario from the start,
+  // after a scenario's last step otherwise).
+  void StartTicking();
   // The small player form: only a bar of kSmallFormHeight pixels, no visualizer area.
   void SetSmallForm(bool on);
   static constexpr int kSmallFormHeight = 60;

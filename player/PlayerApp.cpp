@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,9 @@
 #include "player/HeadlessWindow.h"
 #include "player/HostServices.h"
 #include "player/MainWindow.h"
+#include "player/PlayerMenus.h"
+#include "player/PreferencesWindow.h"
+#include "player/QuitSignals.h"
 #include "player/RemoteControl.h"
 #include "player/WindowInput.h"
 #include "player/library/LibraryScanner.h"
@@ -36,6 +40,7 @@ bool PlayerApp::Start() {
   const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
   QElapsedTimer scanClock;
   scanClock.start();
+  m_LibraryFolder = folder;
   m_Library = ScanLibrary(folder);
   std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
               m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
@@ -45,7 +50,9 @@ bool PlayerApp::Start() {
   m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
-  m_Target->finished = [this] { return m_QuitAsked || (m_Options.frames >= 0 && m_Frame >= m_Options.frames); };
+  m_Target->finished = [this] {
+    return m_QuitAsked || QuitSignalled() || (m_Options.frames >= 0 && m_Frame >= m_Options.frames);
+  };
 
   if (hasScenario()) {
     std::ifstream in(m_Options.scenario, std::ios::binary);
@@ -64,6 +71,7 @@ bool PlayerApp::Start() {
 
   m_Host.SetTrace(m_Options.trace);
   const std::string bundle = FindBundle(m_Options.plugin);
+  m_BundlePath = bundle;
   if (!m_Host.Load(bundle)) {
     m_Error = m_Host.error();
     return false;
@@ -123,15 +131,27 @@ int PlayerApp::RunHeadless() {
   // through it, commands nobody handles come back to the player, and no pop-up menu waits
   // for a choice nobody can make.
   HeadlessWindow window(*m_Session, m_Visualizer, *m_Target);
+  hostWindow = window.toolboxWindow();
+  // The window's menu bar, never shown: the plug-in inserts its menu there, and scenario "menu"
+  // lines choose from it as in a window.
+  QMenuBar menuBar(&window);
+  AddPlayerMenus(&menuBar, *this, {});
+  toolbox::SetHostMenuBar(&menuBar);
+  m_Target->menuBar = [&menuBar] { return &menuBar; };
   toolbox::SetCommandFallback([this](const HICommand& command) { HandleHostCommand(*this, command.commandID); });
-  toolbox::SetPopUpMenuChooser([](OpaqueMenuRef*, Point) { return UInt16(0); });
+  // A pop-up menu is answered by the scenario's next line (nothing without a scenario).
+  toolbox::SetPopUpMenuChooser([this](OpaqueMenuRef* menu, Point) { return m_Target->PopUpChoice(menu); });
   // However the run ends, nothing is left pointing at this run.
   struct Unhook {
+    PlayerApp& app;
     ~Unhook() {
       toolbox::SetCommandFallback(nullptr);
       toolbox::SetPopUpMenuChooser(nullptr);
+      toolbox::SetHostMenuBar(nullptr);
+      app.scenarioTarget().menuBar = nullptr;
+      app.hostWindow = nullptr;
     }
-  } unhook;
+  } unhook{*this};
   m_Visualizer.Show();
   if (hasScenario()) {
     // Frames come from the steps; captures only from the capture steps.
@@ -139,7 +159,7 @@ int PlayerApp::RunHeadless() {
     RunScenario(m_Scenario, m_Options.scenario, *m_Target);
   } else {
     m_Session->playback().PlayQueueIndex(0);
-    while (m_Frame < m_Options.frames && !m_QuitAsked) {
+    while (m_Frame < m_Options.frames && !m_QuitAsked && !QuitSignalled()) {
       HeadlessFrame();
       if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
         if (!Capture(m_Options.captureDir, m_Frame)) {
@@ -159,9 +179,55 @@ int PlayerApp::RunHeadless() {
   return 0;
 }
 
+void PlayerApp::Preferences() {
+  if (m_PreferencesOpen) {
+    // Closing it runs PreferencesClosed.
+    if (m_PreferencesWindow) m_PreferencesWindow->done(QDialog::Rejected);
+    return;
+  }
+  if (!m_PreferencesWindow)
+    m_PreferencesWindow = std::make_unique<PreferencesWindow>(*this, [this] { PreferencesClosed(); });
+  m_PreferencesOpen = true;
+  if (m_Options.trace) std::fprintf(stderr, "trace: preferences window open\n");
+  TellHostWindowActive(false);
+  if (!m_Options.headless) {
+    m_PreferencesWindow->show();
+    m_PreferencesWindow->raise();
+    m_PreferencesWindow->activateWindow();
+  }
+}
+
+void PlayerApp::PreferencesClosed() {
+  if (!m_PreferencesOpen) return;
+  m_PreferencesOpen = false;
+  if (m_Options.trace) std::fprintf(stderr, "trace: preferences window closed\n");
+  TellHostWindowActive(true);
+}
+
+// What the window system tells a window's handlers when another window of the program takes
+// the focus and gives it back.  A windowed run may hear it from the window system as well; the
+// handlers act on a change only.
+void PlayerApp::TellHostWindowActive(bool active) {
+  if (!hostWindow) return;
+  EventRef event = nullptr;
+  if (CreateEvent(nullptr, kEventClassWindow, active ? kEventWindowActivated : kEventWindowDeactivated,
+                  GetCurrentEventTime(), 0, &event) != noErr)
+    return;
+  WindowRef window = hostWindow;
+  SetEventParameter(event, kEventParamDirectObject, typeWindowRef, sizeof window, &window);
+  SendEventToEventTarget(event, GetWindowEventTarget(window));
+  ReleaseEvent(event);
+}
+
 int PlayerApp::RunWindow() {
   MainWindow window(*this);
   window.show();
+  // A quit signal ends the event loop like the Quit command, so the plug-in is told below.
+  QTimer quitWatch;
+  QObject::connect(&quitWatch, &QTimer::timeout, [this] {
+    if (QuitSignalled()) Quit();
+  });
+  quitWatch.start(50);
   // A player in a window answers other programs of the user (the installer's scripts); a
   // headless run renders frames on its own clock and is nobody's player to ask or quit.
   // "quit" from another program goes the way of the Quit menu item, through the plug-in's
@@ -178,6 +244,8 @@ int PlayerApp::RunWindow() {
         QCoreApplication::processEvents();
       };
       if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
+      // The steps ran out: the window stays open and plays on by itself.
+      else window.StartTicking();
     });
   } else {
     m_Session->playback().PlayQueueIndex(0);

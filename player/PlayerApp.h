@@ -12,10 +12,12 @@
 #include "player/library/Track.h"
 #include "player/playback/PlayerSession.h"
 #include "player/scenario/Scenario.h"
+#include "toolbox/MacWindows.h"
 
 namespace player {
 
 class PlayerScenarioTarget;
+class PreferencesWindow;
 
 class PlayerApp {
  public:
@@ -52,9 +54,21 @@ class PlayerApp {
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }
 
+  // The preferences window ("pref"): opened, or closed when it is open.  While it is open the
+  // host window is not the active window, and the plug-in is told so (headless runs have no
+  // window system to tell it).
+  void Preferences();
+  bool preferencesOpen() const { return m_PreferencesOpen; }
+  const std::string& libraryFolder() const { return m_LibraryFolder; }
+  const std::string& bundlePath() const { return m_BundlePath; }
+  // The host's toolbox window (the main window's, or the headless one), while it exists.
+  WindowRef hostWindow = nullptr;
+
  private:
   int RunHeadless();
   int RunWindow();
+  void PreferencesClosed();
+  void TellHostWindowActive(bool active);
 
   Options m_Options;
   std::string m_Error;
@@ -67,6 +81,10 @@ class PlayerApp {
   int m_Frame = 0;
   int m_Captured = 0;
   bool m_QuitAsked = false;
+  std::unique_ptr<PreferencesWindow> m_PreferencesWindow;
+  bool m_PreferencesOpen = false;
+  std::string m_LibraryFolder;
+  std::string m_BundlePath;
 };
 
 }  // namespace player

@@ -122,7 +122,11 @@ OSStatus PluginHost::HostProc(void* appCookie, OSType message, PlayerMessageInfo
 }
 
 OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
-  if (m_Trace) std::fprintf(stderr, "trace: host call %s\n", FourCC(message).c_str());
+  // The plug-in repeats its full-screen options every frame; the trace shows each new size once.
+  const bool repeated = message == kPlayerSetFullScreenOptionsMessage && info &&
+                        info->u.setFullScreenOptionsMessage.desiredWidth == m_FullScreenWidth &&
+                        info->u.setFullScreenOptionsMessage.desiredHeight == m_FullScreenHeight;
+  if (m_Trace && !repeated) std::fprintf(stderr, "trace: host call %s\n", FourCC(message).c_str());
   if (info->messageMajorVersion != kITPluginMajorMessageVersion || info->messageInfoSize < kPlayerMessageInfoSize) {
     if (message == kPlayerRegisterVisualPluginMessage) {
       if (info->messageMajorVersion != kITPluginMajorMessageVersion)

@@ -50,7 +50,7 @@ bool IsSeparatorItem(QComboBox* combo, int index) {
 QMenu* PluginMenuOf(QMenuBar* bar) {
   if (!bar) return nullptr;
   for (QAction* action : bar->actions())
-    if (QMenu* menu = action->menu(); menu && !menu->property(kPlayerMenuProperty).toBool()) return menu;
+    if (QMenu* menu = action->menu(); menu && menu->property("menuId").isValid()) return menu;
   return nullptr;
 }
 

@@ -12,10 +12,8 @@ class QMenuBar;
 
 namespace player {
 
-// The player's own menus carry this property, so that the plug-in's menu is told from them.
-constexpr char kPlayerMenuProperty[] = "playerMenu";
-
-// The first menu of the bar that is not one of the player's own; null when there is none.
+// The plug-in's menu in the bar: the first menu made from a window file, which carries its menu
+// ID as its `menuId` property (the player's own menus have none); null when there is none.
 QMenu* PluginMenuOf(QMenuBar* bar);
 // Chooses the item at `path` (item numbers from 1, separators counted, or exact item texts)
 // from `menu`, going down a submenu at each level but the last.  False, with the reason in

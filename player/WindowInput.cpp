@@ -20,9 +20,20 @@ QWindow* HandleOf(QWidget* window) {
   return window->windowHandle();
 }
 
+// The scenario's words name the Mac keys; the toolbox reads Ctrl as control and Meta as command.
+Qt::KeyboardModifiers QtModifiers(unsigned scenarioModifiers) {
+  Qt::KeyboardModifiers modifiers;
+  if (scenarioModifiers & kScenarioShift) modifiers |= Qt::ShiftModifier;
+  if (scenarioModifiers & kScenarioOption) modifiers |= Qt::AltModifier;
+  if (scenarioModifiers & kScenarioCommand) modifiers |= Qt::MetaModifier;
+  if (scenarioModifiers & kScenarioControl) modifiers |= Qt::ControlModifier;
+  return modifiers;
+}
+
 }  // namespace
 
-void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount) {
+void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount,
+                     unsigned scenarioModifiers) {
   using Mouse = ScenarioTarget::Mouse;
   QWindow* handle = HandleOf(window);
   if (!handle) return;
@@ -33,11 +44,17 @@ void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse wha
   QEvent::Type type = QEvent::MouseMove;
   if (what == Mouse::Down || what == Mouse::SecondaryDown) type = QEvent::MouseButtonPress;
   else if (what == Mouse::Up || what == Mouse::SecondaryUp) type = QEvent::MouseButtonRelease;
-  const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-  QMouseEvent event(type, local, local, global, button, held, Qt::NoModifier);
+  // The buttons a scenario pressed stay held until it releases them, so that the moves of a drag
+  // are drags (the toolbox's mouse state and StillDown follow the events).
+  static Qt::MouseButtons s_held = Qt::NoButton;
+  if (type == QEvent::MouseButtonPress) s_held |= button;
+  else if (type == QEvent::MouseButtonRelease) s_held &= ~Qt::MouseButtons(button);
+  const Qt::MouseButtons held = s_held;
+  const Qt::KeyboardModifiers modifiers = QtModifiers(scenarioModifiers);
+  QMouseEvent event(type, local, local, global, button, held, modifiers);
   QCoreApplication::sendEvent(handle, &event);
   if (type == QEvent::MouseButtonPress && clickCount > 1) {
-    QMouseEvent twice(QEvent::MouseButtonDblClick, local, local, global, button, held, Qt::NoModifier);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, local, local, global, button, held, modifiers);
     QCoreApplication::sendEvent(handle, &twice);
   }
 }
@@ -92,6 +109,7 @@ bool HandleHostCommand(PlayerApp& app, UInt32 command) {
     case FOUR_CHAR_CODE("quit"): app.Quit(); return true;
     case FOUR_CHAR_CODE("full"): app.session().FullScreen(!app.visualizer().fullScreen()); return true;
     case FOUR_CHAR_CODE("escp"): app.session().EscapeKey(); return true;
+    case FOUR_CHAR_CODE("pref"): app.Preferences(); return true;
     default: return false;
   }
 }

@@ -15,7 +15,9 @@ namespace player {
 
 // A mouse step at `inWindow` (the top-level widget's coordinates).  A press with a click count
 // above 1 is followed by the double-click Qt widgets expect.
-void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount);
+// `scenarioModifiers` are the keys held with it (ScenarioModifier bits).
+void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse what, int clickCount,
+                     unsigned scenarioModifiers = 0);
 // Wheel steps, positive away from the user.
 void SendWindowWheel(QWidget* window, QPoint inWindow, int steps);
 // A named key as the keyboard event of the toolbox window; Qt's own key handling is left to
@@ -25,7 +27,8 @@ void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioM
 class PlayerApp;
 
 // What the player does with a command that no handler of the plug-in took: "quit" quits,
-// "full" toggles full screen, "escp" is the escape key.  False for any other command.
+// "full" toggles full screen, "escp" is the escape key, "pref" opens (or closes) the player's
+// preferences window.  False for any other command.
 bool HandleHostCommand(PlayerApp& app, UInt32 command);
 // Sends one of the player's own commands through the plug-in's handlers first (the host's
 // menu items carry these codes); what nobody handles comes back to HandleHostCommand.

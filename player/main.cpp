@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "player/PlayerApp.h"
+#include "player/QuitSignals.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,10 +22,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
+  // Qt sees only the program's name: the player's options are its own, and Qt would read
+  // --plugin as its -plugin option ("No such plugin for spec").
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName("marlivo-player");
   QApplication::setOrganizationName("Marlivo");
 
+  // Interrupted or terminated, the player still quits the normal way, so the plug-in saves.
+  player::CatchQuitSignals();
   player::PlayerApp player(options);
   if (!player.Start()) {
     std::fprintf(stderr, "marlivo-player: %s\n", player.error().c_str());

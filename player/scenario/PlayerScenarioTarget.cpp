@@ -1,7 +1,12 @@
 #include "player/scenario/PlayerScenarioTarget.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
 #include "player/PluginInput.h"
 #include "toolbox/Events.h"
+#include "toolbox/HostWindow.h"
 
 #include <filesystem>
 
@@ -19,6 +24,45 @@ const NamedKey kKeys[] = {
     {"enter", kEnterCharCode}, {"tab", kTabCharCode},          {"left", kLeftArrowCharCode},
     {"right", kRightArrowCharCode}, {"down", kDownArrowCharCode}, {"up", kUpArrowCharCode},
 };
+
+// The levels of a menu path "Title>Item>Subitem".
+std::vector<QString> PathLevels(const std::string& path) {
+  std::vector<QString> levels;
+  for (const QString& part : QString::fromStdString(path).split('>')) levels.push_back(part.trimmed());
+  return levels;
+}
+
+// A menu's or an item's text as the user reads it: without the ampersand of its shortcut letter.
+QString Shown(QString text) {
+  text.replace("&&", "\x01");
+  text.remove('&');
+  text.replace("\x01", "&");
+  return text;
+}
+
+// The item of `menu` whose text is `text`, with its number from 1 (separators count).
+QAction* ItemNamed(QMenu* menu, const QString& text, int* number) {
+  if (!menu) return nullptr;
+  const QList<QAction*> actions = menu->actions();
+  for (int i = 0; i < actions.size(); ++i)
+    if (!actions[i]->isSeparator() && Shown(actions[i]->text()) == text) {
+      if (number) *number = i + 1;
+      return actions[i];
+    }
+  return nullptr;
+}
+
+// Follows levels[from...] down from `menu`; the last item, or null.
+QAction* Follow(QMenu* menu, const std::vector<QString>& levels, std::size_t from, int* firstNumber) {
+  QAction* item = nullptr;
+  for (std::size_t i = from; i < levels.size(); ++i) {
+    item = ItemNamed(menu, levels[i], i == from ? firstNumber : nullptr);
+    if (!item) return nullptr;
+    menu = item->menu();
+    if (i + 1 < levels.size() && !menu) return nullptr;
+  }
+  return item;
+}
 
 EventModifiers Modifiers(unsigned m) {
   EventModifiers out = 0;
@@ -96,11 +140,44 @@ void PlayerScenarioTarget::Resize(int width, int height) {
 }
 
 bool PlayerScenarioTarget::PluginMenu(const std::vector<std::string>& path, std::string* why) {
-  return ChooseMenuItem(PluginMenuOf(windowMenuBar ? windowMenuBar() : nullptr), path, why);
+  return ChooseMenuItem(PluginMenuOf(menuBar ? menuBar() : nullptr), path, why);
 }
 
 bool PlayerScenarioTarget::Control(const std::string& signature, int id, int value, std::string* why) {
   return OperateControl(signature, id, value, why);
+}
+
+}  // namespace player
+
+namespace player {
+
+bool PlayerScenarioTarget::ChooseMenu(const std::string& path) {
+  QMenuBar* bar = menuBar ? menuBar() : nullptr;
+  if (!bar) return false;
+  const std::vector<QString> levels = PathLevels(path);
+  for (QAction* top : bar->actions()) {
+    if (!top->menu() || !top->isVisible() || Shown(top->text()) != levels[0]) continue;
+    QAction* item = Follow(top->menu(), levels, 1, nullptr);
+    if (!item || !item->isEnabled() || item->menu()) return false;
+    item->trigger();
+    return true;
+  }
+  return false;
+}
+
+UInt16 PlayerScenarioTarget::PopUpChoice(OpaqueMenuRef* menu) {
+  QMenu* shown = toolbox::MenuWidget(menu);
+  if (!shown || !upcoming || upcoming->kind != ScenarioStep::Kind::Menu) return 0;
+  const std::vector<QString> levels = PathLevels(upcoming->text);
+  if (Shown(shown->title()) != levels[0]) return 0;
+  int number = 0;
+  QAction* item = Follow(shown, levels, 1, &number);
+  if (!item || !item->isEnabled() || item->menu()) return 0;
+  upcomingTaken = true;
+  if (levels.size() == 2) return UInt16(number);
+  // An item of a submenu: chosen now; the pop-up itself answers nothing.
+  item->trigger();
+  return 0;
 }
 
 }  // namespace player

@@ -11,6 +11,7 @@
 #include "player/scenario/Scenario.h"
 
 class QMenuBar;
+struct OpaqueMenuRef;
 
 namespace player {
 
@@ -30,8 +31,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   std::function<void(int x, int y, int steps)> windowWheel;
   // Set by the window: a key as the window's own keyboard event, for the plug-in's handlers.
   std::function<void(const std::string& name, unsigned modifiers)> windowKey;
-  // Set by the window: its menu bar, where the plug-in's menu is.
-  std::function<QMenuBar*()> windowMenuBar;
+  // Set by the window: the menu bar that "menu" lines choose from.
+  std::function<QMenuBar*()> menuBar;
   // Relative capture names go here (empty: the current folder).
   std::string captureDir;
 
@@ -55,6 +56,11 @@ class PlayerScenarioTarget : public ScenarioTarget {
   bool PluginMenu(const std::vector<std::string>& path, std::string* why) override;
   bool Control(const std::string& signature, int id, int value, std::string* why) override;
   bool Finished() const override { return finished && finished(); }
+  bool ChooseMenu(const std::string& path) override;
+  // The answer to a pop-up menu opened while a step runs: when the next step is a "menu" line
+  // whose title is the pop-up's, that item (the line is taken; an item of a submenu is chosen
+  // at once and the answer is 0); otherwise 0, nothing chosen, and the next line runs as usual.
+  UInt16 PopUpChoice(OpaqueMenuRef* menu);
 
   // The event message of a named key ("space", "escape", "a", ...): the character code.  The
   // key code byte stays 0, as the window sends it: the plug-in compares the whole low 16 bits

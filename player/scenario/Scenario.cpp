@@ -128,11 +128,18 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     return true;
   }
   if (verb == "mouse") {
-    if (!want(4, "down|move|up X Y")) return false;
+    if (n < 4) return want(4, "down|move|up X Y [shift] [option] [command] [control]");
     if (w[1] == "down") step->kind = Kind::MouseDown;
     else if (w[1] == "move") step->kind = Kind::MouseMove;
     else if (w[1] == "up") step->kind = Kind::MouseUp;
     else return *why = "mouse wants down, move or up", false;
+    for (std::size_t i = 4; i < n; ++i) {
+      if (w[i] == "shift") step->modifiers |= kScenarioShift;
+      else if (w[i] == "option") step->modifiers |= kScenarioOption;
+      else if (w[i] == "command") step->modifiers |= kScenarioCommand;
+      else if (w[i] == "control") step->modifiers |= kScenarioControl;
+      else return *why = "unknown key modifier \"" + w[i] + "\"", false;
+    }
     return point(2, &step->a, &step->b);
   }
   if (verb == "click" || verb == "double-click" || verb == "secondary-click") {
@@ -210,6 +217,15 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (!Int(w[3], -32768, 32767, &step->b)) return *why = "a control value is a whole number from -32768 to 32767", false;
     return true;
   }
+  if (verb == "menu") {
+    if (!want(2, "\"TITLE>ITEM\"")) return false;
+    step->kind = Kind::Menu;
+    step->text = w[1];
+    const std::size_t sep = w[1].find('>');
+    if (sep == std::string::npos || sep == 0 || w[1].back() == '>')
+      return *why = "menu wants a menu's title and an item, \"TITLE>ITEM\"", false;
+    return true;
+  }
   if (verb == "visualizer") {
     if (!want(2, "show|hide")) return false;
     step->kind = Kind::Visualizer;
@@ -250,8 +266,11 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
 
 bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& fileName, ScenarioTarget& target) {
   using Mouse = ScenarioTarget::Mouse;
-  for (const ScenarioStep& s : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const ScenarioStep& s = steps[i];
     if (target.Finished()) return false;
+    target.upcoming = i + 1 < steps.size() ? &steps[i + 1] : nullptr;
+    target.upcomingTaken = false;
     switch (s.kind) {
       case Kind::Play: target.Play(); break;
       case Kind::PlayAlbumTrack:
@@ -272,9 +291,14 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::Capture:
         if (!target.Capture(s.text)) Report(fileName, s.line, "cannot write the capture " + s.text);
         break;
-      case Kind::MouseDown: target.MouseEvent(Mouse::Down, s.a, s.b, 1); break;
-      case Kind::MouseMove: target.MouseEvent(Mouse::Move, s.a, s.b, 0); break;
-      case Kind::MouseUp: target.MouseEvent(Mouse::Up, s.a, s.b, 1); break;
+      case Kind::MouseDown:
+      case Kind::MouseMove:
+      case Kind::MouseUp:
+        target.mouseModifiers = s.modifiers;
+        target.MouseEvent(s.kind == Kind::MouseDown ? Mouse::Down : s.kind == Kind::MouseMove ? Mouse::Move : Mouse::Up,
+                          s.a, s.b, s.kind == Kind::MouseMove ? 0 : 1);
+        target.mouseModifiers = 0;
+        break;
       case Kind::Click:
       case Kind::DoubleClick:
         target.MouseEvent(Mouse::Down, s.a, s.b, 1);
@@ -328,8 +352,15 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
           Report(fileName, s.line, "control \"" + s.text + "\" " + std::to_string(s.a) + ": " + why);
         break;
       }
+      case Kind::Menu:
+        if (!target.ChooseMenu(s.text)) Report(fileName, s.line, "there is no menu item \"" + s.text + "\"");
+        break;
       case Kind::Quit: return false;
     }
+    // A pop-up menu that the step opened took the next line as its choice.
+    if (target.upcomingTaken) ++i;
+    target.upcoming = nullptr;
+    target.upcomingTaken = false;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 //   seek SECONDS                 in the current track (decimals allowed)
 //   wait FRAMES                  run that many frames (1/120 s each)
 //   capture FILE.png             the visualizer area, into the capture folder
-//   mouse down|move|up X Y
+//   mouse down|move|up X Y [shift] [option] [command] [control]
 //   click X Y | double-click X Y | secondary-click X Y
 //   drag X1 Y1 X2 Y2 [FRAMES]    press, move over FRAMES frames (default 10), release
 //   wheel X Y STEPS              positive away from the user
@@ -22,6 +22,8 @@
 //   small-window on|off
 //   plugin-menu ITEM[>SUBITEM]   an item of the plug-in's menu, each level by number or text
 //   control SIGNATURE ID VALUE   a control of the plug-in's open windows, operated to VALUE
+//   menu "TITLE>ITEM[>ITEM...]"  choose an item of an open pop-up menu titled TITLE, or of the
+//                                menu bar's menu TITLE (items by their text)
 //   quit
 #pragma once
 
@@ -34,7 +36,7 @@ struct ScenarioStep {
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
-    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit,
+    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
   };
   Kind kind = Kind::Wait;
   int line = 0;                 // line in the file, for messages
@@ -91,6 +93,16 @@ class ScenarioTarget {
   // True when the run must end early (a frame limit was reached); checked between steps
   // and between the frames of a step.
   virtual bool Finished() const { return false; }
+  // Chooses the item the path names ("Title>Item", each level by its text) from the menu bar;
+  // false when there is no such item.
+  virtual bool ChooseMenu(const std::string& /*path*/) { return false; }
+
+  // The step after the one running, so that something the running step opens (a pop-up menu)
+  // can answer from it; a target that does so sets upcomingTaken, and the step is not run again.
+  const ScenarioStep* upcoming = nullptr;
+  bool upcomingTaken = false;
+  // The keys held with the mouse step being run (ScenarioModifier bits).
+  unsigned mouseModifiers = 0;
 };
 
 // Runs the steps in order; returns false after a "quit" step or when the target is finished

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 
-#include "plugin/scene/C_FrameDriverStandIn.h"
 #include "plugin/text/C_Text.h"
 #include "toolbox/QuickDraw.h"
 
@@ -78,8 +77,7 @@ C_CoverArt::C_CoverArt()
       m_ProfileTimes{0, 0, 0, 0, 0},
       m_LyricsAvailable(0),
       m_LyricsOn(0),
-      m_PendingLayout(0),
-      m_StandIn(nullptr) {
+      m_PendingLayout(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -87,17 +85,9 @@ C_CoverArt::C_CoverArt()
   std::memset(m_TimeText, 0, sizeof m_TimeText);
 }
 
-C_CoverArt::~C_CoverArt() { delete m_StandIn; }
+C_CoverArt::~C_CoverArt() {}
 
-C_VisualPlugin* C_CoverArt::NewVisualPlugin() {
-  C_CoverArt* plugin = new (std::nothrow) C_CoverArt;
-  if (plugin) plugin->UseFrameDriverStandIn();
-  return plugin;
-}
-
-void C_CoverArt::UseFrameDriverStandIn() {
-  if (!m_StandIn) m_StandIn = new (std::nothrow) C_FrameDriverStandIn(*this);
-}
+C_VisualPlugin* C_CoverArt::NewVisualPlugin() { return new (std::nothrow) C_CoverArt; }
 
 void C_CoverArt::SetUp() {
   C_OpenGLVisualPlugin::SetUp();
@@ -178,16 +168,13 @@ void C_CoverArt::MainLoop() {
 
 bool C_CoverArt::ShouldRender() { return m_PortSet != 0; }
 
-void C_CoverArt::Idle() {
-  if (m_StandIn) m_StandIn->Idle();
-}
+void C_CoverArt::Idle() {}
 
 void C_CoverArt::ShowFirstCD() {}
 
 void C_CoverArt::FirstWindowedGrafPort() {}
 
 void C_CoverArt::GrafPort(CGrafPtr port, Rect rect) {
-  if (m_StandIn) m_StandIn->BeforeGrafPort(port);
   C_OpenGLVisualPlugin::GrafPort(port, rect);
   m_ScreenLayout.ScreenBounds(rect);
   if (!m_FullScreen && !m_FirstWindowedPort) {
@@ -228,12 +215,10 @@ void C_CoverArt::SpinSpeed(float speed) { m_SpinSpeed = speed; }
 void C_CoverArt::DestAngle(float degrees) { m_DestAngle = degrees; }
 
 void C_CoverArt::UpdateScreenText() {
-  if (m_StandIn) m_StandIn->BuildScreenText();
   m_ScreenLayout.UpdateScreenText();
 }
 
 void C_CoverArt::Render() {
-  if (m_StandIn && !m_StandIn->BeforeFrame()) return;
   if (!ShouldRender() || !m_Port) return;
   GrafPtr saved = nullptr;
   GetPort(&saved);

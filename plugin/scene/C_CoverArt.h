@@ -14,8 +14,6 @@
 #include "plugin/text/C_Font.h"
 #include "toolbox/EventLoop.h"
 
-class C_FrameDriverStandIn;
-
 // The frame timer's callback: one frame of the plug-in object given as user data.
 void mainLoopTimer(EventLoopTimerRef timer, void* object);
 
@@ -95,9 +93,6 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
                       long* length);
   // Records the time since the profiling start (profile slot 3) in `slot`.
   void ProfileTime(int slot);
-  // The driver that stands in for the user interface's frame driver; null in every object but
-  // the one the bundle's factory makes (see C_FrameDriverStandIn).
-  void UseFrameDriverStandIn();
 
   SInt32 m_LogoCountdown;
   SInt32 m_AlbumChangePending;
@@ -161,8 +156,4 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_LyricsAvailable;
   SInt32 m_LyricsOn;
   SInt32 m_PendingLayout;
-
-  // Not part of the scene: see UseFrameDriverStandIn.
-  C_FrameDriverStandIn* m_StandIn;
-  friend class C_FrameDriverStandIn;
 };

@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "plugin/imaging/C_ColorAnalyser.h"
-#include "plugin/scene/C_FrameDriverStandIn.h"
 
 namespace {
 
@@ -311,8 +310,6 @@ void C_CoverArt::SwapCD() {
   else m_CurrentTextSize /= 1.4f;
   AdjustTextSize();
   ProfileTime(2);
-
-  if (m_StandIn) m_StandIn->AfterSwapCD();
 }
 
 void C_CoverArt::UpdateCDText() {
@@ -334,8 +331,6 @@ void C_CoverArt::UpdateCDText() {
 }
 
 void C_CoverArt::LogoCD() {
-  if (m_StandIn) m_StandIn->BeforeLogoCD();
-
   m_PendingLayout = m_ScreenLayout.Layout();
   const int spineStyle = m_SpineCreator.SpineStyle();
   const int spineFont = m_SpineFont.FontNumber();

@@ -270,4 +270,16 @@ class C_CoverArtUI : public C_CoverArt {
   SInt32 m_SetUpComplete;
   SInt32 m_DragRotation;
   SInt32 m_ComposerClassicalOnly;
+
+  // Not in the member table: the handler installed on the host window, and that window, so
+  // that finding the same window again does not install a second handler (each press would
+  // then arrive twice and every click count as a double-click).
+  EventHandlerRef m_HostWindowHandler;
+  WindowRef m_HandlerWindow;
+  // The application handler, removed with the object it reports to.
+  EventHandlerRef m_AppHandler;
+  // The press under way was taken by a double-click or the context menu: the frame's polling
+  // must not start a drag with it (the drag would stop the double-click's turn, and a held
+  // control-click would open the menu a second time).
+  SInt32 m_PressTaken;
 };

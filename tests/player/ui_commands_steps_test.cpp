@@ -48,8 +48,7 @@ class PluginMenuSteps : public ::testing::Test {
   void SetUp() override {
     testsupport::EnsureApplication();
     host = std::make_unique<QMainWindow>();
-    for (const char* name : {"Controls", "Visualizer"})
-      host->menuBar()->addMenu(name)->setProperty(player::kPlayerMenuProperty, true);
+    for (const char* name : {"Player", "Controls", "View", "Visualizer", "Window"}) host->menuBar()->addMenu(name);
     toolbox::SetHostMenuBar(host->menuBar());
     IBNibRef nib = testsupport::OpenNib(testsupport::ProductBundlePath(), "Menu");
     ASSERT_NE(nib, nullptr);

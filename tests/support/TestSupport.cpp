@@ -19,18 +19,26 @@ std::string BuildDir() { return MARLIVO_BUILD_DIR; }
 std::string SourceDir() { return MARLIVO_SOURCE_DIR; }
 std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
 
-ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs) {
+std::string FreshPlayerHome() {
+  static int s_Count = 0;
+  return FreshDir("player-home/" + std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(++s_Count));
+}
+
+std::string PlayerSettingsFile(const std::string& home) { return home + "/.config/marlivo-player/Preferences.plist"; }
+
+ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs, const std::string& home) {
   QProcess process;
-  // The player's and the plug-in's settings go to the build tree, never to the real home folder,
-  // and an empty data folder keeps a bundle installed for the real user out of the tests (the
-  // player looks in the user's plug-in folder before the build tree).
+  // The player's and the plug-in's settings go to a home folder of the run's own, never to the
+  // real one: no run sees another's settings (runs go side by side).  Its data folder is empty,
+  // which keeps a bundle installed for the real user out of the tests (the player looks in the
+  // user's plug-in folder before the build tree).
+  const QString folder = QString::fromStdString(home.empty() ? FreshPlayerHome() : home);
+  QDir().mkpath(folder + "/.config");
+  QDir().mkpath(folder + "/.local/share");
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const QString config = QString::fromStdString(BuildDir() + "/test-output/config-home");
-  QDir().mkpath(config);
-  environment.insert("XDG_CONFIG_HOME", config);
-  const QString dataHome = QString::fromStdString(BuildDir() + "/test-output/empty-data-home");
-  QDir().mkpath(dataHome);
-  environment.insert("XDG_DATA_HOME", dataHome);
+  environment.insert("HOME", folder);
+  environment.insert("XDG_CONFIG_HOME", folder + "/.config");
+  environment.insert("XDG_DATA_HOME", folder + "/.local/share");
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
   ProcessResult result;

@@ -21,8 +21,13 @@ struct ProcessResult {
   std::string out, err;
 };
 
-// Runs marlivo-player from the build tree with these arguments; waits at most timeoutMs.
-ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs = 120000);
+// Runs marlivo-player from the build tree with these arguments; waits at most timeoutMs.  The
+// run's home folder (HOME, and XDG_CONFIG_HOME inside it) is `home`, or a fresh one when empty;
+// give the same folder to two runs for a restart.
+ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs = 120000, const std::string& home = "");
+// A fresh home folder for RunPlayer, and the player's settings file in it.
+std::string FreshPlayerHome();
+std::string PlayerSettingsFile(const std::string& home);
 
 // A fresh empty folder under the build tree's test output.
 std::string FreshDir(const std::string& name);

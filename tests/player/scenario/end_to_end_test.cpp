@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 
 #include <algorithm>
 #include <string>
@@ -42,8 +44,13 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
   // The scenario's quit step ends it before its last wait.
   EXPECT_NE(result.out.find("scenario ran 171 frames"), std::string::npos) << result.out;
 
+  // The plug-in asks for the display's own size for full screen when it starts.
+  testsupport::EnsureApplication();
+  const QSize display = QGuiApplication::primaryScreen()->size();
+  const std::string fullScreen = "show " + std::to_string(display.width()) + "x" + std::to_string(display.height()) +
+                                 " full screen";
   const std::vector<std::string> expected = {
-      "host call rvis", "init", "show 320x240",
+      "host call rvis", "init", "host call sfop", "show 320x240",
       "vply \"Departure Board\" 41000 ms", "setp 40900",
       "vply \"Sleeper Car\" 44000 ms",  // the first track ran out
       "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",  // pause and resume
@@ -52,19 +59,19 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
       // The album's case is built once the logo's intro is over; that album has no artwork.
       "host call gart", "artwork none",
       "hide", "voff", "von ", "show 320x240",  // visualizer off and on
-      "hide", "show 320x316 full screen", "hide", "show 320x240",  // full screen and back
+      "hide", fullScreen, "hide", "show 320x240",  // full screen and back
       "hide"};
   EXPECT_EQ(TraceLines(result.err), expected) << result.err;
 
   for (const char* name : {"album1-start.png", "album1-track2.png", "album4.png", "fullscreen.png"}) {
     QImage frame(QString::fromStdString(dir + "/" + name));
     ASSERT_FALSE(frame.isNull()) << name;
-    EXPECT_EQ(frame.width(), 320) << name;
+    EXPECT_EQ(frame.width(), std::string(name) == "fullscreen.png" ? display.width() : 320) << name;
     // Something is drawn in the middle of the area: the logo case, then the album's.
     const QRgb middle = frame.pixel(frame.width() / 2, frame.height() / 2);
     EXPECT_GT(std::max({qRed(middle), qGreen(middle), qBlue(middle)}), 128) << name;
   }
-  EXPECT_EQ(QImage(QString::fromStdString(dir + "/fullscreen.png")).height(), 316);
+  EXPECT_EQ(QImage(QString::fromStdString(dir + "/fullscreen.png")).height(), display.height());
 }
 
 TEST(EndToEnd, HeadlessScenariosAreRepeatable) {

@@ -2,7 +2,8 @@
 // frame with host messages, the bundle's resources and compiled scripts, and the player's
 // scripting interface over the demo library: the logo case, the first album arriving with its
 // artwork, the back with its song list, a new track of the same album, an album without
-// artwork (or with artwork that does not decode), the spines, and the start-up of the bundle.
+// artwork (or with artwork that does not decode) and the spines.  The bundle's start-up is the
+// user interface's frame driver (tests/plugin/ui).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -262,37 +263,6 @@ TEST_F(Scene, ACaseShrunkBelowNothingIsNotDrawn) {
   scene->m_CurrentCDSize = -100;
   const QImage area = At(0);
   EXPECT_EQ(Mean(area, 0, 0, kWidth, kHeight).r, 0) << "nothing but the clear colour";
-}
-
-// The bundle's start: the stand-in for the frame driver sets the scene up at the first port,
-// turns the logo case to its back and round again, and exchanges the first album in.
-TEST(SceneStart, TheLogoTurnsAndTheFirstAlbumArrives) {
-  auto scene = std::make_unique<SceneProbe>();
-  scene->UseFrameDriverStandIn();
-  SceneHost host(*scene, kWidth, kHeight);
-  host.Init();
-  host.Show();
-  ASSERT_EQ(scene->m_LogoShown, 1);
-  EXPECT_LT(scene->m_CurrentCDSize, 0) << "the logo case grows from nothing";
-  const player::Album& album = *scenetest::DemoAlbum("Night Trains");
-  host.Play(album, 0);
-  EXPECT_EQ(scene->m_AlbumChangePending, 1);
-  EXPECT_EQ(scene->m_ExchangeState, 0) << "the intro comes first";
-  float farthest = 0;
-  int frames = 0;
-  for (; frames < 200; ++frames) {
-    host.Frame();
-    farthest = std::max(farthest, std::fabs(scene->m_Angle));
-  }
-  EXPECT_GT(farthest, 170) << "the logo case turned to its back";
-  for (; frames < 800 && scene->m_CaseExchanges == 0; ++frames) host.Frame();
-  ASSERT_EQ(scene->m_CaseExchanges, 1);
-  for (; frames < 1200 && scene->m_ExchangeState != 0; ++frames) host.Frame();
-  EXPECT_EQ(scene->m_ExchangeState, 0);
-  EXPECT_GT(scene->m_CurrentCDSize, 0.8f * scene->m_CDSize) << "the case has grown to about its size";
-  EXPECT_LE(scene->m_CDSize, 360) << "and no larger than the layout leaves it";
-  EXPECT_GE(scene->m_ScreenLayout.SongArtistAlbum()->NumLines(), 3) << "the track's text is on screen";
-  EXPECT_EQ(scene->m_ScreenLayout.TitleLines(), 4) << "song, artist, album and year";
 }
 
 }  // namespace

@@ -77,7 +77,6 @@ class SceneProbe : public C_CoverArt {
   using C_CoverArt::m_TrackChangeHold;
   using C_CoverArt::m_TrackChangePending;
   using C_CoverArt::m_WindowShown;
-  using C_CoverArt::UseFrameDriverStandIn;
 
   // What the user interface does before the first port: the late set-up, then the visualizer's
   // context detached so that the port attaches it and makes it current again.
