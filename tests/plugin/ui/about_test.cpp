@@ -169,38 +169,33 @@ TEST_F(UITest, TheBundlesHelpPageHasThePreferencesAnchor) {
 
 // ---- the About window ----
 
-TEST(About, BeforeAnyTrackTheLogoCaseIsShownAndFramesGoOn) {
-  testsupport::EnsureApplication();
-  testsupport::ScopedConfigFolder config("uicmd-about");
-  auto ui = std::make_unique<UIProbe>();
-  {
-    scenetest::SceneHost host(*ui, 320, 240);
-    host.Init();
-    ui->BindFromNibs(uicmdtest::NibBundlePath());
-    ASSERT_EQ(ui->m_LogoShown, 0);
-    ui->About(true);
-    EXPECT_EQ(ui->m_LogoShown, 1);
-    EXPECT_EQ(ui->m_PortSet, 1);
-    EXPECT_TRUE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
-    EXPECT_TRUE(ui->ShouldRender());
+TEST_F(UITest, AboutShowsItsIconAndKeepsFramesGoingBeforeAnyTrack) {
+  ASSERT_EQ(ui->m_LogoShown, 1);  // the first port shows the logo case
+  ASSERT_EQ(Send("mvab"), noErr);
+  ASSERT_TRUE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
+  EXPECT_EQ(ui->m_PortSet, 1);
+  // The icon is drawn at the window's top-left corner: its picture, not the window's black.
+  testsupport::ShowAndWait(ui->m_AboutWindow.WinRef());
+  ui->About(true);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  const QImage window = toolbox::WindowWidget(ui->m_AboutWindow.WinRef())->grab().toImage();
+  window.save(QString::fromStdString(testsupport::FreshDir("uicmd-about") + "/About.png"));
+  ASSERT_GE(window.width(), ui->m_AboutIcon.Width());
+  long lit = 0;
+  for (int y = 0; y < ui->m_AboutIcon.Height(); y += 4)
+    for (int x = 0; x < ui->m_AboutIcon.Width(); x += 4) lit += qGray(window.pixel(x, y)) > 40;
+  EXPECT_GT(lit, 50) << "no icon at the top left";
 
-    // The icon is drawn at the window's top-left corner: its picture, not the window's black.
-    testsupport::ShowAndWait(ui->m_AboutWindow.WinRef());
-    ui->About(true);
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    const QImage window = toolbox::WindowWidget(ui->m_AboutWindow.WinRef())->grab().toImage();
-    window.save(QString::fromStdString(testsupport::FreshDir("uicmd-about") + "/About.png"));
-    ASSERT_GE(window.width(), ui->m_AboutIcon.Width());
-    long lit = 0;
-    for (int y = 0; y < ui->m_AboutIcon.Height(); y += 4)
-      for (int x = 0; x < ui->m_AboutIcon.Width(); x += 4) lit += qGray(window.pixel(x, y)) > 40;
-    EXPECT_GT(lit, 50) << "no icon at the top left";
-    ui->About(false);
-    EXPECT_FALSE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
-  }
-  for (MenuID id : {uicmdtest::kPluginMenuID, uicmdtest::kLayoutMenuID, uicmdtest::kScreenFontMenuID,
-                    uicmdtest::kSpineFontMenuID, uicmdtest::kBackFontMenuID})
-    DeleteMenu(id);
+  // The logo case turns in the frames behind it, before any track.
+  Frame(30);
+  const QImage area = host->Area();
+  EXPECT_GT(qGray(area.pixel(area.width() / 2, area.height() / 2)), 20) << "no case in the middle";
+  // With the view hidden, frames still run while the About window is open.
+  host->Hide();
+  EXPECT_TRUE(ui->ShouldRender());
+  ASSERT_EQ(Send("mvab"), noErr);
+  EXPECT_FALSE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
+  EXPECT_FALSE(ui->ShouldRender());
 }
 
 }  // namespace

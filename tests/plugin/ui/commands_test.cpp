@@ -167,7 +167,8 @@ const CommandCase kCases[] = {
     {"ActualSize", "cdsm", 0, [](UITest& t) { t.ui->m_CDSize = 120; },
      [](UITest& t, OSStatus r, const Before& b) {
        Handled(r);
-       EXPECT_NEAR(t.ui->m_CDSize, t.ui->m_ScreenDPI * 500.0f / 86.46f, 0.01f);
+       // The frame that the resize draws rounds the size to whole units, as the slider has them.
+       EXPECT_NEAR(t.ui->m_CDSize, t.ui->m_ScreenDPI * 500.0f / 86.46f, 1.0f);
        EXPECT_FLOAT_EQ(t.ui->m_SizeEasingRate, 0.13f);
        EXPECT_EQ(t.ui->resize, b.resize + 1);
      }},

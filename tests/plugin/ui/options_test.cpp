@@ -35,14 +35,12 @@ OSStatus CountBounds(EventHandlerCallRef, EventRef, void* count) {
   return eventNotHandledErr;
 }
 
-// The UI test with the test's main window as the host window: its content (the visualizer's
-// area) at a known place on the screen.
+// The UI test with the host window's bounds changes counted on the toolbar.
 class Toolbar : public UITest {
  public:
   void SetUp() override {
     UITest::SetUp();
-    m_HostWindow->setGeometry(200, 150, kWidth, kHeight + 76);
-    ui->m_HostWindow = toolbox::NewHostWindow(m_HostWindow.get(), m_HostWindow.get(), host->port());
+    ASSERT_EQ(ui->m_HostWindow, hostWindow);
     const EventTypeSpec type{kEventClassWindow, kEventWindowBoundsChanged};
     InstallWindowEventHandler(ui->m_ToolbarWindow.WinRef(), CountBounds, 1, &type, &boundsChanges, &m_Handler);
   }
@@ -125,7 +123,7 @@ TEST_F(Toolbar, ReattachingFollowsTheHostWindow) {
 }
 
 TEST_F(UITest, WithoutTheHostWindowTheToolbarStaysWhereItIs) {
-  ASSERT_EQ(ui->m_HostWindow, nullptr);
+  ui->m_HostWindow = nullptr;
   const Rect before = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
   ui->ToolBarShow(true);
   EXPECT_TRUE(Visible(ui->m_ToolbarWindow));

@@ -1,11 +1,12 @@
 // The user-interface object in the test process for the command, options and About tests: a
 // probe that opens its state to the tests and counts the calls into the operations other topics
-// own, its windows, menus and controls bound from window files as the late set-up binds them,
-// and a host (the scene tests' host) that drives it frame by frame.
+// own, started and driven frame by frame as the player drives it (the scene tests' host, and a
+// host window with a menu bar).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/HostWindow.h"
 #include "toolbox/Preferences.h"
+#include "toolbox/Timing.h"
 #include "toolbox/URLs.h"
 
 namespace uicmdtest {
@@ -210,76 +212,6 @@ class UIProbe : public C_CoverArtUI {
     C_CoverArtUI::ClearAllPreferences();
   }
 
-  // The scene's late set-up, then the menus, windows and controls from the window files of
-  // `nibBundle`, bound as the user interface's set-up binds them; the visualizer's context is
-  // left detached so that the first port attaches it.
-  void BindFromNibs(const std::string& nibBundle) {
-    C_CoverArt::LateSetUp();
-    CFBundleRef bundle = BundleAt(nibBundle);
-    ASSERT_NE(bundle, nullptr) << nibBundle;
-
-    IBNibRef nib = Nib(bundle, "Menu");
-    m_PluginMenu = Menu(nib, "Menu");
-    if (m_PluginMenu) InsertMenu(m_PluginMenu, 0);
-    for (const char* name : {"Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"})
-      if (MenuRef m = Menu(nib, name)) InsertMenu(m, kInsertHierarchicalMenu);
-    DisposeNibReference(nib);
-
-    nib = Nib(bundle, "Progress");
-    m_ProgressWindow.LoadFromNib(nib, "Progress");
-    DisposeNibReference(nib);
-    nib = Nib(bundle, "About");
-    m_AboutWindow.LoadFromNib(nib, "About");
-    DisposeNibReference(nib);
-    nib = Nib(bundle, "Toolbar");
-    m_ToolbarWindow.LoadFromNib(nib, "ToolbarOver");
-    DisposeNibReference(nib);
-    nib = Nib(bundle, "Options");
-    m_OptionsWindow.LoadFromNib(nib, "Options");
-    DisposeNibReference(nib);
-    nib = Nib(bundle, "Preferences");
-    m_PreferencesWindow.LoadFromNib(nib, "Preferences");
-    m_DebugWindow.LoadFromNib(nib, "Debug");
-    m_UnInstallWindow.LoadFromNib(nib, "UnInstall");
-    DisposeNibReference(nib);
-    nib = Nib(bundle, "Performance");
-    m_PerformanceWindow.LoadFromNib(nib, "Performance");
-    DisposeNibReference(nib);
-
-    WindowRef w = m_PreferencesWindow.WinRef();
-    C_Control* prefs[] = {&m_LGHT, &m_ANTI, &m_FRES, &m_ADVN, &m_PMNT, &m_DBUG, &m_MVMN,
-                          &m_ESCT, &m_SBOX, &m_STBL, &m_CMPC, &m_BFMV, &m_AFMV};
-    const char* prefSigs[] = {"LGHT", "ANTI", "FRES", "ADVN", "PMNT", "DBUG", "MVMN",
-                              "ESCT", "SBOX", "STBL", "CMPC", "BFMV", "AFMV"};
-    for (int i = 0; i < 13; ++i) prefs[i]->Init(w, Code(prefSigs[i]), 0);
-    w = m_DebugWindow.WinRef();
-    C_Control* debug[] = {&m_SFMP, &m_BWTX, &m_ASRT, &m_AUTO, &m_LYLN, &m_BLNK, &m_MTXS, &m_HACK};
-    const char* debugSigs[] = {"SFMP", "BWTX", "ASRT", "AUTO", "LYLN", "BLNK", "MTXS", "HACK"};
-    for (int i = 0; i < 8; ++i) debug[i]->Init(w, Code(debugSigs[i]), 0);
-    m_EGG.Init(m_AboutWindow.WinRef(), Code("EGG "), 0);
-    w = m_ToolbarWindow.WinRef();
-    m_CDSZ.Init(w, Code("CDSZ"), 0);
-    m_CDSZ.InstallLiveProc(cdSizeSliderProc, this);
-    for (int i = 0; i < 6; ++i) m_NTCH[i].Init(w, Code("NTCH"), i);
-    w = m_OptionsWindow.WinRef();
-    C_Control* options[] = {&m_LAYT, &m_FONT, &m_BFNT, &m_SFNT, &m_BFMT, &m_BSGL, &m_SONG, &m_ARTS,
-                            &m_ALBM, &m_TIME, &m_BSTL, &m_BBSL, &m_SPNE, &m_YEAR, &m_COMP, &m_LYRC};
-    const char* optionSigs[] = {"LAYT", "FONT", "BFNT", "SFNT", "BFMT", "BSGL", "SONG", "ARTS",
-                                "ALBM", "TIME", "BSTL", "BBSL", "SPNE", "YEAR", "COMP", "LYRC"};
-    for (int i = 0; i < 16; ++i) options[i]->Init(w, Code(optionSigs[i]), 0);
-    w = m_PerformanceWindow.WinRef();
-    C_Control* perf[] = {&m_SCTM, &m_BDTM, &m_ANTM, &m_TLTM, &m_FPS, &m_CONT};
-    const char* perfSigs[] = {"SCTM", "BDTM", "ANTM", "TLTM", "FPS ", "CONT"};
-    for (int i = 0; i < 6; ++i) perf[i]->Init(w, Code(perfSigs[i]), 0);
-
-    static char icon[] = "MarlivoIcon_About.jpg";
-    m_AboutIcon.PowTwo(false);
-    m_AboutIcon.Load(icon);
-
-    m_SetUpComplete = 1;
-    m_GLContext.GrafPort(nullptr);
-  }
-
   // Makes a track current without playing it: the record the host would send, in Mac OS Roman.
   void SetTrack(const char* artist, const char* album, const char* song = "Song", UInt32 number = 1,
                 UInt32 totalTime_ms = 200000) {
@@ -302,26 +234,12 @@ class UIProbe : public C_CoverArtUI {
     return (OSType(UInt8(s[0])) << 24) | (OSType(UInt8(s[1])) << 16) | (OSType(UInt8(s[2])) << 8) | OSType(UInt8(s[3]));
   }
 
- private:
-  static IBNibRef Nib(CFBundleRef bundle, const char* name) {
-    CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-    IBNibRef nib = nullptr;
-    CreateNibReferenceWithCFBundle(bundle, s, &nib);
-    CFRelease(s);
-    return nib;
-  }
-  static MenuRef Menu(IBNibRef nib, const char* name) {
-    CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
-    MenuRef menu = nullptr;
-    CreateMenuFromNib(nib, s, &menu);
-    CFRelease(s);
-    return menu;
-  }
 };
 
-// A host window with a menu bar for the plug-in's menu, the probe bound from the window files,
-// a fresh configuration folder, and the scene tests' host showing it in a 480 x 360 area.  URLs
-// handed to the URL service are collected instead of opened.
+// A fresh configuration folder, a host window with a menu bar for the plug-in's menu (a toolbox
+// window laid out like the player's, never shown), the probe started by the host's messages as
+// the player starts it, and the scene tests' host showing it in a 480 x 360 area.  URLs handed to
+// the URL service are collected instead of opened.
 class UITest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -330,6 +248,7 @@ class UITest : public ::testing::Test {
         std::string("uicmd-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_HostWindow = std::make_unique<QMainWindow>();
     m_HostWindow->menuBar()->addMenu("Controls");
+    m_HostWindow->setCentralWidget(new QWidget);
     toolbox::SetHostMenuBar(m_HostWindow->menuBar());
     toolbox::SetURLService([this](const std::string& url) {
       urls.push_back(url);
@@ -337,23 +256,44 @@ class UITest : public ::testing::Test {
     });
     ui = std::make_unique<UIProbe>();
     host = std::make_unique<scenetest::SceneHost>(*ui, kWidth, kHeight);
+    // Each test's clock starts a minute after the last one's, so that no click time of one test
+    // looks recent to the next.
+    static UInt64 s_Start = 0;
+    s_Start += 60000000u;
+    toolbox::UseVirtualClock(s_Start);
+    m_HostWindow->setGeometry(200, 150, kWidth, kHeight + scenetest::SceneHost::kTopBar);
+    m_HostWindow->winId();
+    hostWindow = toolbox::NewHostWindow(m_HostWindow.get(), m_HostWindow->centralWidget(), host->port());
+    toolbox::SetWindowShownOffscreen(hostWindow, true);
+    toolbox::SetMouseFromEventsOnly(true);
     host->Init();
-    ui->BindFromNibs(NibBundlePath());
     host->Show();
-    host->Frame(2);
+    Frame(2);
   }
   void TearDown() override {
+    // The plug-in cleans up and goes before the window it listens to.
     host.reset();
+    ui.reset();
     for (MenuID id : {kPluginMenuID, kLayoutMenuID, kSongListMenuID, kFormatMenuID, kScreenFontMenuID, kSpineFontMenuID,
                       kBackFontMenuID})
       DeleteMenu(id);
+    DisposeWindow(hostWindow);
+    toolbox::SetMouseFromEventsOnly(false);
     toolbox::SetURLService(nullptr);
     toolbox::SetHostMenuBar(nullptr);
+    m_HostWindow.reset();
     G_LayoutLines = 0;
     G_AssertPolicy = 1;
     C_Texture::SoftMipMap(false);
   }
 
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      host->Frame();
+      toolbox::DeliverPostedEvents();
+      QCoreApplication::processEvents();
+    }
+  }
   OSStatus Send(const char* code, int item = 0, MenuRef menu = nullptr) {
     return ui->Command(UIProbe::Code(code), item, menu);
   }
@@ -371,6 +311,7 @@ class UITest : public ::testing::Test {
 
   std::unique_ptr<testsupport::ScopedConfigFolder> m_Config;
   std::unique_ptr<QMainWindow> m_HostWindow;
+  WindowRef hostWindow = nullptr;
   std::unique_ptr<UIProbe> ui;
   std::unique_ptr<scenetest::SceneHost> host;
   std::vector<std::string> urls;

@@ -125,9 +125,10 @@ TEST_F(Uninstall, RemovesOnlyMarlivosFilesClearsTheSettingsAndQuits) {
   ASSERT_EQ(Send("unin"), noErr);
   ASSERT_TRUE(IsWindowVisible(ui->m_UnInstallWindow.WinRef()));
 
+  const int clears = ui->clearAllPreferences;
   ASSERT_EQ(Send("unok"), noErr);
   EXPECT_FALSE(IsWindowVisible(ui->m_UnInstallWindow.WinRef()));
-  EXPECT_EQ(ui->clearAllPreferences, 1);
+  EXPECT_EQ(ui->clearAllPreferences, clears + 1);
   EXPECT_FALSE(Exists(bundle));
   EXPECT_FALSE(Exists(support));
   EXPECT_TRUE(Exists(plugins + "/Other.bundle/keep"));
@@ -173,12 +174,13 @@ TEST_F(Uninstall, TheBundleBeingALinkRemovesTheLinkOnly) {
 }
 
 TEST_F(Uninstall, CancellingLeavesEverything) {
+  const int clears = ui->clearAllPreferences;
   ASSERT_EQ(Send("mvpf"), noErr);
   ASSERT_EQ(Send("unin"), noErr);
   ASSERT_EQ(Send("cncl"), noErr);
   EXPECT_FALSE(IsWindowVisible(ui->m_UnInstallWindow.WinRef()));
   EXPECT_TRUE(Exists(bundle + "/Contents/Info.plist"));
-  EXPECT_EQ(ui->clearAllPreferences, 0);
+  EXPECT_EQ(ui->clearAllPreferences, clears);
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(keys.count, 0);
 }
