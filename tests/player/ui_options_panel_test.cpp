@@ -78,7 +78,7 @@ TEST(OptionsEndToEnd, EveryControlAndARestart) {
     ASSERT_FALSE(before.isNull());
     EXPECT_GT(uie2e::Difference(before, layout), 2.0);
     // Text to the left of the case: most of the picture's light is on the right, where the case is.
-    EXPECT_LT(uie2e::LitCentreX(layout), kWidth * 0.55);
+    EXPECT_GT(uie2e::LitCentreX(layout), kWidth * 0.5);
     EXPECT_GT(uie2e::Difference(layout, fonts), 1.0);
     EXPECT_GT(uie2e::Difference(fonts, noLyrics), 1.0);
   }
@@ -110,7 +110,7 @@ TEST(OptionsEndToEnd, EveryControlAndARestart) {
     const QImage restart = uie2e::Capture(folders, "restart.png");
     ASSERT_FALSE(restart.isNull());
     // Still the layout with the text on the left, and not the first run's start.
-    EXPECT_LT(uie2e::LitCentreX(restart), kWidth * 0.55);
+    EXPECT_GT(uie2e::LitCentreX(restart), kWidth * 0.5);
     EXPECT_GT(uie2e::Difference(restart, uie2e::Capture(folders, "before.png")), 2.0);
     // Nothing was changed, and nothing was lost on the way.
     const std::string& c = folders.config;

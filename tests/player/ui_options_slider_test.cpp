@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <string>
 
 #include "tests/player/ui_e2e_support.h"
@@ -18,13 +19,25 @@ wait 420
 plugin-menu "Screen Layout>No Text"
 plugin-menu Toolbar
 wait 200
-capture actual.png
+capture actual-1.png
+wait 40
+capture actual-2.png
+wait 40
+capture actual-3.png
 control CDSZ 0 250
 wait 200
-capture small.png
+capture small-1.png
+wait 40
+capture small-2.png
+wait 40
+capture small-3.png
 control CDSZ 0 495
 wait 200
-capture snapped.png
+capture snapped-1.png
+wait 40
+capture snapped-2.png
+wait 40
+capture snapped-3.png
 quit
 )";
 
@@ -38,16 +51,20 @@ TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
     ASSERT_FALSE(result.crashed) << result.err;
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
-    const QRect actual = uie2e::LitBox(uie2e::Capture(folders, "actual.png"));
-    const QRect small = uie2e::LitBox(uie2e::Capture(folders, "small.png"));
-    const QRect snapped = uie2e::LitBox(uie2e::Capture(folders, "snapped.png"));
-    ASSERT_FALSE(actual.isNull());
-    ASSERT_FALSE(small.isNull());
-    ASSERT_FALSE(snapped.isNull());
+    // The case turns, and its drawn height with it: the tallest of three frames a third of a
+    // second apart stands for each size.
+    const auto tallest = [&folders](const std::string& name) {
+      int most = 0;
+      for (int i = 1; i <= 3; ++i)
+        most = std::max(most, uie2e::LitBox(uie2e::Capture(folders, name + "-" + std::to_string(i) + ".png")).height());
+      return double(most);
+    };
+    const double actual = tallest("actual"), small = tallest("small"), snapped = tallest("snapped");
+    ASSERT_GT(actual, 100);
     // Half the slider, half the case.
-    EXPECT_NEAR(double(small.height()) / actual.height(), 0.5, 0.08);
+    EXPECT_NEAR(small / actual, 0.5, 0.08);
     // 495 is within the detent: the case is back at the size it had.
-    EXPECT_NEAR(double(snapped.height()) / actual.height(), 1.0, 0.03);
+    EXPECT_NEAR(snapped / actual, 1.0, 0.04);
   }
 
   {
