@@ -61,6 +61,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       }
     } else if (arg == "--capture-every") {
       if (!value(&v)) return false;
+      options->captureEverySet = true;
       if (!ParseInt(v, 1, 100000000, &options->captureEvery)) {
         *error = "--capture-every wants a whole number from 1, not \"" + v + "\"";
         return false;

@@ -12,6 +12,7 @@ struct Options {
   int frames = -1;           // --frames N: quit after N frames (headless default 600)
   std::string captureDir;    // --capture DIR: write the visualizer area as PNG files
   int captureEvery = 1;      // --capture-every K
+  bool captureEverySet = false;  // given: a scenario run captures every K-th frame too
   int width = 800;           // --size WxH: the visualizer area
   int height = 500;
   std::string library;       // --library DIR: the music folder (default: the demo library)

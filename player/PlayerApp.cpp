@@ -154,8 +154,21 @@ int PlayerApp::RunHeadless() {
   } unhook{*this};
   m_Visualizer.Show();
   if (hasScenario()) {
-    // Frames come from the steps; captures only from the capture steps.
-    m_Target->frame = [this] { HeadlessFrame(); };
+    // Frames come from the steps; captures from the capture steps, and every K-th frame too
+    // when --capture-every was given.
+    bool captureFailed = false;
+    m_Target->frame = [this, &captureFailed] {
+      HeadlessFrame();
+      if (m_Options.captureEverySet && !m_Options.captureDir.empty() && !captureFailed &&
+          m_Frame % m_Options.captureEvery == 0) {
+        if (Capture(m_Options.captureDir, m_Frame)) {
+          ++m_Captured;
+        } else {
+          captureFailed = true;
+          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame, m_Options.captureDir.c_str());
+        }
+      }
+    };
     RunScenario(m_Scenario, m_Options.scenario, *m_Target);
   } else {
     m_Session->playback().PlayQueueIndex(0);
@@ -172,7 +185,7 @@ int PlayerApp::RunHeadless() {
   }
   m_Visualizer.Hide();
   m_Host.PrepareToQuit();
-  if (!m_Options.captureDir.empty() && !hasScenario())
+  if (!m_Options.captureDir.empty() && (!hasScenario() || m_Options.captureEverySet))
     std::printf("marlivo-player: wrote %d frames to %s\n", m_Captured,
                 QDir(QString::fromStdString(m_Options.captureDir)).absolutePath().toLocal8Bit().constData());
   if (hasScenario()) std::printf("marlivo-player: scenario ran %d frames\n", m_Frame);
