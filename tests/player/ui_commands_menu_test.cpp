@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRect>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@ namespace {
 
 constexpr int kWidth = 480, kHeight = 320;
 
-// The layouts, fonts and song-list choices of the menu, each followed by a picture.
+// The layouts, fonts and song-list choices of the menu, each followed by a picture; the menu
+// bar's own "menu" line once, as a person finds the item under the plug-in's title; the windows
+// the menu opens proved open by operating one of their controls, which a closed window refuses.
 const char* const kScenario = R"(# every item of the plug-in's menu, once
 play album 1 track 1
 wait 420
@@ -39,7 +43,7 @@ capture layout-7.png
 plugin-menu 4>9
 wait 100
 capture layout-9.png
-plugin-menu 4>1
+menu "Marlivo>Screen Layout>Text Right of the Case"
 wait 100
 capture layout-1.png
 plugin-menu "Screen Font>All Capitals"
@@ -58,22 +62,43 @@ wait 30
 double-click 120 160
 wait 200
 capture back.png
+plugin-menu "Song List>None"
+wait 30
+capture back-none.png
+plugin-menu 10>1
+plugin-menu "Song List>Songs of the Album"
+wait 30
+capture back-titles.png
 double-click 120 160
 wait 200
-plugin-menu "Song List>Songs of the Album"
 plugin-menu 10>2
 wait 30
 plugin-menu 5
 wait 60
 capture lyrics-toggled.png
-plugin-menu 12
-wait 60
 plugin-menu Toolbar
 wait 60
 capture toolbar.png
+control CDSZ 0 100
+wait 200
+capture small-1.png
+wait 40
+capture small-2.png
+wait 40
+capture small-3.png
+plugin-menu 12
+wait 200
+capture actual-1.png
+wait 40
+capture actual-2.png
+wait 40
+capture actual-3.png
 plugin-menu 2
+control TIME 0 1
 plugin-menu "Marlivo Preferences…"
+control ADVN 0 1
 plugin-menu 19
+control "EGG " 0 1
 plugin-menu "Marlivo Help"
 plugin-menu 18
 plugin-menu 14
@@ -126,6 +151,30 @@ TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
     EXPECT_GT(uie2e::Difference(right, caps), 0.5);
     EXPECT_GT(uie2e::Difference(caps, times), 0.5);
     EXPECT_GT(uie2e::Difference(times, uie2e::Capture(folders, "back.png")), 5.0);
+    // The back without a song list, and with the album's titles: the back's middle changes.
+    const QRect middle(30, 130, 250, 70);
+    const QImage back = uie2e::Capture(folders, "back.png").copy(middle);
+    const QImage none = uie2e::Capture(folders, "back-none.png").copy(middle);
+    const QImage titles = uie2e::Capture(folders, "back-titles.png").copy(middle);
+    EXPECT_GT(uie2e::Difference(back, none), 2.0);
+    EXPECT_GT(uie2e::Difference(none, titles), 2.0);
+    EXPECT_GT(uie2e::Difference(back, titles), 2.0);
+  }
+
+  {
+    SCOPED_TRACE("actual size brings the case back from the slider's small size");
+    // The case lies left of the text: the tallest of three frames there stands for its size.
+    const auto tallest = [&folders](const std::string& name) {
+      int most = 0;
+      for (int i = 1; i <= 3; ++i) {
+        const QImage frame = uie2e::Capture(folders, name + "-" + std::to_string(i) + ".png");
+        most = std::max(most, uie2e::LitBox(frame, QRect(0, 0, kWidth / 2, kHeight)).height());
+      }
+      return double(most);
+    };
+    const double small = tallest("small"), actual = tallest("actual");
+    ASSERT_GT(small, 20);
+    EXPECT_GT(actual / small, 1.8);
   }
 
   {
