@@ -2,15 +2,12 @@
 // the toolbar: a strip along the bottom of the host's visualizer area with the CD-size slider,
 // slid in and out, kept on the host window, and given room by a shorter drawing area.
 #include "plugin/ui/C_CoverArtUI.h"
+#include "plugin/ui/ToolbarStrip.h"
 #include "toolbox/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {
 
-// The toolbar strip is this high, and its bottom edge lies this far above the bottom of the host
-// window's global port bounds.
-constexpr int kToolbarHeight = 26;
-constexpr int kToolbarLift = 28;
 // Each frame of the slide moves the strip's edge this many pixels.
 constexpr int kSlideStep = 2;
 
@@ -31,10 +28,6 @@ constexpr int kPreferencesWidth = 395;
 constexpr int kPreferencesShortHeight = 205;
 constexpr int kPreferencesTallHeight = 345;
 constexpr int kPreferencesStep = 10;
-
-Rect StripBounds(const Rect& b, int top) {
-  return Rect{SInt16(top), b.left, SInt16(b.bottom - kToolbarLift), b.right};
-}
 
 }  // namespace
 
@@ -90,6 +83,7 @@ void C_CoverArtUI::ToolBarShow(bool show) {
   WindowRef toolbar = m_ToolbarWindow.WinRef();
   Rect b{0, 0, 0, 0};
   const bool placed = m_HostWindow && GetWindowBounds(m_HostWindow, kWindowGlobalPortRgn, &b) == noErr;
+  const int lift = ToolbarLift(m_HostWindow, m_Port, m_DrawRect);
 
   if (!show) {
     ContextAdjust(false);
@@ -97,7 +91,7 @@ void C_CoverArtUI::ToolBarShow(bool show) {
     // Slides down into the window's edge.
     if (placed && toolbar && !m_ToolbarWindow.IsHidden()) {
       for (int h = kToolbarHeight; h >= 0; h -= kSlideStep) {
-        const Rect r = StripBounds(b, b.bottom - kToolbarLift - h);
+        const Rect r = ToolbarStrip(b, lift, b.bottom - lift - h);
         SetWindowBounds(toolbar, kWindowStructureRgn, &r);
         QDFlushPortBuffer(m_ToolbarWindow.Port(), nullptr);
       }
@@ -119,8 +113,9 @@ void C_CoverArtUI::ToolBarShow(bool show) {
     // Slides up out of the window's edge.  The first step has no height yet: its top is kept
     // at the bottom instead of two pixels below it.
     for (int k = 0; k <= kToolbarHeight; k += kSlideStep) {
-      const int top = b.bottom - kToolbarHeight - k;
-      const Rect r = StripBounds(b, top < b.bottom - kToolbarLift ? top : b.bottom - kToolbarLift);
+      const int bottom = b.bottom - lift;
+      const int top = bottom + kSlideStep - k;
+      const Rect r = ToolbarStrip(b, lift, top < bottom ? top : bottom);
       SetWindowBounds(toolbar, kWindowStructureRgn, &r);
       QDFlushPortBuffer(m_ToolbarWindow.Port(), nullptr);
       if (k == 0) {
@@ -136,7 +131,7 @@ void C_CoverArtUI::ToolBarShow(bool show) {
     m_ToolbarWindow.Show();
   }
   if (placed) {
-    const Rect strip = StripBounds(b, b.bottom - kToolbarLift - kToolbarHeight);
+    const Rect strip = ToolbarStrip(b, lift, b.bottom - lift - kToolbarHeight);
     SetWindowBounds(toolbar, kWindowStructureRgn, &strip);
   }
   redrawSlider();
@@ -146,7 +141,8 @@ void C_CoverArtUI::ToolBarShow(bool show) {
 void C_CoverArtUI::ReattachToolbar() {
   Rect b{0, 0, 0, 0};
   if (!m_HostWindow || GetWindowBounds(m_HostWindow, kWindowGlobalPortRgn, &b) != noErr) return;
-  const Rect strip = StripBounds(b, b.bottom - kToolbarLift - kToolbarHeight);
+  const int lift = ToolbarLift(m_HostWindow, m_Port, m_DrawRect);
+  const Rect strip = ToolbarStrip(b, lift, b.bottom - lift - kToolbarHeight);
   SetWindowBounds(m_ToolbarWindow.WinRef(), kWindowStructureRgn, &strip);
   NotchAdjust();
 }

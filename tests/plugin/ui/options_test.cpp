@@ -61,8 +61,10 @@ TEST_F(Toolbar, ShowingSlidesTheStripUpAlongTheHostWindowsBottom) {
   const Rect t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
   EXPECT_EQ(t.left, b.left);
   EXPECT_EQ(t.right, b.right);
-  EXPECT_EQ(t.top, b.bottom - 54);
-  EXPECT_EQ(t.bottom, b.bottom - 28);
+  // The player's visualizer area reaches the window's bottom: the strip covers the area's last
+  // 26 rows, the ones the drawing area leaves to it.
+  EXPECT_EQ(t.top, b.bottom - 26);
+  EXPECT_EQ(t.bottom, b.bottom);
   EXPECT_GE(boundsChanges, 14);  // the slide, step by step
   EXPECT_TRUE(Checked(ui->m_PluginMenu, 13));
 
@@ -119,7 +121,40 @@ TEST_F(Toolbar, ReattachingFollowsTheHostWindow) {
   const Rect b = HostBounds();
   const Rect t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
   EXPECT_EQ(t.left, b.left);
+  EXPECT_EQ(t.top, b.bottom - 26);
+  // The host's own resize handling places it the same way.
+  m_HostWindow->move(300, 210);
+  Rect moved = HostBounds();
+  ui->iTunesResize(&moved);
+  EXPECT_EQ(Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn).top, moved.bottom - 26);
+}
+
+TEST_F(Toolbar, OnAHostWithABarBeneathItsViewTheStripSitsOnTheBar) {
+  // The host's port covers a 28-pixel bar below the visualizer area.
+  ui->m_DrawRect.bottom = SInt16(ui->m_DrawRect.bottom - 28);
+  ui->ToolBarShow(true);
+  const Rect b = HostBounds();
+  Rect t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
   EXPECT_EQ(t.top, b.bottom - 54);
+  EXPECT_EQ(t.bottom, b.bottom - 28);
+  Rect moved = b;
+  ui->iTunesResize(&moved);
+  t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
+  EXPECT_EQ(t.top, b.bottom - 54);
+  EXPECT_EQ(t.bottom, b.bottom - 28);
+  ui->m_DrawRect.bottom = SInt16(ui->m_DrawRect.bottom + 28);
+}
+
+TEST_F(Toolbar, WhenTheViewIsNotInTheHostWindowTheStripKeepsClearOfTheBar) {
+  // Full screen or another window's port: where the area ends on the host window is unknown.
+  CGrafPtr port = ui->m_Port;
+  ui->m_Port = nullptr;
+  ui->ReattachToolbar();
+  ui->m_Port = port;
+  const Rect b = HostBounds();
+  const Rect t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
+  EXPECT_EQ(t.top, b.bottom - 54);
+  EXPECT_EQ(t.bottom, b.bottom - 28);
 }
 
 TEST_F(UITest, WithoutTheHostWindowTheToolbarStaysWhereItIs) {

@@ -261,7 +261,8 @@ class UITest : public ::testing::Test {
     static UInt64 s_Start = 0;
     s_Start += 60000000u;
     toolbox::UseVirtualClock(s_Start);
-    m_HostWindow->setGeometry(200, 150, kWidth, kHeight + scenetest::SceneHost::kTopBar);
+    // Sized as the player sizes its window: the content below the menu bar is the port.
+    m_HostWindow->setGeometry(200, 150, kWidth, kHeight + scenetest::SceneHost::kTopBar + m_HostWindow->menuBar()->sizeHint().height());
     m_HostWindow->winId();
     hostWindow = toolbox::NewHostWindow(m_HostWindow.get(), m_HostWindow->centralWidget(), host->port());
     toolbox::SetWindowShownOffscreen(hostWindow, true);
