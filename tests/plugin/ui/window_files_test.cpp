@@ -1,12 +1,17 @@
 // What the commands rely on in the bundle's window files beyond their controls and menus (which
 // tests/plugin/resources/window_files_test.cpp checks): every command a widget or a menu item
 // sends is one the controller knows, the check boxes whose command toggles them do not toggle
-// themselves, and the CD-size slider reaches the actual size.
+// themselves, the CD-size slider reaches the actual size, and the help page names every item and
+// setting a person meets in the menus and windows.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QTextDocument>
 #include <QVariant>
 #include <QWidget>
 #include <set>
@@ -114,6 +119,64 @@ TEST_F(WindowFileCommands, TheCaseSizeSliderReachesTheActualSizeAndBeyond) {
   // The control-key resizing reaches 1002; the slider covers at least twice the actual size.
   EXPECT_GE(GetControlMaximum(slider), 1000);
   DisposeWindow(w);
+}
+
+// Text as a reader sees it, so that typography does not count: typographic apostrophes and
+// ellipses as plain ones, every run of white space as one space.
+QString Plain(QString text) {
+  text.replace(QChar(0x2019), '\'').replace(QChar(0x2026), "...");
+  return text.simplified();
+}
+
+TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
+  QFile file(QString::fromStdString(NibBundlePath() + "/Contents/Resources/help.html"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QTextDocument page;
+  page.setHtml(QString::fromUtf8(file.readAll()));
+  const QString help = Plain(page.toPlainText());
+  const auto expectNamed = [&help](const QString& where, QString name) {
+    name = Plain(name);
+    if (name.endsWith(':')) name.chop(1);
+    if (name.isEmpty()) return;
+    EXPECT_TRUE(help.contains(name)) << where.toStdString() << ": \"" << name.toStdString() << "\" is not in the help page";
+  };
+
+  IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
+  ASSERT_NE(nib, nullptr);
+  for (const char* name : {"Menu", "Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"}) {
+    CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateMenuFromNib(nib, s, &menu), noErr) << name;
+    CFRelease(s);
+    const bool fontMenu = std::string(name).find("Font") != std::string::npos;
+    int item = 0;
+    for (QAction* action : toolbox::MenuWidget(menu)->actions()) {
+      ++item;
+      // The font menus list the seventeen typefaces, which the page does not name one by one.
+      if (action->isSeparator() || (fontMenu && item > 2)) continue;
+      expectNamed(name, action->text());
+    }
+    ReleaseMenu(menu);
+  }
+  DisposeNibReference(nib);
+
+  for (const Window& w : {Window{"Options", "Options"}, Window{"Preferences", "Preferences"},
+                          Window{"Preferences", "Debug"}, Window{"Preferences", "UnInstall"}}) {
+    WindowRef window = testsupport::LoadWindow(NibBundlePath(), w.nib, w.name);
+    ASSERT_NE(window, nullptr) << w.name;
+    QWidget* widget = toolbox::WindowWidget(window);
+    for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) expectNamed(w.name, button->text());
+    // A label that names a setting ends in a colon; the others are the window's own text.
+    for (QLabel* label : widget->findChildren<QLabel*>())
+      if (label->text().endsWith(':')) expectNamed(w.name, label->text());
+    for (QComboBox* popup : widget->findChildren<QComboBox*>()) {
+      // Fonts and texture sizes are not spelt out either.
+      const QString signature = popup->property("signature").toString();
+      if (signature == "FONT" || signature == "SFNT" || signature == "BFNT" || signature == "MTXS") continue;
+      for (int i = 0; i < popup->count(); ++i) expectNamed(w.name, popup->itemText(i));
+    }
+    DisposeWindow(window);
+  }
 }
 
 }  // namespace
