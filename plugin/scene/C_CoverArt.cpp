@@ -60,6 +60,7 @@ C_CoverArt::C_CoverArt()
       m_TextOpacity(1.0f),
       m_LayoutOn(1),
       m_Blank(0),
+      m_WindowFilesMissing(0),
       m_NoCover(0),
       m_SongListMode(1),
       m_TextureLimit(1),
@@ -99,12 +100,14 @@ void C_CoverArt::LateSetUp() {
   ScreenDPI();
 
   // A bundle without its window files is damaged; say which one is missing.
+  bool windowFilesMissing = false;
   IBNibRef nib = nullptr;
   if (CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Canvas"), &nib) == noErr) {
     m_CanvasWindow.LoadFromNib(nib, "Canvas");
     DisposeNibReference(nib);
   } else {
     std::fprintf(stderr, "Marlivo: the bundle has no window file \"Canvas\"\n");
+    windowFilesMissing = true;
   }
   m_CanvasWindow.Size(1024, 1024);
   nib = nullptr;
@@ -113,6 +116,16 @@ void C_CoverArt::LateSetUp() {
     DisposeNibReference(nib);
   } else {
     std::fprintf(stderr, "Marlivo: the bundle has no window file \"Text\"\n");
+    windowFilesMissing = true;
+  }
+  // Without its off-screen windows the case and its covers cannot be composed: the plug-in
+  // stays dark and the host goes on.  What follows the late set-up (the user interface's
+  // textures) finds the visualizer's own context current, which exists from the start.
+  if (windowFilesMissing) {
+    std::fprintf(stderr, "Marlivo: the bundle is damaged, so the case is not drawn; install Marlivo again\n");
+    m_WindowFilesMissing = 1;
+    m_GLContext.MakeCurrent();
+    return;
   }
   m_TextWindow.GLContext().MakeCurrent();
 
@@ -232,7 +245,7 @@ void C_CoverArt::Render() {
 }
 
 void C_CoverArt::RenderGL() {
-  if (!m_WindowShown) return;
+  if (!m_WindowShown || m_WindowFilesMissing) return;
   const GLRect bounds = m_GLContext.GLBounds();
   const int W = bounds.width, H = bounds.height;
 

@@ -138,6 +138,8 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   float m_TextOpacity;
   SInt32 m_LayoutOn;
   SInt32 m_Blank;
+  // Set by the late set-up when the bundle lacks the off-screen windows' files.
+  SInt32 m_WindowFilesMissing;
   SInt32 m_NoCover;
   SInt32 m_SongListMode;
   SInt32 m_TextureLimit;

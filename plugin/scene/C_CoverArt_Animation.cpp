@@ -61,6 +61,7 @@ void C_CoverArt::RestoreSpinSpeed() {
 }
 
 void C_CoverArt::Animate() {
+  if (m_WindowFilesMissing) return;
   static float count = 0;
   static float fade = 1.0f;
   static int wasAnimIn = 1;
@@ -211,6 +212,7 @@ void C_CoverArt::TrackInfo() {
 }
 
 void C_CoverArt::SwapTrack() {
+  if (m_WindowFilesMissing) return;
   m_ArtworkHandle = nullptr;
   ProfileTime(0);
   FindSongList();
@@ -250,6 +252,7 @@ void C_CoverArt::SwapTrack() {
 }
 
 void C_CoverArt::SwapCD() {
+  if (m_WindowFilesMissing) return;
   static int count = 0;
 
   m_NoCover = 0;
@@ -313,6 +316,7 @@ void C_CoverArt::SwapCD() {
 }
 
 void C_CoverArt::UpdateCDText() {
+  if (m_WindowFilesMissing) return;
   if (!m_LogoShown) return;
   if (m_NoCover) m_FrontCreator.CreateFrontCover();
 
@@ -331,6 +335,7 @@ void C_CoverArt::UpdateCDText() {
 }
 
 void C_CoverArt::LogoCD() {
+  if (m_WindowFilesMissing) return;
   m_PendingLayout = m_ScreenLayout.Layout();
   const int spineStyle = m_SpineCreator.SpineStyle();
   const int spineFont = m_SpineFont.FontNumber();

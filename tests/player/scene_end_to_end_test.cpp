@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QImage>
 #include <QString>
 
@@ -156,6 +157,26 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
   EXPECT_NEAR(shown.r, drawn.r, 15);
   EXPECT_NEAR(shown.g, drawn.g, 15);
   EXPECT_NEAR(shown.b, drawn.b, 15);
+}
+
+// A bundle that lost the window files of its off-screen windows cannot compose covers: the
+// plug-in says so and stays dark, and the player plays on to the end of its run.
+TEST(SceneEndToEnd, ABundleWithoutItsOffscreenWindowFilesStaysDarkAndThePlayerGoesOn) {
+  const std::string dir = testsupport::FreshDir("scene_damaged_bundle");
+  const QString bundle = QString::fromStdString(dir + "/Marlivo.bundle");
+  ASSERT_EQ(QProcess::execute("cp", {"-R", QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle"), bundle}), 0);
+  for (const char* file : {"Canvas.ui", "Text.ui"}) ASSERT_TRUE(QFile::remove(bundle + "/Contents/Resources/" + file)) << file;
+
+  const auto result = testsupport::RunPlayer({"--headless", "--plugin", bundle, "--size", "320x240", "--frames", "900",
+                                              "--capture", QString::fromStdString(dir + "/frames"), "--capture-every",
+                                              "300"});
+  ASSERT_FALSE(result.crashed) << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.err.find("the bundle has no window file \"Canvas\""), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("the bundle is damaged"), std::string::npos) << result.err;
+  const QImage last(QString::fromStdString(dir + "/frames/frame-000900.png"));
+  ASSERT_FALSE(last.isNull());
+  EXPECT_EQ(MeanOf(last.convertToFormat(QImage::Format_RGB32)).r, 0.0);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "plugin/imaging/C_Texture.h"
 #include "plugin/layout/C_ScreenLayout.h"
 #include "plugin/platform/C_GLContext.h"
+#include "plugin/scene/C_CoverArt.h"
 #include "plugin/text/C_Font.h"
 #include "toolbox/HostPort.h"
 #include "toolbox/Memory.h"
@@ -109,63 +110,24 @@ std::string ScreenText(bool lyrics, bool longLyrics) {
   return text;
 }
 
-// A filled rectangle with a white outline, as the scene's debug frames are drawn.
-void FrameRect(float x0, float y0, float x1, float y1, float r, float g, float b) {
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(r, g, b);
-  glBegin(GL_QUADS);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
-  glColor3f(1, 1, 1);
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x0, y0);
-  glVertex2f(x0, y1);
-  glVertex2f(x1, y1);
-  glVertex2f(x1, y0);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
-}
-
-// Where the case's front lies in its viewport: the largest 8 : 7 box in 1 / 1.18 of it.
-GLRect FrontRect(GLRect r) {
-  const float w = float(r.width) / 1.18f, h = float(r.height) / 1.18f;
-  float fw, fh;
-  if (w > h * 8 / 7) {
-    fh = h;
-    fw = h * 8 / 7;
-  } else {
-    fw = w;
-    fh = w * 7 / 8;
+// The scene as the viewer uses it: its context draws every picture, and its own RenderBorder
+// and RenderCDBounds draw the debug frame (the layout area at the start of the frame, the
+// case's front rectangle right before the case), exactly as the plug-in's frame draws them.
+class SceneDebugFrame : public C_CoverArt {
+ public:
+  C_GLContext& Context() { return m_GLContext; }
+  // The layout area's frame, inside the border the viewer's layout keeps.
+  void DrawBorder(int border) {
+    m_ScreenLayout.Border(border);
+    RenderBorder();
   }
-  const int cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  return GLRect{int(cx - fw / 2), int(cy - fh / 2), int(fw), int(fh)};
-}
-
-// The two parts of the scene's debug frame, drawn where the scene's frame draws them: the layout
-// area at the start of the frame (C_CoverArt::RenderBorder), the case's front rectangle right
-// before the case (C_CoverArt::RenderCDBounds(GLRect)).
-enum class SceneFrame { kBorder, kCaseFront };
-
-// The viewer's only drawing of the scene's debug frame.  Until the scene's own RenderBorder and
-// RenderCDBounds land, this draws a copy of them; it will then call those two operations of
-// C_CoverArt instead, and FrameRect and FrontRect above go.  Returns the case's front
-// rectangle (for kCaseFront) so that the viewer can put artwork on it and let the text follow
-// the case, as the controller does.
-GLRect DrawSceneDebugFrame(SceneFrame part, int border, int width, int height, GLRect viewport) {
-  if (part == SceneFrame::kBorder) {
-    FrameRect(float(border), float(border), float(width - border - 1), float(height - border - 1), 0.2f, 0.1f,
-              0.1f);
-    return GLRect{border, border, width - 2 * border, height - 2 * border};
+  // The case's front rectangle in `viewport`, drawn and returned, so that the viewer can put
+  // artwork on it and let the text follow the case, as the controller does.
+  GLRect DrawCaseFront(GLRect viewport) {
+    RenderCDBounds(viewport);
+    return m_CDFrontRect;
   }
-  const GLRect front = FrontRect(viewport);
-  FrameRect(float(front.x), float(front.y), float(front.x + front.width), float(front.y + front.height), 0, 0, 0.2f);
-  return front;
-}
+};
 
 // The artwork drawn on the case's front, as its cover texture shows it (the whole texture).
 void DrawArtwork(C_Texture& artwork, GLRect front) {
@@ -237,7 +199,8 @@ struct Scene {
 
 // Renders one layout at one size after enough frames for the case size, the text size and
 // the lyrics scroll to settle, as the plug-in's frame driver would.
-QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, const Scene& scene) {
+QImage RenderLayout(const Options& options, SceneDebugFrame& debugFrame, C_Font& font, const Scene& scene) {
+  C_GLContext& context = debugFrame.Context();
   const int number = scene.number;
   const bool lyrics = scene.lyrics;
   const int W = scene.size.width(), H = scene.size.height();
@@ -284,9 +247,7 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
     glViewport(0, 0, W, H);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    context.ScreenSpacePush();
-    DrawSceneDebugFrame(SceneFrame::kBorder, b, W, H, GLRect{});
-    context.ScreenSpacePop();
+    debugFrame.DrawBorder(b);
 
     const GLRect proposal{0, 0, int(caseSize * 5.6f / 4.9f), int(caseSize)};
     layout.CDBounds(proposal);
@@ -302,7 +263,7 @@ QImage RenderLayout(const Options& options, C_GLContext& context, C_Font& font, 
       context.ScreenSpacePush();
       layout.CDBounds(viewport);
       layout.RenderCDBounds();
-      front = DrawSceneDebugFrame(SceneFrame::kCaseFront, b, W, H, viewport);
+      front = debugFrame.DrawCaseFront(viewport);
       if (scene.artwork && viewport.width > 0 && viewport.height > 0) DrawArtwork(*scene.artwork, front);
       context.ScreenSpacePop();
     }
@@ -421,9 +382,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "layout-viewer: cannot make %s\n", qPrintable(options.out));
     return 1;
   }
-  // One context draws every picture, each on a port of its size; the texture limits come from
-  // it, as in the plug-in's set-up.
-  C_GLContext context;
+  // The scene's context draws every picture, each on a port of its size; the texture limits
+  // come from it, as in the plug-in's set-up.
+  SceneDebugFrame debugFrame;
+  C_GLContext& context = debugFrame.Context();
   {
     CGrafPtr port = toolbox::NewWindowPort(16, 16);
     context.SetUp(port);
@@ -437,7 +399,7 @@ int main(int argc, char** argv) {
   std::vector<Shot> shots;
   auto take = [&](const Scene& scene, const QString& kind, const QString& description) {
     Shot shot;
-    shot.image = RenderLayout(options, context, font, scene);
+    shot.image = RenderLayout(options, debugFrame, font, scene);
     shot.file = QString("%1/layout%2-%3-%4x%5.png")
                     .arg(options.out)
                     .arg(scene.number)
