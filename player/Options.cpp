@@ -21,7 +21,7 @@ bool ParseInt(const std::string& text, long min, long max, int* out) {
 const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
-         "                      [--trace] [--follow [NAME]] [--network-artwork]\n"
+         "                      [--trace] [--url-log FILE] [--follow [NAME]] [--network-artwork]\n"
          "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n"
          "--follow shows what another desktop player plays (MPRIS; NAME as in org.mpris.MediaPlayer2.NAME).\n";
 }
@@ -65,6 +65,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (!value(&options->library)) return false;
     } else if (arg == "--scenario") {
       if (!value(&options->scenario)) return false;
+    } else if (arg == "--url-log") {
+      if (!value(&options->urlLog)) return false;
     } else if (arg == "--capture") {
       if (!value(&options->captureDir)) return false;
     } else if (arg == "--frames") {

@@ -21,6 +21,7 @@ struct Options {
   bool follow = false;       // --follow [NAME]: follow another player over MPRIS, no library
   std::string followName;    // its bus name suffix ("mpv"); empty: the one playing most recently
   bool networkArtwork = false;  // --network-artwork: a followed player's http(s) artwork may be fetched
+  std::string urlLog;        // --url-log FILE: URLs the plug-in opens are written there, not opened
   bool help = false;
 };
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "player/HeadlessWindow.h"
+#include "player/HostServices.h"
 #include "player/MainWindow.h"
 #include "player/PlayerMenus.h"
 #include "player/PreferencesWindow.h"
@@ -103,7 +104,16 @@ bool PlayerApp::Start() {
   return true;
 }
 
-int PlayerApp::Run() { return m_Options.headless ? RunHeadless() : RunWindow(); }
+int PlayerApp::Run() {
+  // The plug-in's links, and the quit keystroke from whichever window has the keyboard.
+  InstallURLService(m_Options.urlLog, m_Options.headless);
+  QuitKeyFilter quitKey;
+  QCoreApplication::instance()->installEventFilter(&quitKey);
+  const int status = m_Options.headless ? RunHeadless() : RunWindow();
+  QCoreApplication::instance()->removeEventFilter(&quitKey);
+  RemoveURLService();
+  return status;
+}
 
 void PlayerApp::Quit() {
   m_QuitAsked = true;

@@ -42,7 +42,8 @@ void SetMouseFromEventsOnly(bool on);
 // optionKey and Meta cmdKey.
 UInt32 CarbonModifiers(int qtModifiers);
 
-// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.
+// The host's menu bar: the root menu, where InsertMenu puts menus.  Null: none.  Menus inserted
+// into the bar while there was none join the new bar.
 void SetHostMenuBar(QMenuBar* menuBar);
 // The program's own menu bar (SetMenuBarFromNib) the first time it is asked for, to be laid
 // along the top of a document window; null afterwards and when there is none.

@@ -34,6 +34,7 @@ struct OpaqueMenuRef {
   int references = 1;
   bool owned = false;   // the toolbox made the QMenu and removes it with the last reference
   bool listed = false;  // in the menu list
+  bool inBar = false;   // inserted for the host's menu bar, which may be set only later
   MenuAttributes attributes = 0;
 };
 
@@ -207,7 +208,17 @@ MenuRef PopupMenuOf(QWidget* widget) {
   return record;
 }
 
-void SetHostMenuBar(QMenuBar* menuBar) { g_menuBar = menuBar; }
+void SetHostMenuBar(QMenuBar* menuBar) {
+  g_menuBar = menuBar;
+  if (!menuBar) return;
+  // A host may make its window, and its menu bar, after the plug-in has inserted its menus (the
+  // plug-in sets up on its init message): those menus join the bar now, in the order inserted.
+  for (MenuRef m : g_menus)
+    if (m->listed && m->inBar && m->menu && !menuBar->actions().contains(m->menu->menuAction())) {
+      menuBar->addMenu(m->menu);
+      ApplyHidden(m);
+    }
+}
 QMenuBar* TakeProgramMenuBar() {
   if (!g_programBar || g_programBarPlaced) return nullptr;
   g_programBarPlaced = true;
@@ -325,6 +336,7 @@ void ReleaseMenu(MenuRef menu) {
 void InsertMenu(MenuRef menu, MenuID beforeID) {
   if (!IsLive(menu) || menu->kind != OpaqueMenuRef::Kind::Menu || !menu->menu) return;
   menu->listed = true;
+  if (beforeID != kInsertHierarchicalMenu) menu->inBar = true;
   if (beforeID != kInsertHierarchicalMenu && g_menuBar) {
     QAction* before = nullptr;
     if (beforeID != 0)
@@ -341,6 +353,7 @@ void DeleteMenu(MenuID menuID) {
   if (!menu || !menu->listed) return;
   if (g_menuBar && menu->menu) g_menuBar->removeAction(menu->menu->menuAction());
   menu->listed = false;
+  menu->inBar = false;
 }
 
 MenuRef GetMenuHandle(MenuID menuID) {

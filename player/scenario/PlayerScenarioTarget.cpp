@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "player/PluginInput.h"
 #include "toolbox/Events.h"
 #include "toolbox/HostWindow.h"
 
@@ -136,6 +137,14 @@ void PlayerScenarioTarget::Resize(int width, int height) {
     windowResize(width, height);
   else
     m_Visualizer.SetAreaSize(width, height);
+}
+
+bool PlayerScenarioTarget::PluginMenu(const std::vector<std::string>& path, std::string* why) {
+  return ChooseMenuItem(PluginMenuOf(menuBar ? menuBar() : nullptr), path, why);
+}
+
+bool PlayerScenarioTarget::Control(const std::string& signature, int id, int value, std::string* why) {
+  return OperateControl(signature, id, value, why);
 }
 
 }  // namespace player

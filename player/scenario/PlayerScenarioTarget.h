@@ -53,6 +53,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   void FullScreen(bool on) override { m_Session.FullScreen(on); }
   void ShowVisualizer(bool on) override { m_Session.ShowVisualizer(on); }
   void SmallWindow(bool on) override { m_Session.SmallWindow(on); }
+  bool PluginMenu(const std::vector<std::string>& path, std::string* why) override;
+  bool Control(const std::string& signature, int id, int value, std::string* why) override;
   bool Finished() const override { return finished && finished(); }
   bool ChooseMenu(const std::string& path) override;
   // The answer to a pop-up menu opened while a step runs: when the next step is a "menu" line

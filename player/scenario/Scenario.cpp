@@ -193,6 +193,30 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (OnOff(w[1], "on", "off", &step->on)) return true;
     return *why = verb + " wants on or off", false;
   }
+  if (verb == "plugin-menu") {
+    if (!want(2, "ITEM[>SUBITEM]")) return false;
+    step->kind = Kind::PluginMenu;
+    step->text = w[1];
+    // Each level is a number or a text; none may be empty.
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t end = w[1].find('>', start);
+      const std::string level = w[1].substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (level.empty()) return *why = "plugin-menu wants an item at every level of \"" + w[1] + "\"", false;
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    return true;
+  }
+  if (verb == "control") {
+    if (!want(4, "SIGNATURE ID VALUE")) return false;
+    step->kind = Kind::Control;
+    if (w[1].size() != 4) return *why = "a control signature has four characters (quote one with a space)", false;
+    step->text = w[1];
+    if (!Int(w[2], 0, 32767, &step->a)) return *why = "a control ID is a whole number from 0 to 32767", false;
+    if (!Int(w[3], -32768, 32767, &step->b)) return *why = "a control value is a whole number from -32768 to 32767", false;
+    return true;
+  }
   if (verb == "menu") {
     if (!want(2, "\"TITLE>ITEM\"")) return false;
     step->kind = Kind::Menu;
@@ -312,6 +336,22 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::FullScreen: target.FullScreen(s.on); break;
       case Kind::Visualizer: target.ShowVisualizer(s.on); break;
       case Kind::SmallWindow: target.SmallWindow(s.on); break;
+      case Kind::PluginMenu: {
+        std::vector<std::string> path;
+        std::size_t start = 0;
+        for (std::size_t end; (end = s.text.find('>', start)) != std::string::npos; start = end + 1)
+          path.push_back(s.text.substr(start, end - start));
+        path.push_back(s.text.substr(start));
+        std::string why;
+        if (!target.PluginMenu(path, &why)) Report(fileName, s.line, "plugin-menu " + s.text + ": " + why);
+        break;
+      }
+      case Kind::Control: {
+        std::string why;
+        if (!target.Control(s.text, s.a, s.b, &why))
+          Report(fileName, s.line, "control \"" + s.text + "\" " + std::to_string(s.a) + ": " + why);
+        break;
+      }
       case Kind::Menu:
         if (!target.ChooseMenu(s.text)) Report(fileName, s.line, "there is no menu item \"" + s.text + "\"");
         break;

@@ -20,6 +20,8 @@
 //   fullscreen on|off
 //   visualizer show|hide
 //   small-window on|off
+//   plugin-menu ITEM[>SUBITEM]   an item of the plug-in's menu, each level by number or text
+//   control SIGNATURE ID VALUE   a control of the plug-in's open windows, operated to VALUE
 //   menu "TITLE>ITEM[>ITEM...]"  choose an item of an open pop-up menu titled TITLE, or of the
 //                                menu bar's menu TITLE (items by their text)
 //   quit
@@ -34,14 +36,14 @@ struct ScenarioStep {
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
-    Resize, FullScreen, Visualizer, SmallWindow, Quit, Menu,
+    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
   };
   Kind kind = Kind::Wait;
   int line = 0;                 // line in the file, for messages
   int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size
   double seconds = 0;           // seek
   bool on = false;              // fullscreen, visualizer, small-window
-  std::string text;             // path, capture file, key name, menu path
+  std::string text;             // path, capture file, key name, menu path, control signature
   unsigned modifiers = 0;       // key: ScenarioModifier bits
 };
 
@@ -74,6 +76,20 @@ class ScenarioTarget {
   virtual void FullScreen(bool on) = 0;
   virtual void ShowVisualizer(bool on) = 0;
   virtual void SmallWindow(bool on) = 0;
+  // Chooses an item of the menu the plug-in put into the host's menu bar: `path` is the levels
+  // from that menu down, each an item number from 1 or an item's exact text.  False, with the
+  // reason in `why`, when there is no such item or it cannot be chosen.
+  virtual bool PluginMenu(const std::vector<std::string>& path, std::string* why) {
+    *why = "this player has no plug-in menu";
+    return false;
+  }
+  // Operates the control `signature`/`id` of one of the plug-in's open windows as a person
+  // would, to `value` (an item, a state, a position; buttons are clicked), which sends its
+  // command.  False, with the reason in `why`, when no open window has it.
+  virtual bool Control(const std::string& signature, int id, int value, std::string* why) {
+    *why = "this player has no plug-in windows";
+    return false;
+  }
   // True when the run must end early (a frame limit was reached); checked between steps
   // and between the frames of a step.
   virtual bool Finished() const { return false; }

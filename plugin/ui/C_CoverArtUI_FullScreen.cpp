@@ -6,6 +6,7 @@
 
 #include "plugin/ui/BundleScripts.h"
 #include "plugin/ui/C_CoverArtUI.h"
+#include "plugin/ui/ToolbarStrip.h"
 #include "toolbox/CoreGraphics.h"
 #include "toolbox/GrafPortImpl.h"
 #include "toolbox/Mouse.h"
@@ -17,9 +18,6 @@ constexpr const char* kControlScript = "iTunesControl.scpt";
 constexpr MenuItemIndex kShowHideItem = 1;
 // The host's top bar above its visualizer area.
 constexpr SInt16 kHostTopBar = 76;
-// The toolbar strip: its height, and how far its bottom lies above the window's bottom.
-constexpr SInt16 kToolbarHeight = 26;
-constexpr SInt16 kToolbarLift = 28;
 // A host window this high or lower is its small form.
 constexpr int kMinimizedHeight = 66;
 // A press this close to the window's bottom-right corner is on its size box.
@@ -86,7 +84,8 @@ void C_CoverArtUI::iTunesResize(Rect* bounds) {
   m_SizeEasingRate = 0.03f;
   const Rect b = bounds ? *bounds : GlobalPortBounds(m_HostWindow);
   if (!m_ToolbarWindow.IsHidden() && m_ToolbarWindow.WinRef()) {
-    const Rect strip{SInt16(b.bottom - kToolbarLift - kToolbarHeight), b.left, SInt16(b.bottom - kToolbarLift), b.right};
+    const int lift = ToolbarLift(m_HostWindow, m_Port, m_DrawRect);
+    const Rect strip = ToolbarStrip(b, lift, b.bottom - lift - kToolbarHeight);
     SetWindowBounds(m_ToolbarWindow.WinRef(), kWindowStructureRgn, &strip);
     NotchAdjust();
   }

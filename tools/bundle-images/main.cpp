@@ -476,13 +476,17 @@ QImage LogoBack(const Fonts& fonts) {
   return image;
 }
 
-// MarlivoIcon_About.jpg: the About window's icon, a jewel case holding the disc.
+// MarlivoIcon_About.jpg: the About window's icon, a jewel case holding the disc.  It fills the
+// window's 160-pixel icon area at its top-left corner, drawn as it lands there (the window draws
+// it unscaled), on the window's own black.
 QImage AboutIcon(const Fonts& fonts) {
-  const int S = 256;
-  QImage image(S, S, QImage::Format_RGB32);
-  image.fill(QColor(236, 236, 240));
+  const int S = 256;  // the drawing's own units
+  const int kIconSize = 160;
+  QImage image(kIconSize, kIconSize, QImage::Format_RGB32);
+  image.fill(Qt::black);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(double(kIconSize) / S, double(kIconSize) / S);
 
   QRectF tile(10, 10, S - 20, S - 20);
   QRadialGradient sky(QPointF(S * 0.62, S * 0.36), S * 0.9);

@@ -203,6 +203,9 @@ class Lyrics : public ::testing::Test {
   void SetUp() override {
     host = std::make_unique<UIHost>("mouse_lyrics", kWidth, kHeight);
     host->Start();
+    // Text beside the case: the first launch's per-album layout puts this album's in a corner
+    // over a large case, where a point "beside" it lies on the case.
+    host->probe->LayoutMenu(1);
     host->host->Play(*scenetest::DemoAlbum("Paper Satellites"), 0);
     host->PastIntro();
     ASSERT_EQ(host->probe->m_LyricsAvailable, 1);
