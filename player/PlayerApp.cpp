@@ -19,7 +19,7 @@
 #include "player/library/LibraryScanner.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Timing.h"
 
 namespace player {

@@ -3,7 +3,7 @@
 // values handed back to the caller are kept in the registry under their OSAID.
 #include "toolbox/OpenScripting.h"
 
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/TextEncoding.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include <QMenuBar>
 
 #include "toolbox/Events.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 #include <filesystem>
 

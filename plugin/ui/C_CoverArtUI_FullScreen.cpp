@@ -7,7 +7,6 @@
 #include "plugin/ui/BundleScripts.h"
 #include "plugin/ui/C_CoverArtUI.h"
 #include "toolbox/CoreGraphics.h"
-#include "toolbox/GrafPortImpl.h"
 #include "toolbox/Mouse.h"
 #include "toolbox/QuickDraw.h"
 
