@@ -21,8 +21,9 @@ bool ParseInt(const std::string& text, long min, long max, int* out) {
 const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
-         "                      [--trace]\n"
-         "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n";
+         "                      [--trace] [--follow [NAME]] [--network-artwork]\n"
+         "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n"
+         "--follow shows what another desktop player plays (MPRIS; NAME as in org.mpris.MediaPlayer2.NAME).\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
@@ -41,6 +42,21 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->help = true;
     } else if (arg == "--trace") {
       options->trace = true;
+    } else if (arg == "--follow") {
+      options->follow = true;
+      // The name is optional: a following argument that is no option is it.
+      if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+        options->followName = args[++i];
+        if (options->followName.empty() || options->followName.size() > 200 ||
+            options->followName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
+                std::string::npos ||
+            options->followName.front() == '.' || options->followName.back() == '.') {
+          *error = "--follow wants the end of a bus name such as mpv or vlc, not \"" + options->followName + "\"";
+          return false;
+        }
+      }
+    } else if (arg == "--network-artwork") {
+      options->networkArtwork = true;
     } else if (arg == "--headless") {
       options->headless = true;
     } else if (arg == "--plugin") {
@@ -76,6 +92,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       *error = "unknown option \"" + arg + "\"";
       return false;
     }
+  }
+  if (options->follow && !options->library.empty()) {
+    *error = "--follow shows another player's music; it takes no --library";
+    return false;
   }
   // A headless run ends by itself: after 600 frames, or after its scenario.
   if (options->headless && options->frames < 0 && options->scenario.empty()) options->frames = 600;

@@ -18,6 +18,9 @@ struct Options {
   std::string library;       // --library DIR: the music folder (default: the demo library)
   std::string scenario;      // --scenario FILE
   bool trace = false;        // --trace: each message to the plug-in and each host call, on stderr
+  bool follow = false;       // --follow [NAME]: follow another player over MPRIS, no library
+  std::string followName;    // its bus name suffix ("mpv"); empty: the one playing most recently
+  bool networkArtwork = false;  // --network-artwork: a followed player's http(s) artwork may be fetched
   bool help = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "player/HeadlessWindow.h"
 #include "player/MainWindow.h"
@@ -17,6 +18,8 @@
 #include "player/RemoteControl.h"
 #include "player/WindowInput.h"
 #include "player/library/LibraryScanner.h"
+#include "player/mpris/FollowMode.h"
+#include "player/mpris/MprisServer.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/host/HostWindow.h"
@@ -36,17 +39,33 @@ PlayerApp::~PlayerApp() = default;
 
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(0);
-  const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
-  QElapsedTimer scanClock;
-  scanClock.start();
-  m_LibraryFolder = folder;
-  m_Library = ScanLibrary(folder);
-  std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
-              m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
-  if (m_Library.TrackCount() == 0)
-    std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
+  if (!m_Options.follow) {
+    const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
+    QElapsedTimer scanClock;
+    scanClock.start();
+    m_LibraryFolder = folder;
+    m_Library = ScanLibrary(folder);
+    std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
+                m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
+    if (m_Library.TrackCount() == 0)
+      std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
+  }
   m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);
-  m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+  if (m_Options.follow) {
+    auto target = std::make_unique<mpris::FollowScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+    mpris::FollowOptions follow;
+    follow.name = QString::fromStdString(m_Options.followName);
+    follow.networkArtwork = m_Options.networkArtwork;
+    follow.trace = m_Options.trace;
+    m_Follow = std::make_unique<mpris::FollowMode>(m_Host, *m_Session, follow);
+    target->follower = &m_Follow->follower();
+    m_Target = std::move(target);
+    std::string why;
+    // Without a bus the visualizer still runs, with nothing to show but its logo.
+    if (!m_Follow->Start(&why)) std::fprintf(stderr, "marlivo-player: %s\n", why.c_str());
+  } else {
+    m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+  }
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
   m_Target->finished = [this] {
@@ -95,6 +114,13 @@ void PlayerApp::HeadlessFrame() {
   const UInt64 step = FrameStartUs(m_Frame + 1) - FrameStartUs(m_Frame);
   ++m_Frame;
   toolbox::AdvanceVirtualClock(step);
+  // A followed player plays in real time: the frames do not run ahead of the wall clock, so
+  // the plug-in's time and the player's stay together.
+  if (m_Follow) {
+    if (!m_WallClock.isValid()) m_WallClock.start();
+    const qint64 ahead_us = qint64(FrameStartUs(m_Frame)) - m_WallClock.nsecsElapsed() / 1000;
+    if (ahead_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(ahead_us));
+  }
   m_Session->RunDeferred();
   m_Session->playback().Advance(step);
   QCoreApplication::processEvents();
@@ -161,7 +187,7 @@ int PlayerApp::RunHeadless() {
     };
     RunScenario(m_Scenario, m_Options.scenario, *m_Target);
   } else {
-    m_Session->playback().PlayQueueIndex(0);
+    if (!m_Follow) m_Session->playback().PlayQueueIndex(0);
     while (m_Frame < m_Options.frames && !m_QuitAsked && !QuitSignalled()) {
       HeadlessFrame();
       if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
@@ -250,10 +276,21 @@ int PlayerApp::RunWindow() {
       // The steps ran out: the window stays open and plays on by itself.
       else window.StartTicking();
     });
-  } else {
+  } else if (!m_Follow) {
     m_Session->playback().PlayQueueIndex(0);
   }
+  // The desktop's media keys and tools such as playerctl control this player over MPRIS; a
+  // player that follows another is not one to control.
+  if (!m_Follow) {
+    m_Server = std::make_unique<mpris::MprisServer>(*m_Session);
+    std::string why;
+    if (!m_Server->Start(&why)) {
+      if (m_Options.trace) std::fprintf(stderr, "trace: mpris: %s\n", why.c_str());
+      m_Server.reset();
+    }
+  }
   const int status = QApplication::exec();
+  m_Server.reset();
   m_Visualizer.Hide();
   m_Host.PrepareToQuit();
   return status;

@@ -2,6 +2,7 @@
 // either a window or a headless run on the virtual clock, optionally driven by a scenario.
 #pragma once
 
+#include <QElapsedTimer>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ namespace player {
 
 class PlayerScenarioTarget;
 class PreferencesWindow;
+namespace mpris {
+class FollowMode;
+class MprisServer;
+}  // namespace mpris
 
 class PlayerApp {
  public:
@@ -50,6 +55,8 @@ class PlayerApp {
   const std::vector<ScenarioStep>& scenario() const { return m_Scenario; }
   // The scenario target over this player (the window adds its own hooks to it).
   PlayerScenarioTarget& scenarioTarget() { return *m_Target; }
+  // Follow mode (--follow): another player's music instead of a library; null otherwise.
+  mpris::FollowMode* follow() { return m_Follow.get(); }
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }
@@ -77,6 +84,10 @@ class PlayerApp {
   Library m_Library;
   std::unique_ptr<PlayerSession> m_Session;
   std::unique_ptr<PlayerScenarioTarget> m_Target;
+  // Both go before the session does.
+  std::unique_ptr<mpris::FollowMode> m_Follow;
+  std::unique_ptr<mpris::MprisServer> m_Server;
+  QElapsedTimer m_WallClock;
   std::vector<ScenarioStep> m_Scenario;
   int m_Frame = 0;
   int m_Captured = 0;

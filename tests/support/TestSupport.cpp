@@ -39,6 +39,9 @@ ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs, const std::
   environment.insert("HOME", folder);
   environment.insert("XDG_CONFIG_HOME", folder + "/.config");
   environment.insert("XDG_DATA_HOME", folder + "/.local/share");
+  // A player in a window offers itself on the session bus: never on the tester's own (the MPRIS
+  // tests start a bus of their own).
+  environment.remove("DBUS_SESSION_BUS_ADDRESS");
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
   ProcessResult result;
