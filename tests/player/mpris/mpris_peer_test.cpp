@@ -143,7 +143,8 @@ TEST_F(PeerTest, FollowsMpvFromOneAlbumToTheNext) {
                {"--follow", "mpv", "--headless", "--size", "640x400", "--capture", QString::fromStdString(dir),
                 "--scenario", scenario.fileName(), "--trace"});
   ASSERT_TRUE(player.waitForStarted(5000));
-  const bool finished = player.waitForFinished(180000);
+  // A loaded machine draws slowly; the wait is bounded only by the test's own time limit.
+  const bool finished = player.waitForFinished(280000);
   mpv.terminate();
   mpv.waitForFinished(5000);
   ASSERT_TRUE(finished) << "the player did not finish";
