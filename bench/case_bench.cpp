@@ -23,7 +23,7 @@
 #include "plugin/scene/C_MarlivoBox.h"
 #include "plugin/text/C_Font.h"
 #include "toolbox/CoreFoundation.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 #include "toolbox/Nibs.h"
 

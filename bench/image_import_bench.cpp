@@ -13,7 +13,7 @@
 
 #include "plugin/imaging/C_Texture.h"
 #include "toolbox/AGL.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 
 namespace {

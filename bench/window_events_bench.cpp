@@ -14,7 +14,7 @@
 #include "plugin/platform/C_Preferences.h"
 #include "plugin/platform/C_Window.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Preferences.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // stops the run.  Input: one byte for the function, one for the start, one for the pattern's
 // length, the pattern, then the text.
 #include "toolbox/OpenScripting.h"
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // as Mac OS Roman and as UTF-8 text, or its error message read.  This reaches the sandbox's
 // limits, the conversion of values between scripts and the host, and result formatting.
 #include "player/scripting/ScriptingInterface.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/OpenScripting.h"
 #include "toolbox/OpenScriptingStorage.h"
 

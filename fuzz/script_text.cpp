@@ -1,7 +1,7 @@
 // Text in results: the scripting component's own conversion to Mac OS Roman against the
 // toolbox's, and display.size and display.cut against the text a result really shows.  Any
 // difference stops the run.
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 #include "toolbox/TextEncoding.h"
 
 #include <QChar>

@@ -4,7 +4,7 @@
 
 #include "player/MainWindow.h"
 #include "player/WindowInput.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace player {
 

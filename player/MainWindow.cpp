@@ -21,8 +21,8 @@
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Events.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Timing.h"
 

@@ -23,7 +23,7 @@
 #include "player/mpris/MprisServer.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Timing.h"
 
 namespace player {

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/MacWindows.h"
 
 namespace player {

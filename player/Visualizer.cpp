@@ -1,6 +1,6 @@
 #include "player/Visualizer.h"
 
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 
 namespace player {
 

@@ -9,7 +9,7 @@
 
 #include "player/PlayerApp.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace player {
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "toolbox/Drawable.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/Drawable.h"
+#include "toolbox/internal/GrafPortImpl.h"
 
 struct __AGLPixelFormatRec {
   int depthBits = 0;

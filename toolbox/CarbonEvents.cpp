@@ -13,7 +13,7 @@
 #include <set>
 
 #include "toolbox/Timing.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 struct OpaqueEventRef {
   UInt32 eventClass = 0;

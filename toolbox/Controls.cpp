@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdarg>
 
 #include "toolbox/MacWindows.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 struct CGContext {
   CGrafPtr port;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "toolbox/FontsImpl.h"
+#include "toolbox/internal/FontsImpl.h"
 #include "toolbox/QuickDraw.h"
 #include "toolbox/TextEncoding.h"
 

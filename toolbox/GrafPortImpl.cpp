@@ -1,4 +1,5 @@
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
+#include "toolbox/QuickDraw.h"
 
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
   if (!bounds) return nullptr;

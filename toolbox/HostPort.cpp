@@ -1,7 +1,7 @@
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 
-#include "toolbox/Drawable.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/Drawable.h"
+#include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
 
 namespace toolbox {

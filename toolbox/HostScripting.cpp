@@ -1,5 +1,5 @@
 // The table of host handlers that scripts can call.
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 
 #include <map>
 #include <utility>

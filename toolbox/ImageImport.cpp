@@ -17,7 +17,7 @@
 #include <memory>
 #include <new>
 
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/Memory.h"
 
 struct GraphicsImporterRecord : ComponentInstanceRecord {

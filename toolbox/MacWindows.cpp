@@ -14,10 +14,10 @@
 #include <string>
 
 #include "toolbox/Displays.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/QuickDraw.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 struct OpaqueWindowGroupRef {
   WindowClass windowClass;

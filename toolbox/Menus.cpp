@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "toolbox/HostWindow.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/host/HostWindow.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 struct OpaqueMenuRef {
   enum class Kind { Menu, Popup, Bar } kind = Kind::Menu;

@@ -5,10 +5,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/MacWindows.h"
 #include "toolbox/QuickDraw.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 namespace {
 

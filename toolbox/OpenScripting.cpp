@@ -6,9 +6,9 @@
 // metamethods and without allocating.
 #include "toolbox/OpenScripting.h"
 
-#include "toolbox/HostScripting.h"
-#include "toolbox/OpenScriptingSandbox.h"
-#include "toolbox/OpenScriptingStorage.h"
+#include "toolbox/host/HostScripting.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingStorage.h"
 #include "toolbox/TextEncoding.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 //   display.cut(text, size)   the longest leading part of text, in whole characters, whose
 //                             display.size is at most size ("" when not even that fits),
 //                             and that part's display.size
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <QChar>
 #include <QList>

@@ -7,7 +7,7 @@
 //
 // Lua errors unwind by longjmp, so everything below keeps to plain data: no object here has a
 // destructor.
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <algorithm>
 #include <cctype>

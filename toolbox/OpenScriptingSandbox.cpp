@@ -7,7 +7,7 @@
 // signal when the deadline passes; its handler sets the hook to fire on the very next
 // instruction, call or return, as Lua's own interpreter does for an interrupt.  C functions of
 // our own that can run long (the pattern matcher) poll Expired themselves.
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 // Compiled script files: writing and checking the container, and compiling source text into one.
 #include "toolbox/OpenScriptingStorage.h"
 
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "toolbox/MacWindows.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 OSErr GetCurrentProcess(ProcessSerialNumber* psn) {
   if (!psn) return paramErr;

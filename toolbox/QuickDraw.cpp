@@ -13,9 +13,9 @@
 #include <cmath>
 #include <new>
 
-#include "toolbox/Drawable.h"
-#include "toolbox/FontsImpl.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/Drawable.h"
+#include "toolbox/internal/FontsImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/TextEncoding.h"
 
 namespace {

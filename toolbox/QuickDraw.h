@@ -42,6 +42,8 @@ void GetGWorld(CGrafPtr* port, GDHandle* gdh);
 void SetGWorld(CGrafPtr port, GDHandle gdh);
 void GetPort(GrafPtr* port);
 void SetPort(GrafPtr port);
+// The port's bounds rectangle; an empty rectangle for a null port.
+Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
 
 // Colours of the current port; 16-bit channels, drawn with their high bytes.
 void RGBForeColor(const RGBColor* color);

@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "toolbox/Events.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
-#include "toolbox/WindowsImpl.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
+#include "toolbox/internal/WindowsImpl.h"
 
 namespace {
 

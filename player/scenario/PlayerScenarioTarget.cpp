@@ -6,7 +6,7 @@
 
 #include "player/PluginInput.h"
 #include "toolbox/Events.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 #include <filesystem>
 

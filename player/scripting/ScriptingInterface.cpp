@@ -1,7 +1,7 @@
 #include "player/scripting/ScriptingInterface.h"
 
 #include "player/library/TrackInfo.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 
 namespace player {
 

@@ -1,6 +1,6 @@
 #include "plugin/host/C_OpenGLVisualPlugin.h"
 
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/QuickDraw.h"
 
 C_OpenGLVisualPlugin::C_OpenGLVisualPlugin() {
   m_Name = "OpenGLVisualPlugin";

@@ -5,7 +5,6 @@
 #include "plugin/platform/Utilities.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/CoreGraphics.h"
-#include "toolbox/GrafPortImpl.h"
 #include "toolbox/Processes.h"
 #include "toolbox/QuickDraw.h"
 

@@ -8,7 +8,6 @@
 #include "plugin/ui/C_CoverArtUI.h"
 #include "plugin/ui/ToolbarStrip.h"
 #include "toolbox/CoreGraphics.h"
-#include "toolbox/GrafPortImpl.h"
 #include "toolbox/Mouse.h"
 #include "toolbox/QuickDraw.h"
 

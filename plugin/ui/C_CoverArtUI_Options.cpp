@@ -3,7 +3,6 @@
 // slid in and out, kept on the host window, and given room by a shorter drawing area.
 #include "plugin/ui/C_CoverArtUI.h"
 #include "plugin/ui/ToolbarStrip.h"
-#include "toolbox/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {

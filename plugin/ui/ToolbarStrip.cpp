@@ -1,7 +1,7 @@
 // Where the floating toolbar lies on the host window.
 #include "plugin/ui/ToolbarStrip.h"
 
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/QuickDraw.h"
 
 int ToolbarLift(WindowRef hostWindow, CGrafPtr port, const Rect& drawRect) {
   // A host with a bar beneath its visualizer area draws into a port that covers the bar too: the

@@ -17,7 +17,7 @@
 #include "installer/C_MarlivoInstaller.h"
 #include "tests/installer/InstallerHome.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Timing.h"
 
 namespace {

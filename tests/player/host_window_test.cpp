@@ -18,7 +18,7 @@
 #include "tests/support/TestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/CoreGraphics.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "tests/support/TestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/CoreGraphics.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Controls.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

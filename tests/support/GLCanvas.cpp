@@ -4,7 +4,7 @@
 
 #include "plugin/platform/C_GLContext.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 
 namespace testsupport {
 

@@ -7,7 +7,7 @@
 #include <QWindow>
 
 #include "toolbox/CoreFoundation.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace testsupport {
 

@@ -14,7 +14,7 @@
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Controls.h"
 #include "toolbox/Events.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Mouse.h"
 
 namespace {

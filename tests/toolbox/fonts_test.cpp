@@ -9,7 +9,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "toolbox/Fonts.h"
-#include "toolbox/FontsImpl.h"
+#include "toolbox/internal/FontsImpl.h"
 #include "toolbox/TextEncoding.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/CoreGraphics.h"
 #include "toolbox/Displays.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Mouse.h"
 #include "toolbox/QuickDraw.h"
 

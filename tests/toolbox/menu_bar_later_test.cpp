@@ -9,7 +9,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowTestSupport.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "toolbox/Fonts.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // stopped with a status and a line on standard error, and the host goes on; and the display
 // library measures a text exactly as the result shows it.
 #include "plugin/platform/AppleScript.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/OpenScripting.h"
-#include "toolbox/OpenScriptingSandbox.h"
+#include "toolbox/internal/OpenScriptingSandbox.h"
 #include "toolbox/OpenScriptingStorage.h"
 #include "toolbox/TextEncoding.h"
 

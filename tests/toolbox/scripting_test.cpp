@@ -1,7 +1,7 @@
 // The scripting component and the script bridge: compiled Lua handlers called by name, their
 // results in AppleScript source form, script errors, refused data and host calls.
 #include "plugin/platform/AppleScript.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/Memory.h"
 #include "toolbox/OpenScripting.h"
 #include "toolbox/OpenScriptingStorage.h"

@@ -12,9 +12,9 @@
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Controls.h"
-#include "toolbox/GrafPortImpl.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/internal/GrafPortImpl.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/MacWindows.h"
 #include "toolbox/QuickDraw.h"
 

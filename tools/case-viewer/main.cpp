@@ -32,7 +32,7 @@
 #include "player/scripting/ScriptingInterface.h"
 #include "plugin/scene/C_CoverArt.h"
 #include "toolbox/CoreFoundation.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 #include "toolbox/Timing.h"
 

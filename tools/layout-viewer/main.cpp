@@ -34,7 +34,7 @@
 #include "plugin/platform/C_GLContext.h"
 #include "plugin/scene/C_CoverArt.h"
 #include "plugin/text/C_Font.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 
 namespace {

@@ -28,7 +28,7 @@
 
 #include "player/RemoteControl.h"
 #include "toolbox/AppleEvents.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/Launch.h"
 #include "toolbox/OpenScripting.h"
 

@@ -4,7 +4,7 @@
 #include "player/Visualizer.h"
 #include "player/library/LibraryScanner.h"
 #include "player/playback/PlayerSession.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 #include "toolbox/Memory.h"
 
 #include <gtest/gtest.h>

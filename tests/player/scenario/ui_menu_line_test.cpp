@@ -20,7 +20,7 @@
 #include "tests/support/ConfigFolder.h"
 #include "tests/support/TestSupport.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

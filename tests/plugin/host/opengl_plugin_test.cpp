@@ -6,7 +6,7 @@
 
 #include "plugin/host/C_OpenGLVisualPlugin.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "plugin/imaging/C_Image.h"
 #include "plugin/platform/Utilities.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 
 namespace {

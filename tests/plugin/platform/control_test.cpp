@@ -12,7 +12,7 @@
 #include "plugin/platform/C_Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowTestSupport.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

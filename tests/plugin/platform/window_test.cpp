@@ -12,8 +12,8 @@
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Events.h"
-#include "toolbox/HostPort.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostPort.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/Controls.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "plugin/scene/C_CoverArt.h"
 #include "tests/support/TestSupport.h"
 #include "toolbox/CoreFoundation.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/Memory.h"
 #include "toolbox/Timing.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/plugin/scene/coverart_support.h"
-#include "toolbox/HostScripting.h"
+#include "toolbox/host/HostScripting.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "plugin/text/C_Font.h"
 #include "tests/support/TestSupport.h"
 #include "toolbox/Fonts.h"
-#include "toolbox/FontsImpl.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/FontsImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {

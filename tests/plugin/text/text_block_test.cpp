@@ -11,7 +11,7 @@
 #include "plugin/text/C_TextBlock.h"
 #include "tests/plugin/imaging/GLTestContext.h"
 #include "tests/plugin/text/TextTestSupport.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "plugin/text/C_Text.h"
 #include "tests/plugin/text/TextTestSupport.h"
-#include "toolbox/GrafPortImpl.h"
+#include "toolbox/internal/GrafPortImpl.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "plugin/ui/Links.h"
 #include "tests/plugin/ui/uicmd_support.h"
 #include "tests/support/WindowTestSupport.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

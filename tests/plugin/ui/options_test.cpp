@@ -10,7 +10,7 @@
 
 #include "tests/plugin/ui/uicmd_support.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "tests/plugin/scene/coverart_support.h"
 #include "tests/support/ConfigFolder.h"
 #include "tests/support/WindowTestSupport.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Preferences.h"
 #include "toolbox/Timing.h"
 #include "toolbox/URLs.h"

@@ -22,7 +22,7 @@
 #include "tests/plugin/scene/coverart_support.h"
 #include "tests/support/ConfigFolder.h"
 #include "toolbox/CarbonEvents.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Preferences.h"
 #include "toolbox/Timing.h"
 

@@ -21,7 +21,7 @@
 #include "tests/plugin/ui/uicmd_support.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/Controls.h"
-#include "toolbox/HostWindow.h"
+#include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "toolbox/MacTypes.h"
+#include "toolbox/QuickDraw.h"
 
 namespace toolbox {
 class Drawable;
@@ -32,6 +33,3 @@ struct GrafPort {
   // Windows: where GL contexts attached to this port draw.
   toolbox::Drawable* drawable = nullptr;
 };
-
-// The port's bounds rectangle.
-Rect* GetPortBounds(CGrafPtr port, Rect* bounds);
