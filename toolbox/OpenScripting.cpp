@@ -8,7 +8,7 @@
 
 #include "toolbox/host/HostScripting.h"
 #include "toolbox/internal/OpenScriptingSandbox.h"
-#include "toolbox/internal/OpenScriptingStorage.h"
+#include "toolbox/OpenScriptingStorage.h"
 #include "toolbox/TextEncoding.h"
 
 #include <algorithm>
