@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "player/PlayerApp.h"
@@ -64,24 +66,31 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
   int albums = 0;
   app->playback().PlayQueueIndex(0);
   for (int i = 0; i < 600; ++i) app->HeadlessFrame();
-  double longest = 0, total = 0;
+  double longest = 0, longestLater = 0, total = 0;
   long frames = 0;
   for (auto _ : state) {
     // Album 1, 2, ... until there is none.
     for (int album = 1; app->playback().PlayAlbumTrack(album, 1); ++album) {
       albums = std::max(albums, album);
+      double longestHere = 0;
       for (int i = 0; i < 300; ++i) {
         const auto start = std::chrono::steady_clock::now();
         app->HeadlessFrame();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        longest = std::max(longest, ms);
+        longestHere = std::max(longestHere, ms);
         total += ms;
         ++frames;
       }
+      if (std::getenv("FRAME_RATE_BENCH_VERBOSE")) std::fprintf(stderr, "album %d: longest frame %.1f ms\n", album, longestHere);
+      longest = std::max(longest, longestHere);
+      // The first exchange also pays for everything done the first time (the renderer's
+      // shaders, fonts): the later ones show the steady cost.
+      if (album > 1) longestLater = std::max(longestLater, longestHere);
     }
   }
   state.counters["albums"] = albums;
   state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_later_frame_ms"] = longestLater;
   state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
   app->visualizer().Hide();
 }
