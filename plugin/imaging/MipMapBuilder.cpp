@@ -1,9 +1,10 @@
-// The software mipmap chain, computed as GLU's builder computes it for power-of-two pictures:
+// The software mipmap chain, computed as GLU's builder computes it for power-of-two pictures.
 // GLU averages packed pixels (GL_UNSIGNED_INT_8_8_8_8 and its reverse) through single-precision
-// floats, each byte turned into a fraction of 255, four fractions added in the order top left,
-// top right, bottom left, bottom right, divided by 4, scaled back and rounded by adding 0.5;
-// separate bytes (GL_UNSIGNED_BYTE) it averages in integers, rounding to nearest.  A level one
-// pixel high or wide averages pairs.  The same operations in the same order give the same bytes.
+// floats: each byte a fraction of 255, four fractions added (top left, top right, bottom left,
+// bottom right), divided by 4, scaled back and rounded by adding 0.5.  Tried on every one of the
+// 2^32 combinations of four bytes, that gives exactly (a + b + c + d + 2) / 4 in integers, and
+// for the pairs of a one-row or one-column level exactly (a + b + 1) / 2.  Separate bytes
+// (GL_UNSIGNED_BYTE) GLU averages in integers: (a + b + c + d + 2) / 4, and pairs (a + b) / 2.
 #include "plugin/imaging/MipMapBuilder.h"
 
 #include <GL/glu.h>
@@ -25,69 +26,29 @@ namespace {
 
 bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
-// GLU's fraction for a byte: the byte as a float divided by 255 in double precision, kept as a
-// float.
-struct Fractions {
-  float of[256];
-  Fractions() {
-    for (int i = 0; i < 256; ++i) of[i] = float(double(float(i)) / 255.0);
-  }
-};
-
-const Fractions& Fraction() {
-  static const Fractions table;
-  return table;
-}
-
-inline unsigned char PackedAverage4(const float* f, unsigned a, unsigned b, unsigned c, unsigned d) {
-  float total = 0.0f;
-  total += f[a];
-  total += f[b];
-  total += f[c];
-  total += f[d];
-  total /= 4.0f;
-  return static_cast<unsigned char>(static_cast<GLuint>(double(total * 255) + 0.5));
-}
-
-inline unsigned char PackedAverage2(const float* f, unsigned a, unsigned b) {
-  float total = 0.0f;
-  total += f[a];
-  total += f[b];
-  total /= 2.0f;
-  return static_cast<unsigned char>(static_cast<GLuint>(double(total * 255) + 0.5));
-}
-
-// One level from the one above it (w x h, at least one of them above 1).
-void Halve(bool packed, int w, int h, const unsigned char* in, unsigned char* out) {
-  const float* f = Fraction().of;
-  const std::size_t row = std::size_t(w) * 4;
+// One level from the one above it (w x h, at least one of them above 1).  `pairRounding` is
+// what a pair average adds before halving: 1 for packed pixels, 0 for separate bytes.
+void Halve(unsigned pairRounding, int w, int h, const unsigned char* in, unsigned char* out) {
   if (w > 1 && h > 1) {
-    const int hw = w / 2, hh = h / 2;
-    for (int y = 0; y < hh; ++y) {
+    const std::size_t row = std::size_t(w) * 4;
+    const std::size_t outRow = std::size_t(w / 2) * 4;
+    for (int y = 0; y < h / 2; ++y) {
       const unsigned char* top = in + std::size_t(2 * y) * row;
       const unsigned char* bottom = top + row;
-      unsigned char* dest = out + std::size_t(y) * std::size_t(hw) * 4;
-      for (int x = 0; x < hw; ++x) {
-        const unsigned char* t = top + std::size_t(x) * 8;
-        const unsigned char* b = bottom + std::size_t(x) * 8;
-        for (int k = 0; k < 4; ++k) {
-          if (packed) dest[k] = PackedAverage4(f, t[k], t[k + 4], b[k], b[k + 4]);
-          else dest[k] = static_cast<unsigned char>((unsigned(t[k]) + t[k + 4] + b[k] + b[k + 4] + 2) / 4);
-        }
-        dest += 4;
+      unsigned char* dest = out + std::size_t(y) * outRow;
+      // Byte i of output pixel x is bytes i and i + 4 of the source pixels 2x, 2x + 1, in both rows.
+      for (std::size_t i = 0; i < outRow; ++i) {
+        const std::size_t at = (i & ~std::size_t(3)) * 2 + (i & 3);
+        dest[i] = static_cast<unsigned char>((unsigned(top[at]) + top[at + 4] + bottom[at] + bottom[at + 4] + 2) >> 2);
       }
     }
     return;
   }
   // One row or one column: neighbours in it are pairs.
-  const int n = (w > 1 ? w : h) / 2;
-  for (int i = 0; i < n; ++i) {
-    const unsigned char* p = in + std::size_t(i) * 8;
-    for (int k = 0; k < 4; ++k) {
-      if (packed) out[k] = PackedAverage2(f, p[k], p[k + 4]);
-      else out[k] = static_cast<unsigned char>((unsigned(p[k]) + p[k + 4]) / 2);
-    }
-    out += 4;
+  const std::size_t bytes = std::size_t((w > 1 ? w : h) / 2) * 4;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const std::size_t at = (i & ~std::size_t(3)) * 2 + (i & 3);
+    out[i] = static_cast<unsigned char>((unsigned(in[at]) + in[at + 4] + pairRounding) >> 1);
   }
 }
 
@@ -125,7 +86,7 @@ void BuildMipMaps(GLint internalFormat, int width, int height, GLenum format, GL
   for (int level = 1; w > 1 || h > 1; ++level) {
     const int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
     below.resize(std::size_t(nw) * std::size_t(nh) * 4);
-    Halve(packed, w, h, source, below.data());
+    Halve(packed ? 1u : 0u, w, h, source, below.data());
     glTexImage2D(GL_TEXTURE_2D, level, internalFormat, nw, nh, 0, format, type, below.data());
     above.swap(below);
     source = above.data();
