@@ -7,7 +7,8 @@
 //                                     drawing
 //   BM_AlbumExchanges_720p            the whole product playing the first track of each demo
 //                                     album in turn, 300 frames each: the longest frame (the
-//                                     exchange's case swap is in it) and the mean frame
+//                                     exchange's case swap is in it), the most process CPU
+//                                     one frame took, and the mean frame
 // Run held to two cores, with a home of its own (the plug-in saves its settings):
 //   H=$(mktemp -d); export HOME=$H XDG_CONFIG_HOME=$H/.config XDG_DATA_HOME=$H/.local/share
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/frame_rate_bench
@@ -19,11 +20,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "player/PlayerApp.h"
 
 namespace {
+
+// CPU time of the whole process (the renderer's threads included), in milliseconds: on a loaded
+// machine a frame's wall time also holds the time others had the cores.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 std::unique_ptr<player::PlayerApp> StartPlayer(benchmark::State& state, const char* bundle) {
   player::Options options;
@@ -66,22 +76,27 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
   int albums = 0;
   app->playback().PlayQueueIndex(0);
   for (int i = 0; i < 600; ++i) app->HeadlessFrame();
-  double longest = 0, longestLater = 0, total = 0;
+  double longest = 0, longestLater = 0, longestCpu = 0, total = 0;
   long frames = 0;
   for (auto _ : state) {
     // Album 1, 2, ... until there is none.
     for (int album = 1; app->playback().PlayAlbumTrack(album, 1); ++album) {
       albums = std::max(albums, album);
-      double longestHere = 0;
+      double longestHere = 0, longestCpuHere = 0;
       for (int i = 0; i < 300; ++i) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
         app->HeadlessFrame();
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longestCpuHere = std::max(longestCpuHere, ProcessCpuMs() - cpuStart);
         longestHere = std::max(longestHere, ms);
         total += ms;
         ++frames;
       }
-      if (std::getenv("FRAME_RATE_BENCH_VERBOSE")) std::fprintf(stderr, "album %d: longest frame %.1f ms\n", album, longestHere);
+      if (std::getenv("FRAME_RATE_BENCH_VERBOSE"))
+        std::fprintf(stderr, "album %d: longest frame %.1f ms, most CPU in a frame %.1f ms\n", album, longestHere,
+                     longestCpuHere);
+      longestCpu = std::max(longestCpu, longestCpuHere);
       longest = std::max(longest, longestHere);
       // The first exchange also pays for everything done the first time (the renderer's
       // shaders, fonts): the later ones show the steady cost.
@@ -91,6 +106,7 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
   state.counters["albums"] = albums;
   state.counters["longest_frame_ms"] = longest;
   state.counters["longest_later_frame_ms"] = longestLater;
+  state.counters["most_cpu_frame_ms"] = longestCpu;
   state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
   app->visualizer().Hide();
 }
