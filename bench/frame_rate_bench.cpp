@@ -1,35 +1,116 @@
-// Frames per second of the headless player at 1280 x 720: one iteration is one whole frame
-// (clock step, playback, idle, render, swap and read-back into the port), as the player runs
-// it.  Run under an X server: xvfb-run -a build/frame_rate_bench
+// The headless player at 1280 x 720, one iteration one whole player frame (clock step,
+// playback, idle, the plug-in's frames, swap and read-back into the port), as the player runs it:
+//   BM_HeadlessFrame_720p/Marlivo     the whole product on the demo library: fps, process CPU
+//                                     per frame, plug-in frames drawn per player frame
+//   BM_HeadlessFrame_720p/Square      the OpenGL-level test bundle (a turning white square):
+//                                     what the toolbox's present path costs with next to no
+//                                     drawing
+//   BM_AlbumExchanges_720p            the whole product playing the first track of each demo
+//                                     album in turn, 300 frames each: the longest frame (the
+//                                     exchange's case swap is in it), the most process CPU
+//                                     one frame took, and the mean frame
+// Run held to two cores, with a home of its own (the plug-in saves its settings):
+//   H=$(mktemp -d); export HOME=$H XDG_CONFIG_HOME=$H/.config XDG_DATA_HOME=$H/.local/share
+//   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/frame_rate_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
 
 #include "player/PlayerApp.h"
 
 namespace {
 
-void RunFrames(benchmark::State& state, const char* bundle, int width, int height) {
+// CPU time of the whole process (the renderer's threads included), in milliseconds: on a loaded
+// machine a frame's wall time also holds the time others had the cores.
+double ProcessCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::unique_ptr<player::PlayerApp> StartPlayer(benchmark::State& state, const char* bundle) {
   player::Options options;
   options.headless = true;
   options.plugin = std::string(MARLIVO_BUILD_DIR) + "/" + bundle;
-  options.width = width;
-  options.height = height;
-  player::PlayerApp app(options);
-  if (!app.Start()) {
-    state.SkipWithError(app.error().c_str());
-    return;
+  options.width = 1280;
+  options.height = 720;
+  auto app = std::make_unique<player::PlayerApp>(options);
+  if (!app->Start()) {
+    state.SkipWithError(app->error().c_str());
+    return nullptr;
   }
-  app.visualizer().SetAreaSize(width, height);
-  app.visualizer().Show();
-  app.playback().PlayQueueIndex(0);
-  for (auto _ : state) app.HeadlessFrame();
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  app.visualizer().Hide();
+  app->visualizer().SetAreaSize(options.width, options.height);
+  app->visualizer().Show();
+  return app;
 }
 
-void BM_HeadlessFrame_720p(benchmark::State& state) { RunFrames(state, "Marlivo.bundle", 1280, 720); }
-BENCHMARK(BM_HeadlessFrame_720p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+void BM_HeadlessFrame_720p(benchmark::State& state, const char* bundle) {
+  auto app = StartPlayer(state, bundle);
+  if (!app) return;
+  app->playback().PlayQueueIndex(0);
+  // Past the logo's intro and the first exchange, into the steady spin.
+  for (int i = 0; i < 600; ++i) app->HeadlessFrame();
+  const UInt64 swapsBefore = app->visualizer().swapCount();
+  for (auto _ : state) app->HeadlessFrame();
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["swaps_per_frame"] =
+      double(app->visualizer().swapCount() - swapsBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+  app->visualizer().Hide();
+}
+// CPU time is the whole process's, the renderer's threads included.
+BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Marlivo, "Marlivo.bundle")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Square, "MarlivoGLTest.bundle")
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+
+void BM_AlbumExchanges_720p(benchmark::State& state) {
+  auto app = StartPlayer(state, "Marlivo.bundle");
+  if (!app) return;
+  int albums = 0;
+  app->playback().PlayQueueIndex(0);
+  for (int i = 0; i < 600; ++i) app->HeadlessFrame();
+  double longest = 0, longestLater = 0, longestCpu = 0, total = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    // Album 1, 2, ... until there is none.
+    for (int album = 1; app->playback().PlayAlbumTrack(album, 1); ++album) {
+      albums = std::max(albums, album);
+      double longestHere = 0, longestCpuHere = 0;
+      for (int i = 0; i < 300; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessCpuMs();
+        app->HeadlessFrame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        longestCpuHere = std::max(longestCpuHere, ProcessCpuMs() - cpuStart);
+        longestHere = std::max(longestHere, ms);
+        total += ms;
+        ++frames;
+      }
+      if (std::getenv("FRAME_RATE_BENCH_VERBOSE"))
+        std::fprintf(stderr, "album %d: longest frame %.1f ms, most CPU in a frame %.1f ms\n", album, longestHere,
+                     longestCpuHere);
+      longestCpu = std::max(longestCpu, longestCpuHere);
+      longest = std::max(longest, longestHere);
+      // The first exchange also pays for everything done the first time (the renderer's
+      // shaders, fonts): the later ones show the steady cost.
+      if (album > 1) longestLater = std::max(longestLater, longestHere);
+    }
+  }
+  state.counters["albums"] = albums;
+  state.counters["longest_frame_ms"] = longest;
+  state.counters["longest_later_frame_ms"] = longestLater;
+  state.counters["most_cpu_frame_ms"] = longestCpu;
+  state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+  app->visualizer().Hide();
+}
+BENCHMARK(BM_AlbumExchanges_720p)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 //                        /2 without the screen text show what those cost; /3 draws no case
 //                        (the clear, the text and the swap alone).
 //   BM_Exchange          one whole album exchange (leave, swap, arrival); the case swap's own
-//                        time, its steps (the scene's profile times) and the longest frame
+//                        time, its steps (the scene's profile times) and the longest frame;
+//                        /0 with software mipmaps, /1 with the hardware mipmaps the user
+//                        interface's default setting asks for
 //   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
 //                        script, the artwork into the case (with the blurred back picture),
 //                        the screen text, the back cover, the spines, a composed front
@@ -32,6 +34,7 @@
 #include "player/library/LibraryScanner.h"
 #include "player/library/TrackInfo.h"
 #include "player/scripting/ScriptingInterface.h"
+#include "plugin/imaging/C_Texture.h"
 #include "plugin/scene/C_CoverArt.h"
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/host/HostPort.h"
@@ -225,6 +228,9 @@ void BM_Exchange(benchmark::State& state) {
     state.SkipWithError("no bundle or no demo library");
     return;
   }
+  // /0 software mipmaps for every texture (the texture class's own start), /1 hardware mipmaps
+  // where the path allows them (the user interface's default setting).
+  C_Texture::SoftMipMap(state.range(0) == 0);
   double longest = 0, swap = 0, script = 0, build = 0;
   for (auto _ : state) {
     longest = std::max(longest, stage.Exchange());
@@ -237,8 +243,9 @@ void BM_Exchange(benchmark::State& state) {
   state.counters["swapcd_ms"] = swap;
   state.counters["songlist_ms"] = script;
   state.counters["textures_ms"] = build;
+  C_Texture::SoftMipMap(true);
 }
-BENCHMARK(BM_Exchange)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(BM_Exchange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(12);
 
 void BM_SwapSteps(benchmark::State& state) {
   Stage& stage = TheStage();

@@ -209,7 +209,10 @@ OSStatus PluginHost::Send(OSType message, VisualPluginMessageInfo* info) {
     std::memset(&empty, 0, sizeof empty);
     info = &empty;
   }
-  return m_Handler(message, info, m_RefCon);
+  ++m_MessageDepth;
+  const OSStatus status = m_Handler(message, info, m_RefCon);
+  --m_MessageDepth;
+  return status;
 }
 
 OSStatus PluginHost::Init() {

@@ -51,6 +51,10 @@ class PluginHost {
   // Returns a new handle with the current track's artwork and sets its file type, or null.
   std::function<Handle(OSType* format)> coverArt;
 
+  // True while a message to the plug-in is being handled (the plug-in's own timers fire
+  // outside any).
+  bool inMessage() const { return m_MessageDepth > 0; }
+
   // With tracing on, every message but render and idle, and every host call, is one line on
   // standard error ("trace: vply ...").
   void SetTrace(bool on) { m_Trace = on; }
@@ -75,6 +79,7 @@ class PluginHost {
   bool m_Trace = false;
   int m_FullScreenWidth = 0;
   int m_FullScreenHeight = 0;
+  int m_MessageDepth = 0;
 };
 
 // Where the player looks for Marlivo.bundle: the given path, else the user's plug-in folder

@@ -26,15 +26,16 @@ void Visualizer::SetAreaSize(int width, int height) {
   m_Height = height;
   if (!m_WindowPort) {
     m_WindowPort = toolbox::NewWindowPort(width, height + kTopBarHeight);
-    toolbox::SetPortPresentedCallback(m_WindowPort, m_Presented);
+    toolbox::SetPortPresentedCallback(m_WindowPort, [this] { Presented(); });
   } else toolbox::ResizeWindowPort(m_WindowPort, width, height + kTopBarHeight);
   if (m_Shown && !m_FullScreen && m_Enabled) m_Host.SetWindow(m_WindowPort, drawRect());
 }
 
-void Visualizer::SetPresentedCallback(std::function<void()> callback) {
-  m_Presented = std::move(callback);
-  toolbox::SetPortPresentedCallback(m_WindowPort, m_Presented);
-  toolbox::SetPortPresentedCallback(m_FullScreenPort, m_Presented);
+void Visualizer::SetPresentedCallback(std::function<void()> callback) { m_Presented = std::move(callback); }
+
+void Visualizer::Presented() {
+  if (!m_Host.inMessage()) ++m_OwnPresents;
+  if (m_Presented) m_Presented();
 }
 
 void Visualizer::Show() {
@@ -55,7 +56,7 @@ void Visualizer::EnterFullScreen(int width, int height) {
   m_FullHeight = std::max(64, height);
   if (!m_FullScreenPort) {
     m_FullScreenPort = toolbox::NewWindowPort(m_FullWidth, m_FullHeight);
-    toolbox::SetPortPresentedCallback(m_FullScreenPort, m_Presented);
+    toolbox::SetPortPresentedCallback(m_FullScreenPort, [this] { Presented(); });
   } else toolbox::ResizeWindowPort(m_FullScreenPort, m_FullWidth, m_FullHeight);
   const bool wasShown = m_Shown;
   Hide();
@@ -84,10 +85,22 @@ void Visualizer::SetEnabled(bool on) {
   }
 }
 
+// The host's render policy.  A plug-in that drives its own frames (Marlivo's 1/120 s timer)
+// presents between the host's messages; sending it a render message as well would draw every
+// frame twice and move its animation two steps per frame.  So a render message goes only to a
+// plug-in that has presented nothing of its own accord since the last frame: one that never
+// draws on its own (the OpenGL level's square) gets one every frame, and one whose timer stops
+// (removed while the host's preferences are open, say) is driven by the host again from the
+// next frame on.  Pictures drawn while answering a message (the frame a show or resize draws at
+// once) do not count: they are not the plug-in's own frames.
 void Visualizer::Frame() {
   if (!m_Enabled) return;
   m_Host.Idle();
-  if (m_Shown) m_Host.Render();
+  if (m_Shown && m_OwnPresents == m_OwnPresentsAtLastFrame) {
+    ++m_RenderMessages;
+    m_Host.Render();
+  }
+  m_OwnPresentsAtLastFrame = m_OwnPresents;
 }
 
 QImage Visualizer::Picture() const {

@@ -35,8 +35,13 @@ class Visualizer {
   void SetEnabled(bool on);
   bool enabled() const { return m_Enabled; }
 
-  // One frame: the idle message, then render.
+  // One frame: the idle message, then render, unless the plug-in has presented a picture of
+  // its own since the last frame (see Frame in the source).
   void Frame();
+  // Render messages sent so far, and pictures the plug-in presented into either port of its
+  // own accord (from its own timer, outside any message of the host).
+  UInt64 renderMessages() const { return m_RenderMessages; }
+  UInt64 ownPresents() const { return m_OwnPresents; }
 
   // Called after every swap into either port (the window repaints from it).
   void SetPresentedCallback(std::function<void()> callback);
@@ -50,6 +55,9 @@ class Visualizer {
   UInt64 swapCount() const;
 
  private:
+  // Every swap into either port.
+  void Presented();
+
   PluginHost& m_Host;
   CGrafPtr m_WindowPort = nullptr;
   CGrafPtr m_FullScreenPort = nullptr;
@@ -59,6 +67,9 @@ class Visualizer {
   bool m_FullScreen = false;
   bool m_Enabled = true;
   std::function<void()> m_Presented;
+  UInt64 m_RenderMessages = 0;
+  UInt64 m_OwnPresents = 0;
+  UInt64 m_OwnPresentsAtLastFrame = 0;
 };
 
 }  // namespace player

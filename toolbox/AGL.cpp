@@ -8,7 +8,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "toolbox/internal/Drawable.h"
@@ -104,8 +106,34 @@ void BindTarget(AGLContext ctx) {
   gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->fbo);
 }
 
+// R, G, B, A bytes (as GL_RGBA, GL_UNSIGNED_BYTE packs them) into the picture's 0xFFRRGGBB,
+// for `count` pixels.  Four pixels at a time in vector registers: this runs over every pixel
+// of every frame.
+void RgbaRowToPicture(const UInt32* src, UInt32* dest, int count) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  for (int i = 0; i < count; ++i) dest[i] = 0xFF000000u | (src[i] >> 8);
+#else
+  using Quad = UInt32 __attribute__((vector_size(16)));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    Quad v;
+    std::memcpy(&v, src + i, sizeof v);
+    const Quad out = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+    std::memcpy(dest + i, &out, sizeof out);
+  }
+  for (; i < count; ++i) {
+    const UInt32 v = src[i];
+    dest[i] = 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu);
+  }
+#endif
+}
+
 bool MakeCurrentInternal(AGLContext ctx) {
-  if (!ctx->qt->makeCurrent(Surface())) return false;
+  // The plug-in makes its context current several times a frame; when it already is, the
+  // window system is not asked again (that costs a flush in the renderer).
+  if (g_current != ctx || QOpenGLContext::currentContext() != ctx->qt) {
+    if (!ctx->qt->makeCurrent(Surface())) return false;
+  }
   g_current = ctx;
   BindTarget(ctx);
   return true;
@@ -227,38 +255,52 @@ void aglSwapBuffers(AGLContext ctx) {
   toolbox::Drawable* target = ctx->drawable->drawable;
   QImage& front = target->front;
   const int width = ctx->fboWidth, height = ctx->fboHeight;
-  const int portHeight = front.height();
   const int x = ctx->bufferRectEnabled ? ctx->bufferRect[0] : 0;
   const int yFromBottom = ctx->bufferRectEnabled ? ctx->bufferRect[1] : 0;
-
-  // Read back with known pixel-store state, and leave the caller's state as it was.
-  GLint packAlignment = 4, packRowLength = 0, packSkipRows = 0, packSkipPixels = 0;
-  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-  glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
-  glGetIntegerv(GL_PACK_SKIP_ROWS, &packSkipRows);
-  glGetIntegerv(GL_PACK_SKIP_PIXELS, &packSkipPixels);
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-  std::vector<UInt32>& pixels = ctx->readBack;
-  pixels.resize(std::size_t(width) * std::size_t(height));
-  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-  glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
-  glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
-  glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
-
-  // GL rows run bottom to top; the picture's run top to bottom.
+  const int portWidth = front.width(), portHeight = front.height();
+  // The port row that the buffer's top row lands on.
   const int top = portHeight - yFromBottom - height;
-  for (int row = 0; row < height; ++row) {
-    const int destRow = top + row;
-    if (destRow < 0 || destRow >= portHeight) continue;
-    const UInt32* src = pixels.data() + std::size_t(height - 1 - row) * std::size_t(width);
-    auto* dest = reinterpret_cast<UInt32*>(front.scanLine(destRow));
-    for (int col = 0; col < width; ++col) {
-      const int destCol = x + col;
-      if (destCol >= 0 && destCol < front.width()) dest[destCol] = src[col] | 0xFF000000u;
+
+  // Only the part of the buffer that lands inside the port is read: columns [col0, col1) and
+  // rows [row0, row1) counted from the buffer's top.
+  const int col0 = std::max(0, -x), col1 = std::min(width, portWidth - x);
+  const int row0 = std::max(0, -top), row1 = std::min(height, portHeight - top);
+  if (col0 < col1 && row0 < row1) {
+    const int w = col1 - col0, h = row1 - row0;
+    // Read back with known pixel-store state, and leave the caller's state as it was.
+    GLint packAlignment = 4, packRowLength = 0, packSkipRows = 0, packSkipPixels = 0, packBuffer = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &packSkipRows);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &packSkipPixels);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    QOpenGLFunctions* gl = ctx->qt->functions();
+    if (packBuffer) gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    std::vector<UInt32>& pixels = ctx->readBack;
+    pixels.resize(std::size_t(w) * std::size_t(h));
+    // The colour buffer holds R, G, B, A bytes, so reading that order is a plain copy inside
+    // the renderer; the swap to the picture's B, G, R, A order is done below with the flip.
+    glReadPixels(col0, height - row1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
+    glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
+    if (packBuffer) gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+
+    // One detach check for the whole frame: a picture someone still holds a copy of is copied
+    // once here, never row by row.
+    uchar* bits = front.bits();
+    const qsizetype stride = front.bytesPerLine();
+    // GL rows run bottom to top; the picture's run top to bottom.  The picture is opaque
+    // whatever alpha the drawing left.
+    for (int r = 0; r < h; ++r) {
+      const UInt32* src = pixels.data() + std::size_t(h - 1 - r) * std::size_t(w);
+      auto* dest = reinterpret_cast<UInt32*>(bits + qsizetype(top + row0 + r) * stride) + (x + col0);
+      RgbaRowToPicture(src, dest, w);
     }
   }
   ++target->swapCount;

@@ -1,8 +1,8 @@
 #include "plugin/imaging/C_Texture.h"
 
-#include <GL/glu.h>
-
 #include <cmath>
+
+#include "plugin/imaging/MipMapBuilder.h"
 
 #ifndef GL_GENERATE_MIPMAP_SGIS
 #define GL_GENERATE_MIPMAP_SGIS 0x8191
@@ -131,9 +131,10 @@ void C_Texture::Upload() {
     glTexParameterf(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, 0.0f);
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLfloat(GL_LINEAR_MIPMAP_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(GL_LINEAR));
+    // The same chain GLU's builder makes, computed in one pass a level (see MipMapBuilder).
     if (pixels)
-      gluBuild2DMipmaps(GL_TEXTURE_2D, m_BlackAndWhite ? GL_LUMINANCE : GL_RGBA, width, height,
-                        layout.format, layout.type, pixels);
+      imaging::BuildMipMaps(m_BlackAndWhite ? GL_LUMINANCE : GL_RGBA, width, height, layout.format, layout.type,
+                            pixels);
   }
   if (m_CalcColor) CalcColor();
   m_Created = true;

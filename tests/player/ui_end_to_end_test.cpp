@@ -154,8 +154,8 @@ TEST(UIEndToEnd, TheLogoTurnsBeforeTheFirstAlbumArrivesWithItsText) {
   const std::string home = testsupport::FreshPlayerHome();
   StoreSettings(home, FirstLaunch());
   const PlayerRun run = RunScenario("intro",
-                              "play album 1 track 1\nwait 5\ncapture logo.png\nwait 40\ncapture logo-back.png\n"
-                              "wait 300\ncapture album.png\n",
+                              "play album 1 track 1\nwait 10\ncapture logo.png\nwait 80\ncapture logo-back.png\n"
+                              "wait 600\ncapture album.png\n",
                               home);
   ExpectRan(run);
   const QImage logo = run.Frame("logo"), back = run.Frame("logo-back"), album = run.Frame("album");
@@ -200,9 +200,9 @@ TEST(UIEndToEnd, TheWheelScrollsLongLyricsAndBack) {
   StoreSettings(home, FirstLaunch());
   // The third album's first track, "Paper Satellites", has lyrics longer than the area.
   const PlayerRun run = RunScenario("wheel",
-                              "play album 3 track 1\nwait 400\ncapture top.png\n"
-                              "wheel 500 200 -40\nwait 120\ncapture scrolled.png\n"
-                              "wheel 500 200 40\nwait 200\ncapture again.png\n",
+                              "play album 3 track 1\nwait 800\ncapture top.png\n"
+                              "wheel 500 200 -40\nwait 240\ncapture scrolled.png\n"
+                              "wheel 500 200 40\nwait 400\ncapture again.png\n",
                               home);
   ExpectRan(run);
   const QImage top = run.Frame("top"), scrolled = run.Frame("scrolled"), again = run.Frame("again");

@@ -42,7 +42,7 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
   // The scenario's quit step ends it before its last wait.
-  EXPECT_NE(result.out.find("scenario ran 171 frames"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("scenario ran 376 frames"), std::string::npos) << result.out;
 
   // The plug-in asks for the display's own size for full screen when it starts.
   testsupport::EnsureApplication();
