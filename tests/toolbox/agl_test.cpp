@@ -12,7 +12,7 @@
 
 #include "tests/support/TestSupport.h"
 #include "toolbox/AGL.h"
-#include "toolbox/HostPort.h"
+#include "toolbox/host/HostPort.h"
 
 namespace {
 
