@@ -20,24 +20,42 @@ plugin-menu "Screen Layout>No Text"
 plugin-menu Toolbar
 wait 200
 capture actual-1.png
-wait 40
+wait 60
 capture actual-2.png
-wait 40
+wait 60
 capture actual-3.png
+wait 60
+capture actual-4.png
+wait 60
+capture actual-5.png
+wait 60
+capture actual-6.png
 control CDSZ 0 250
 wait 200
 capture small-1.png
-wait 40
+wait 60
 capture small-2.png
-wait 40
+wait 60
 capture small-3.png
+wait 60
+capture small-4.png
+wait 60
+capture small-5.png
+wait 60
+capture small-6.png
 control CDSZ 0 495
 wait 200
 capture snapped-1.png
-wait 40
+wait 60
 capture snapped-2.png
-wait 40
+wait 60
 capture snapped-3.png
+wait 60
+capture snapped-4.png
+wait 60
+capture snapped-5.png
+wait 60
+capture snapped-6.png
 quit
 )";
 
@@ -51,11 +69,11 @@ TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
     ASSERT_FALSE(result.crashed) << result.err;
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("scenario.txt:"), std::string::npos) << result.err;
-    // The case turns, and its drawn height with it: the tallest of three frames a third of a
-    // second apart stands for each size.
+    // The case turns, and its drawn height with it: the tallest of six frames half a second
+    // apart (half a turn) stands for each size.
     const auto tallest = [&folders](const std::string& name) {
       int most = 0;
-      for (int i = 1; i <= 3; ++i)
+      for (int i = 1; i <= 6; ++i)
         most = std::max(most, uie2e::LitBox(uie2e::Capture(folders, name + "-" + std::to_string(i) + ".png")).height());
       return double(most);
     };
