@@ -37,15 +37,11 @@ PlayerApp::~PlayerApp() = default;
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(0);
   const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
-  QElapsedTimer scanClock;
-  scanClock.start();
   m_LibraryFolder = folder;
-  m_Library = ScanLibrary(folder);
-  std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
-              m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
-  if (m_Library.TrackCount() == 0)
-    std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
   m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);
+  // The scan runs beside the plug-in's start and the frames; headless, each frame takes a
+  // fixed share of it, so runs stay repeatable.
+  m_Session->StartScan(folder, m_Options.headless ? kHeadlessScanFilesPerFrame : 0);
   m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
@@ -95,6 +91,7 @@ void PlayerApp::HeadlessFrame() {
   const UInt64 step = FrameStartUs(m_Frame + 1) - FrameStartUs(m_Frame);
   ++m_Frame;
   toolbox::AdvanceVirtualClock(step);
+  m_Session->TakeScanned();
   m_Session->RunDeferred();
   m_Session->playback().Advance(step);
   QCoreApplication::processEvents();
@@ -161,7 +158,7 @@ int PlayerApp::RunHeadless() {
     };
     RunScenario(m_Scenario, m_Options.scenario, *m_Target);
   } else {
-    m_Session->playback().PlayQueueIndex(0);
+    m_Session->PlayWhenTracksArrive();
     while (m_Frame < m_Options.frames && !m_QuitAsked && !QuitSignalled()) {
       HeadlessFrame();
       if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
@@ -246,12 +243,17 @@ int PlayerApp::RunWindow() {
         window.Frame(1000000 / 120);
         QCoreApplication::processEvents();
       };
+      // A step waiting for the library lets the window draw, the top bar saying how far the
+      // scan is.
+      m_Target->waitForLibrary = [this] {
+        while (m_Session->scanning() && !m_Target->Finished()) m_Target->frame();
+      };
       if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
       // The steps ran out: the window stays open and plays on by itself.
       else window.StartTicking();
     });
   } else {
-    m_Session->playback().PlayQueueIndex(0);
+    m_Session->PlayWhenTracksArrive();
   }
   const int status = QApplication::exec();
   m_Visualizer.Hide();

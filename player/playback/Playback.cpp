@@ -1,6 +1,7 @@
 #include "player/playback/Playback.h"
 
 #include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
 #include "player/library/TrackInfo.h"
 #include "toolbox/Memory.h"
 
@@ -10,8 +11,35 @@
 namespace player {
 
 Playback::Playback(const Library& library, PlaybackListener& listener) : m_Library(library), m_Listener(listener) {
+  BuildQueue();
+}
+
+void Playback::BuildQueue() {
+  m_Queue.clear();
+  m_Queue.reserve(m_Library.TrackCount());
   for (std::size_t a = 0; a < m_Library.albums.size(); ++a)
     for (std::size_t t = 0; t < m_Library.albums[a].tracks.size(); ++t) m_Queue.push_back({a, t});
+}
+
+void Playback::AddTracks(std::vector<Track> tracks) {
+  if (tracks.empty()) return;
+  const Track* was = current();
+  // A track's path is its identity: the same file is never read twice by one scan.
+  const std::string currentPath = was ? was->path : std::string();
+  const std::size_t albumSize = was ? currentAlbum()->tracks.size() : 0;
+  AddToLibrary(std::move(tracks), &m_Library);
+  BuildQueue();
+  if (currentPath.empty()) return;
+  for (std::size_t i = 0; i < m_Queue.size(); ++i)
+    if (m_Library.albums[m_Queue[i].album].tracks[m_Queue[i].track].path == currentPath) {
+      m_Index = std::ptrdiff_t(i);
+      break;
+    }
+  if (currentAlbum()->tracks.size() != albumSize) {
+    ITTrackInfo info;
+    FillTrackInfo(*current(), &info);
+    m_Listener.ChangeTrackMessage(info);
+  }
 }
 
 const Track* Playback::current() const {
