@@ -5,7 +5,9 @@
 // random bytes and empty files named as audio, tracks with oversized tags and pictures, sparse
 // files of 256 MB and 4 GB).  The player runs in a window, so run it under an X server:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/library_startup_bench [--tracks N]
-//       [--hostile N] [--folder DIR] [--player PATH]
+//       [--hostile N] [--large 0] [--folder DIR] [--player PATH]
+// --large 0 leaves the sparse files out of the hostile library (a player that reads them whole
+// takes most of an hour over the 4 GB one); --player runs another build of the player.
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
@@ -89,6 +91,8 @@ void MakeTracks(const fs::path& dir, int count, const std::string& audio) {
   }
 }
 
+bool g_Large = true;
+
 void MakeHostile(const fs::path& dir, int count, const std::string& audio) {
   std::mt19937 random(7u);
   auto randomBytes = [&](std::size_t n) {
@@ -147,6 +151,7 @@ void MakeHostile(const fs::path& dir, int count, const std::string& audio) {
     }
   }
   // Large files that are not audio, sparse: they cost no disk.
+  if (!g_Large) return;
   for (const auto& [name, size] : {std::pair<const char*, off_t>{"huge 4G.mp3", off_t(4) << 30},
                                    {"big 256M a.mp3", off_t(256) << 20},
                                    {"big 256M b.mp3", off_t(256) << 20}}) {
@@ -267,12 +272,13 @@ int main(int argc, char** argv) {
     else if (option == "--hostile") hostile = std::atoi(argv[i + 1]);
     else if (option == "--folder") folder = argv[i + 1];
     else if (option == "--player") player = argv[i + 1];
+    else if (option == "--large") g_Large = std::atoi(argv[i + 1]) != 0;
   }
   const std::string audio = TemplateAudio();
   const fs::path base(folder);
   std::vector<std::pair<std::string, fs::path>> libraries;
   if (tracks > 0) libraries.emplace_back(std::to_string(tracks) + " tiny tracks", Library(base, "tracks", tracks, MakeTracks, audio));
-  if (hostile > 0) libraries.emplace_back(std::to_string(hostile) + " hostile files", Library(base, "hostile", hostile, MakeHostile, audio));
+  if (hostile > 0) libraries.emplace_back(std::to_string(hostile) + " hostile files", Library(base, g_Large ? "hostile" : "hostile-small", hostile, MakeHostile, audio));
   std::printf("%-22s %14s %12s %10s\n", "library", "first album", "scan ended", "peak RSS");
   for (const auto& [name, dir] : libraries) {
     const Figures f = Run(player, dir, base / "home");

@@ -61,7 +61,7 @@ QString MainWindow::ScanText(const PlayerSession& session) {
   const LibraryScan* scan = session.scan();
   if (!scan || !session.scanning()) return QString();
   const LibraryScan::Progress p = scan->progress();
-  if (p.listing) return QStringLiteral("Looking for music\u2026 %1 files").arg(p.found);
+  if (p.listing) return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
   return QStringLiteral("Reading the library\u2026 %1 of %2 files").arg(p.read).arg(p.found);
 }
 

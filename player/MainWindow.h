@@ -55,7 +55,7 @@ class MainWindow : public QMainWindow {
   void SetSmallForm(bool on);
   static constexpr int kSmallFormHeight = 60;
   // What the top bar says of the library scan while it runs ("Reading the library… 1200 of
-  // 5000 files"); empty once it is over.
+  // 5000 files", "… found so far" while it is still looking); empty once it is over.
   static QString ScanText(const PlayerSession& session);
 
  protected:

@@ -135,7 +135,7 @@ Artwork ReadEmbeddedArtwork(const std::string& path) {
   // The file may have changed since the scan: it is read within the same bounds again.
   if (!LooksLikeAudio(path, nullptr)) return {};
   const ReadLimits limits;
-  BoundedStream stream(path, limits.bytes, limits.milliseconds, nullptr);
+  BoundedStream stream(path, limits.bytes, limits.reads, limits.milliseconds, nullptr);
   TagLib::FileRef ref(&stream, false);
   if (ref.isNull() || stream.stopped() != BoundedStream::Stop::None) return {};
   Artwork art = EmbeddedArtwork(ref.file(), path);

@@ -4,10 +4,11 @@
 
 namespace player {
 
-BoundedStream::BoundedStream(const std::string& path, unsigned long long byteBudget, int milliseconds,
-                             const std::atomic<bool>* cancel)
+BoundedStream::BoundedStream(const std::string& path, unsigned long long byteBudget, unsigned long readBudget,
+                             int milliseconds, const std::atomic<bool>* cancel)
     : m_File(path.c_str(), true),
       m_Budget(byteBudget),
+      m_ReadBudget(readBudget),
       m_Deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)),
       m_Cancel(cancel) {}
 
@@ -32,6 +33,10 @@ TagLib::ByteVector BoundedStream::readBlock(unsigned long length) {
     // A request beyond the budget is refused whole: a tag that claims hundreds of megabytes
     // is not read at all, rather than read in part and parsed as something else.
     stop = Stop::Bytes;
+  else if (m_Reads >= m_ReadBudget)
+    // TagLib searches in steps of a kilobyte and spends far more time on each byte of a search
+    // than on each byte of a tag: the searches get a budget of their own.
+    stop = Stop::Reads;
   if (stop != Stop::None) {
     m_Position = m_File.tell();
     m_Stop = stop;
@@ -39,6 +44,7 @@ TagLib::ByteVector BoundedStream::readBlock(unsigned long length) {
   }
   TagLib::ByteVector block = m_File.readBlock(length);
   m_Read += block.size();
+  ++m_Reads;
   return block;
 }
 

@@ -1,5 +1,5 @@
-// A file as TagLib reads it, within a budget of bytes and time: once either is spent, or the
-// reader is cancelled, every further read gives nothing, so TagLib's searches end at once.
+// A file as TagLib reads it, within a budget of bytes, of reads and of time: once one is spent,
+// or the reader is cancelled, every further read gives nothing, so TagLib's searches end at once.
 #pragma once
 
 #include <taglib/tfilestream.h>
@@ -13,14 +13,15 @@ namespace player {
 
 class BoundedStream : public TagLib::IOStream {
  public:
-  enum class Stop { None, Bytes, Time, Cancelled };
+  enum class Stop { None, Bytes, Reads, Time, Cancelled };
 
-  BoundedStream(const std::string& path, unsigned long long byteBudget, int milliseconds,
+  BoundedStream(const std::string& path, unsigned long long byteBudget, unsigned long readBudget, int milliseconds,
                 const std::atomic<bool>* cancel);
 
   // Why reading stopped early, or None.
   Stop stopped() const { return m_Stop; }
   unsigned long long bytesRead() const { return m_Read; }
+  unsigned long reads() const { return m_Reads; }
 
   TagLib::FileName name() const override { return m_File.name(); }
   TagLib::ByteVector readBlock(unsigned long length) override;
@@ -41,7 +42,9 @@ class BoundedStream : public TagLib::IOStream {
  private:
   TagLib::FileStream m_File;
   unsigned long long m_Budget;
+  unsigned long m_ReadBudget;
   unsigned long long m_Read = 0;
+  unsigned long m_Reads = 0;
   std::chrono::steady_clock::time_point m_Deadline;
   const std::atomic<bool>* m_Cancel;
   Stop m_Stop = Stop::None;

@@ -1,10 +1,13 @@
-// The scan's thread lists the folder first (so the player can say how far it is), then reads
-// the files in path order; the tracks it keeps leave their lyrics in the file, which a large
-// library would otherwise hold in memory for tracks that may never play.
+// The scan's thread lists the music folder while a few readers read what it has found, a
+// folder at a time; the tracks go over in the listing's order.  The
+// tracks it keeps leave their lyrics in the file, which a large library would otherwise hold
+// in memory for tracks that may never play.
 #include "player/library/LibraryScan.h"
 
 #include "player/library/LibraryScanner.h"
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 
 namespace player {
@@ -14,9 +17,8 @@ namespace {
 std::mutex g_HookMutex;
 std::function<void(std::size_t, const std::string&)> g_BeforeFile;
 
-// How often the scan hands over what it read when a folder is large.
-constexpr std::size_t kBatchFiles = 256;
-constexpr auto kBatchTime = std::chrono::milliseconds(100);
+// The most files of one folder read as one run.
+constexpr std::size_t kUnitFiles = 64;
 
 }  // namespace
 
@@ -49,65 +51,96 @@ long long LibraryScan::elapsed_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start).count();
 }
 
-void LibraryScan::Publish(std::vector<Read>* batch, std::size_t filesDone) {
-  std::lock_guard<std::mutex> lock(m_Mutex);
-  for (Read& r : *batch) m_Ready.push_back(std::move(r));
-  batch->clear();
-  m_Published = filesDone;
-  m_Changed.notify_all();
-}
-
 void LibraryScan::Work() {
-  std::string root;
-  const std::vector<std::string> files = ListMusicFiles(
-      m_Given, &root,
-      [this](std::size_t found) {
+  // Work goes in runs of one folder's files (at most kUnitFiles of them): a run lists its
+  // folder's images once, and the tracks of a run go over together.  Results wait in their
+  // run's place until every run before them is done, so that the tracks go over in the files'
+  // order whichever thread read them.
+  struct Unit {
+    std::size_t first;  // the place of its first file in the scan's order
+    std::vector<std::string> files;
+    std::vector<Read> reads;
+    bool done = false;
+  };
+  std::deque<Unit> units;  // stays put as the listing adds to it
+  std::size_t nextUnit = 0, nextToPublish = 0;
+  std::condition_variable unitsAdded;
+  auto work = [&] {
+    ReadLimits limits;
+    limits.cancel = &m_Stop;
+    for (;;) {
+      Unit* unit = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        unitsAdded.wait(lock, [&] { return m_Stop || nextUnit < units.size() || !m_Progress.listing; });
+        if (m_Stop || nextUnit >= units.size()) return;
+        unit = &units[nextUnit++];
+      }
+      FolderArtworkCache folders;
+      std::vector<Read> reads;
+      for (std::size_t k = 0; k < unit->files.size() && !m_Stop; ++k) {
+        const std::size_t index = unit->first + k;
+        std::function<void(std::size_t, const std::string&)> hook;
+        {
+          std::lock_guard<std::mutex> lock(g_HookMutex);
+          hook = g_BeforeFile;
+        }
+        if (hook) hook(index, unit->files[k]);
+        Read r{index, Track{}};
+        const bool kept = ReadTrack(unit->files[k], &r.track, &folders, limits);
+        if (kept && !r.track.lyrics.empty()) {
+          r.track.lyrics = std::string();
+          r.track.lyricsInFile = true;
+        }
+        if (kept) reads.push_back(std::move(r));
         std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_Progress.read;
+        if (kept) ++m_Progress.tracks;
+      }
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      unit->reads = std::move(reads);
+      unit->done = true;
+      bool published = false;
+      while (nextToPublish < units.size() && units[nextToPublish].done) {
+        Unit& next = units[nextToPublish++];
+        for (Read& r : next.reads) m_Ready.push_back(std::move(r));
+        next.reads = std::vector<Read>();
+        m_Published = next.first + next.files.size();
+        next.files = std::vector<std::string>();
+        published = true;
+      }
+      if (published) m_Changed.notify_all();
+    }
+  };
+  // A few readers: reading is mostly waiting for TagLib and the disk, and the frames need the
+  // rest of the machine.  They start on the first folders while the listing goes on.
+  const unsigned readers = std::max(1u, std::min(4u, std::thread::hardware_concurrency() / 4));
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < readers; ++t) threads.emplace_back(work);
+  std::string root;
+  std::size_t found = 0;
+  ListMusicFiles(
+      m_Given, &root,
+      [&](const std::vector<std::string>& files) {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (std::size_t i = 0; i < files.size(); i += kUnitFiles) {
+          Unit unit;
+          unit.first = found + i;
+          unit.files.assign(files.begin() + std::ptrdiff_t(i),
+                            files.begin() + std::ptrdiff_t(std::min(files.size(), i + kUnitFiles)));
+          units.push_back(std::move(unit));
+        }
+        found += files.size();
         m_Progress.found = found;
+        unitsAdded.notify_all();
       },
       &m_Stop);
   {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Progress.found = files.size();
     m_Progress.listing = false;
+    unitsAdded.notify_all();
   }
-  ReadLimits limits;
-  limits.cancel = &m_Stop;
-  FolderArtworkCache folders;
-  std::vector<Read> batch;
-  std::size_t batchStart = 0;
-  auto batchTime = std::chrono::steady_clock::now();
-  std::size_t i = 0;
-  for (; i < files.size() && !m_Stop; ++i) {
-    std::function<void(std::size_t, const std::string&)> hook;
-    {
-      std::lock_guard<std::mutex> lock(g_HookMutex);
-      hook = g_BeforeFile;
-    }
-    if (hook) hook(i, files[i]);
-    Read r{i, Track{}};
-    const bool kept = ReadTrack(files[i], &r.track, &folders, limits);
-    if (kept && !r.track.lyrics.empty()) {
-      r.track.lyrics = std::string();
-      r.track.lyricsInFile = true;
-    }
-    if (kept) batch.push_back(std::move(r));
-    {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      ++m_Progress.read;
-      if (kept) ++m_Progress.tracks;
-    }
-    // A folder's tracks go over together: the next file is in another folder, or this one is
-    // large and has kept the player waiting long enough.
-    const bool folderEnds = i + 1 == files.size() || std::filesystem::path(files[i + 1]).parent_path() !=
-                                                         std::filesystem::path(files[i]).parent_path();
-    if (folderEnds || i + 1 - batchStart >= kBatchFiles || std::chrono::steady_clock::now() - batchTime > kBatchTime) {
-      Publish(&batch, i + 1);
-      batchStart = i + 1;
-      batchTime = std::chrono::steady_clock::now();
-    }
-  }
-  Publish(&batch, i);
+  for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Progress.finished = true;
   m_Elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start).count();
@@ -131,7 +164,7 @@ std::vector<Track> LibraryScan::TakeReady() {
 
 std::vector<Track> LibraryScan::TakeFirst(std::size_t files) {
   std::unique_lock<std::mutex> lock(m_Mutex);
-  m_Changed.wait(lock, [&] { return m_Progress.finished || (!m_Progress.listing && m_Published >= files); });
+  m_Changed.wait(lock, [&] { return m_Progress.finished || m_Published >= files; });
   return TakeLocked(files);
 }
 

@@ -1,5 +1,5 @@
 // The player's library scan, beside its window: a thread of its own lists the music folder
-// and reads the files one by one, and the player takes the tracks read so far at the start of
+// and reads the files with a few helpers, and the player takes the tracks read so far at the start of
 // each frame, so that albums appear while the scan goes on.
 #pragma once
 
@@ -20,7 +20,7 @@ namespace player {
 class LibraryScan {
  public:
   struct Progress {
-    bool listing = true;     // still looking for files
+    bool listing = true;     // still looking for files (reading the ones found meanwhile)
     bool finished = false;   // every file read (or the scan stopped)
     std::size_t found = 0;   // music files found so far (all of them once the listing is over)
     std::size_t read = 0;    // files read so far, tracks and skipped files alike
@@ -41,11 +41,11 @@ class LibraryScan {
   long long elapsed_ms() const;
 
   // The tracks read since the last take, in the scan's file order.  The scan hands them over a
-  // folder at a time (or every few hundred files of a large folder), so that an album rarely
-  // arrives in parts.
+  // folder at a time (a large folder in parts of 64 files), so that an album rarely arrives in
+  // parts.
   std::vector<Track> TakeReady();
-  // The tracks of the scan's first `files` files not taken yet, waiting for the scan to get
-  // there: the same tracks at the same point on every run.
+  // The tracks of the scan's first `files` files (in the listing's order) not taken yet,
+  // waiting for the scan to get there: the same tracks at the same point on every run.
   std::vector<Track> TakeFirst(std::size_t files);
   // Waits for the scan to end and takes the rest.
   std::vector<Track> TakeAll();
@@ -60,7 +60,6 @@ class LibraryScan {
     Track track;
   };
   void Work();
-  void Publish(std::vector<Read>* batch, std::size_t filesDone);
   std::vector<Track> TakeLocked(std::size_t files);
 
   std::string m_Given;

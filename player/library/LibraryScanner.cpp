@@ -321,6 +321,8 @@ bool AlbumBefore(const Album& a, const Album& b) {
 const char* StopReason(BoundedStream::Stop stop, const ReadLimits& limits, char* buffer, std::size_t size) {
   if (stop == BoundedStream::Stop::Bytes)
     std::snprintf(buffer, size, "reading stopped after %llu MB, more than any track's tags need", limits.bytes >> 20);
+  else if (stop == BoundedStream::Stop::Reads)
+    std::snprintf(buffer, size, "reading stopped after %lu reads, more than any track needs", limits.reads);
   else
     std::snprintf(buffer, size, "reading stopped after %d ms, longer than any track may take", limits.milliseconds);
   return buffer;
@@ -384,7 +386,7 @@ bool ReadTrack(const std::string& path, Track* track, FolderArtworkCache* folder
     std::fprintf(stderr, "marlivo-player: %s: %s; skipped\n", path.c_str(), why.c_str());
     return false;
   }
-  BoundedStream stream(path, limits.bytes, limits.milliseconds, limits.cancel);
+  BoundedStream stream(path, limits.bytes, limits.reads, limits.milliseconds, limits.cancel);
   TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Average);
   // What TagLib found once a limit was reached may be anything: the file is left out.
   auto stoppedEarly = [&] {
@@ -459,16 +461,16 @@ std::string ReadLyrics(const std::string& path) {
   std::string why;
   if (!LooksLikeAudio(path, &why)) return {};
   const ReadLimits limits;
-  BoundedStream stream(path, limits.bytes, limits.milliseconds, nullptr);
+  BoundedStream stream(path, limits.bytes, limits.reads, limits.milliseconds, nullptr);
   TagLib::FileRef ref(&stream, false);
   if (stream.stopped() != BoundedStream::Stop::None || ref.isNull() || !ref.file() || !ref.file()->isValid()) return {};
   return Lyrics(ref.file()->properties());
 }
 
 std::vector<std::string> ListMusicFiles(const std::string& root, std::string* canonicalRoot,
-                                        const std::function<void(std::size_t)>& found,
+                                        const std::function<void(const std::vector<std::string>&)>& folderFiles,
                                         const std::atomic<bool>* cancel) {
-  std::vector<std::string> files;
+  std::vector<std::string> all;
   std::error_code ec;
   const fs::path base = fs::weakly_canonical(fs::path(root), ec);
   const std::string top = ec ? root : base.string();
@@ -480,6 +482,7 @@ std::vector<std::string> ListMusicFiles(const std::string& root, std::string* ca
     const fs::path folder = std::move(folders.back());
     folders.pop_back();
     std::vector<fs::path> inside;
+    std::vector<std::string> files;
     fs::directory_iterator it(folder, ec), end;
     if (ec) {
       if (folder == fs::path(top))
@@ -495,30 +498,29 @@ std::vector<std::string> ListMusicFiles(const std::string& root, std::string* ca
                      ec.message().c_str());
         break;
       }
+      // The entry's type comes with the folder's listing; only links cost a look of their own.
       std::error_code typeError;
-      const fs::file_status link = it->symlink_status(typeError);
-      if (!typeError && fs::is_directory(link)) {
+      if (!it->is_symlink(typeError) && it->is_directory(typeError)) {
         inside.push_back(it->path());
         continue;
       }
       if (!FormatFor(it->path().string())) continue;
-      const fs::file_status status = it->status(typeError);
-      if (typeError) {
+      const bool regular = it->is_regular_file(typeError);
+      if (typeError)
         std::fprintf(stderr, "marlivo-player: %s: cannot be read (%s); skipped\n", it->path().c_str(),
                      typeError.message().c_str());
-      } else if (fs::is_regular_file(status)) {
+      else if (regular)
         files.push_back(it->path().string());
-        if (found && files.size() % 256 == 0) found(files.size());
-      }
     }
-    // Sub-folders in reverse, so that the stack gives them back in order (the order only
-    // matters for which message comes first).
+    std::sort(files.begin(), files.end());
+    if (!files.empty() && folderFiles) folderFiles(files);
+    all.insert(all.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    // Sub-folders after the folder's own files, in name order (the stack gives them back
+    // reversed).
     std::sort(inside.begin(), inside.end());
     for (auto f = inside.rbegin(); f != inside.rend(); ++f) folders.push_back(std::move(*f));
   }
-  std::sort(files.begin(), files.end());
-  if (found) found(files.size());
-  return files;
+  return all;
 }
 
 void AddToLibrary(std::vector<Track> tracks, Library* library) {

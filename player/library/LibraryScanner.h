@@ -22,6 +22,9 @@ void ParseNumberPair(const std::string& text, unsigned* number, unsigned* total)
 struct ReadLimits {
   // Bytes TagLib may read from one file: far more than the tags and headers of any track.
   unsigned long long bytes = 64ull << 20;
+  // Reads of it: a track's tags and headers take a few dozen, a search through a file of
+  // anything a read for every kilobyte.
+  unsigned long reads = 4096;
   // Time one file may take.
   int milliseconds = 5000;
   // Set from another thread to stop a read at once (the scan is being stopped).
@@ -49,13 +52,15 @@ constexpr std::size_t kMaxTagBytes = 1024;
 // The lyrics of one file, read again (the library scan does not keep them); "" when it has none.
 std::string ReadLyrics(const std::string& path);
 
-// The music files under root (FLAC, Ogg Vorbis/Opus, MP3, M4A, by their names), sorted by
-// path; root itself canonical in *canonicalRoot.  Folders and files that cannot be read are
-// named on standard error, one line each, and left out.  `found` is told the count as it
-// grows; `cancel` stops the listing early.
-std::vector<std::string> ListMusicFiles(const std::string& root, std::string* canonicalRoot,
-                                        const std::function<void(std::size_t found)>& found = nullptr,
-                                        const std::atomic<bool>* cancel = nullptr);
+// The music files under root (FLAC, Ogg Vorbis/Opus, MP3, M4A, by their names): a folder's
+// files in name order, then its sub-folders the same way, each in name order.  Root itself,
+// canonical, goes into *canonicalRoot.  Folders and files that cannot be read are named on
+// standard error, one line each, and left out.  `folderFiles` is given each folder's files as
+// soon as the folder is listed; `cancel` stops the listing early.
+std::vector<std::string> ListMusicFiles(
+    const std::string& root, std::string* canonicalRoot,
+    const std::function<void(const std::vector<std::string>& folderFiles)>& folderFiles = nullptr,
+    const std::atomic<bool>* cancel = nullptr);
 
 // Scans root and its sub-folders at once and groups the files into albums.  Never stops on a
 // bad file.  The tracks keep their lyrics (LibraryScan, the player's scan beside its window,
