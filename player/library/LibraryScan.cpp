@@ -164,7 +164,11 @@ std::vector<Track> LibraryScan::TakeReady() {
 
 std::vector<Track> LibraryScan::TakeFirst(std::size_t files) {
   std::unique_lock<std::mutex> lock(m_Mutex);
-  m_Changed.wait(lock, [&] { return m_Progress.finished || m_Published >= files; });
+  // Also until it is known whether there are more files than that, so that the caller can
+  // tell the end from the progress the same way every time.
+  m_Changed.wait(lock, [&] {
+    return m_Progress.finished || (m_Published >= files && (!m_Progress.listing || m_Progress.found > files));
+  });
   return TakeLocked(files);
 }
 

@@ -45,7 +45,9 @@ class LibraryScan {
   // parts.
   std::vector<Track> TakeReady();
   // The tracks of the scan's first `files` files (in the listing's order) not taken yet,
-  // waiting for the scan to get there: the same tracks at the same point on every run.
+  // waiting for the scan to get there and for the listing to have found more files or ended:
+  // the same tracks at the same point on every run, and a progress that tells whether files
+  // are left.
   std::vector<Track> TakeFirst(std::size_t files);
   // Waits for the scan to end and takes the rest.
   std::vector<Track> TakeAll();
