@@ -89,7 +89,8 @@ void LibraryScan::Work() {
         Read r{index, Track{}};
         const bool kept = ReadTrack(unit->files[k], &r.track, &folders, limits);
         if (kept && !r.track.lyrics.empty()) {
-          r.track.lyrics = std::string();
+          // Swapped away: assigning an empty string would keep the lyrics' buffer.
+          std::string().swap(r.track.lyrics);
           r.track.lyricsInFile = true;
         }
         if (kept) reads.push_back(std::move(r));

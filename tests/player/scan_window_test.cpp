@@ -94,7 +94,9 @@ class ScanWindowTest : public ::testing::Test {
 
 TEST_F(ScanWindowTest, DrawsAndPlaysTheFirstAlbumWhileTheScanRunsThenTakesTheRest) {
   WaitUntilHeld();
-  ASSERT_TRUE(FramesUntil([this] { return app->playback().current() != nullptr; }));
+  ASSERT_TRUE(FramesUntil([this] {
+    return app->playback().current() != nullptr && !app->session().scan()->progress().listing;
+  }));
   // The scan is still held before its fourth file: the window has drawn and the first album
   // plays all the same.
   EXPECT_TRUE(app->session().scanning());
