@@ -277,6 +277,8 @@ int main(int argc, char** argv) {
   const std::string audio = TemplateAudio();
   const fs::path base(folder);
   std::vector<std::pair<std::string, fs::path>> libraries;
+  // The demo library's first album shows what the player and the plug-in take to start.
+  libraries.emplace_back("demo (20 tracks)", fs::path(MARLIVO_SOURCE_DIR "/demo"));
   if (tracks > 0) libraries.emplace_back(std::to_string(tracks) + " tiny tracks", Library(base, "tracks", tracks, MakeTracks, audio));
   if (hostile > 0) libraries.emplace_back(std::to_string(hostile) + " hostile files", Library(base, g_Large ? "hostile" : "hostile-small", hostile, MakeHostile, audio));
   std::printf("%-22s %14s %12s %10s\n", "library", "first album", "scan ended", "peak RSS");

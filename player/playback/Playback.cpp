@@ -24,17 +24,29 @@ void Playback::BuildQueue() {
 void Playback::AddTracks(std::vector<Track> tracks) {
   if (tracks.empty()) return;
   const Track* was = current();
-  // A track's path is its identity: the same file is never read twice by one scan.
+  // The current track is found again by its album and its path (the same file is never read
+  // twice by one scan), without comparing every path of a large library each frame.
   const std::string currentPath = was ? was->path : std::string();
+  Album currentKey;
+  if (was) {
+    currentKey.title = currentAlbum()->title;
+    currentKey.artist = currentAlbum()->artist;
+    currentKey.compilation = currentAlbum()->compilation;
+  }
   const std::size_t albumSize = was ? currentAlbum()->tracks.size() : 0;
   AddToLibrary(std::move(tracks), &m_Library);
   BuildQueue();
   if (currentPath.empty()) return;
-  for (std::size_t i = 0; i < m_Queue.size(); ++i)
-    if (m_Library.albums[m_Queue[i].album].tracks[m_Queue[i].track].path == currentPath) {
-      m_Index = std::ptrdiff_t(i);
+  std::size_t offset = 0;
+  for (const Album& album : m_Library.albums) {
+    if (album.compilation == currentKey.compilation && album.title == currentKey.title &&
+        album.artist == currentKey.artist) {
+      for (std::size_t t = 0; t < album.tracks.size(); ++t)
+        if (album.tracks[t].path == currentPath) m_Index = std::ptrdiff_t(offset + t);
       break;
     }
+    offset += album.tracks.size();
+  }
   if (currentAlbum()->tracks.size() != albumSize) {
     ITTrackInfo info;
     FillTrackInfo(*current(), &info);
