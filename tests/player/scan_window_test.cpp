@@ -97,6 +97,7 @@ TEST_F(ScanWindowTest, DrawsAndPlaysTheFirstAlbumWhileTheScanRunsThenTakesTheRes
   ASSERT_TRUE(FramesUntil([this] {
     return app->playback().current() != nullptr && !app->session().scan()->progress().listing;
   }));
+  window->Frame(1000000 / 120);  // the top bar as of the end of the listing
   // The scan is still held before its fourth file: the window has drawn and the first album
   // plays all the same.
   EXPECT_TRUE(app->session().scanning());

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "tests/support/Unprivileged.h"
 
@@ -307,7 +308,10 @@ TEST_F(ScanThread, HandsOverEachFolderWhileTheNextIsRead) {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&] { return held; });
   }
-  const std::vector<player::Track> first = scan.TakeReady();
+  // The first album's run is read by another reader, and the listing ends on its own thread.
+  const std::vector<player::Track> first = scan.TakeFirst(3);
+  EXPECT_TRUE(scan.TakeReady().empty()) << "the held run is not handed over";
+  while (scan.progress().listing) std::this_thread::yield();
   const player::LibraryScan::Progress progress = scan.progress();
   {
     std::lock_guard<std::mutex> lock(mutex);
