@@ -551,7 +551,10 @@ void AddToLibrary(std::vector<Track> tracks, Library* library) {
     std::vector<Track>& list = albums[index].tracks;
     const auto middle = list.begin() + std::ptrdiff_t(before);
     std::stable_sort(middle, list.end(), Before);
-    std::inplace_merge(list.begin(), middle, list.end(), Before);
+    // Tracks that come after the album's others (the usual case: a folder read in name order)
+    // need no merge, which would move every track of the album.
+    if (middle != list.begin() && Before(*middle, *(middle - 1)))
+      std::inplace_merge(list.begin(), middle, list.end(), Before);
   }
 }
 
