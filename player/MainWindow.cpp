@@ -129,11 +129,21 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   }
   m_TrackLabel = new QLabel(m_TopBar);
   m_TrackLabel->setAlignment(Qt::AlignCenter);
+  // The scan's progress goes under the track, small, and gives way when the bar is narrow.
   m_ScanLabel = new QLabel(m_TopBar);
   m_ScanLabel->setObjectName("scanProgress");
+  m_ScanLabel->setAlignment(Qt::AlignCenter);
+  m_ScanLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  QFont small = m_ScanLabel->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  m_ScanLabel->setFont(small);
+  m_ScanLabel->hide();
   m_TimeLabel = new QLabel(m_TopBar);
-  bar->addWidget(m_TrackLabel, 1);
-  bar->addWidget(m_ScanLabel);
+  auto* middle = new QVBoxLayout;
+  middle->setSpacing(0);
+  middle->addWidget(m_TrackLabel, 1);
+  middle->addWidget(m_ScanLabel);
+  bar->addLayout(middle, 1);
   bar->addWidget(m_TimeLabel);
   const char* viewNames[3] = {"List", "Album", "Cover"};
   for (int v = 0; v < 3; ++v) {
