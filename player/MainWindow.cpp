@@ -57,6 +57,14 @@ QString TimeText(UInt32 ms) {
 
 }  // namespace
 
+QString MainWindow::ScanText(const PlayerSession& session) {
+  const LibraryScan* scan = session.scan();
+  if (!scan || !session.scanning()) return QString();
+  const LibraryScan::Progress p = scan->progress();
+  if (p.listing) return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
+  return QStringLiteral("Reading the library\u2026 %1 of %2 files").arg(p.read).arg(p.found);
+}
+
 VisualizerView::VisualizerView(PlayerApp& app, QWidget* parent) : QWidget(parent), m_App(app) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -121,8 +129,21 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   }
   m_TrackLabel = new QLabel(m_TopBar);
   m_TrackLabel->setAlignment(Qt::AlignCenter);
+  // The scan's progress goes under the track, small, and gives way when the bar is narrow.
+  m_ScanLabel = new QLabel(m_TopBar);
+  m_ScanLabel->setObjectName("scanProgress");
+  m_ScanLabel->setAlignment(Qt::AlignCenter);
+  m_ScanLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  QFont small = m_ScanLabel->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  m_ScanLabel->setFont(small);
+  m_ScanLabel->hide();
   m_TimeLabel = new QLabel(m_TopBar);
-  bar->addWidget(m_TrackLabel, 1);
+  auto* middle = new QVBoxLayout;
+  middle->setSpacing(0);
+  middle->addWidget(m_TrackLabel, 1);
+  middle->addWidget(m_ScanLabel);
+  bar->addLayout(middle, 1);
   bar->addWidget(m_TimeLabel);
   const char* viewNames[3] = {"List", "Album", "Cover"};
   for (int v = 0; v < 3; ++v) {
@@ -315,6 +336,9 @@ void MainWindow::UpdateTrackText() {
   }
   m_TimeLabel->setText(track ? TimeText(m_App.playback().position_ms()) + " / " + TimeText(track->duration_ms)
                              : QString());
+  const QString scan = ScanText(m_App.session());
+  if (scan != m_ScanLabel->text()) m_ScanLabel->setText(scan);
+  m_ScanLabel->setVisible(!scan.isEmpty());
   if (m_VisualizerAction->isChecked() != m_App.visualizer().enabled()) {
     const QSignalBlocker block(m_VisualizerAction);
     m_VisualizerAction->setChecked(m_App.visualizer().enabled());
@@ -322,6 +346,7 @@ void MainWindow::UpdateTrackText() {
 }
 
 void MainWindow::Frame(UInt64 microseconds) {
+  m_App.session().TakeScanned();
   m_App.session().RunDeferred();
   m_App.playback().Advance(microseconds);
   m_App.visualizer().Frame();

@@ -15,6 +15,7 @@
 namespace player {
 
 class PlayerApp;
+class PlayerSession;
 
 // Shows what the plug-in presents in the visualizer area, and passes keys to it.
 class VisualizerView : public QWidget {
@@ -53,6 +54,9 @@ class MainWindow : public QMainWindow {
   // The small player form: only a bar of kSmallFormHeight pixels, no visualizer area.
   void SetSmallForm(bool on);
   static constexpr int kSmallFormHeight = 60;
+  // What the top bar says of the library scan while it runs ("Reading the library… 1200 of
+  // 5000 files", "… found so far" while it is still looking); empty once it is over.
+  static QString ScanText(const PlayerSession& session);
 
  protected:
   void showEvent(QShowEvent*) override;
@@ -75,6 +79,7 @@ class MainWindow : public QMainWindow {
   VisualizerView* m_View = nullptr;
   QLabel* m_TrackLabel = nullptr;
   QLabel* m_TimeLabel = nullptr;
+  QLabel* m_ScanLabel = nullptr;
   QPushButton* m_PlayButton = nullptr;
   QPushButton* m_ViewButtons[3] = {nullptr, nullptr, nullptr};
   QTimer m_Timer;

@@ -40,17 +40,6 @@ PlayerApp::~PlayerApp() = default;
 
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(0);
-  if (!m_Options.follow) {
-    const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
-    QElapsedTimer scanClock;
-    scanClock.start();
-    m_LibraryFolder = folder;
-    m_Library = ScanLibrary(folder);
-    std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", folder.c_str(),
-                m_Library.TrackCount(), m_Library.albums.size(), static_cast<long long>(scanClock.elapsed()));
-    if (m_Library.TrackCount() == 0)
-      std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n", folder.c_str());
-  }
   m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);
   if (m_Options.follow) {
     auto target = std::make_unique<mpris::FollowScenarioTarget>(*m_Session, m_Host, m_Visualizer);
@@ -65,6 +54,11 @@ bool PlayerApp::Start() {
     // Without a bus the visualizer still runs, with nothing to show but its logo.
     if (!m_Follow->Start(&why)) std::fprintf(stderr, "marlivo-player: %s\n", why.c_str());
   } else {
+    const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
+    m_LibraryFolder = folder;
+    // The scan runs beside the plug-in's start and the frames; headless, each frame takes a
+    // fixed share of it, so runs stay repeatable.
+    m_Session->StartScan(folder, m_Options.headless ? kHeadlessScanFilesPerFrame : 0);
     m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
   }
   m_Target->captureDir = m_Options.captureDir;
@@ -131,6 +125,7 @@ void PlayerApp::HeadlessFrame() {
     const qint64 ahead_us = qint64(FrameStartUs(m_Frame)) - m_WallClock.nsecsElapsed() / 1000;
     if (ahead_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(ahead_us));
   }
+  if (!m_Follow) m_Session->TakeScanned();
   m_Session->RunDeferred();
   m_Session->playback().Advance(step);
   QCoreApplication::processEvents();
@@ -197,7 +192,7 @@ int PlayerApp::RunHeadless() {
     };
     RunScenario(m_Scenario, m_Options.scenario, *m_Target);
   } else {
-    if (!m_Follow) m_Session->playback().PlayQueueIndex(0);
+    if (!m_Follow) m_Session->PlayWhenTracksArrive();
     while (m_Frame < m_Options.frames && !m_QuitAsked && !QuitSignalled()) {
       HeadlessFrame();
       if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
@@ -282,12 +277,17 @@ int PlayerApp::RunWindow() {
         window.Frame(1000000 / 120);
         QCoreApplication::processEvents();
       };
+      // A step waiting for the library lets the window draw, the top bar saying how far the
+      // scan is.
+      m_Target->waitForLibrary = [this] {
+        while (m_Session->scanning() && !m_Target->Finished()) m_Target->frame();
+      };
       if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
       // The steps ran out: the window stays open and plays on by itself.
       else window.StartTicking();
     });
   } else if (!m_Follow) {
-    m_Session->playback().PlayQueueIndex(0);
+    m_Session->PlayWhenTracksArrive();
   }
   // The desktop's media keys and tools such as playerctl control this player over MPRIS; a
   // player that follows another is not one to control.

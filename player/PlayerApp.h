@@ -29,10 +29,12 @@ class PlayerApp {
   explicit PlayerApp(Options options);
   ~PlayerApp();
 
-  // Reads the library and the scenario, loads the bundle and starts it; false with one line
-  // in error() when the bundle cannot be used.  A bad library or scenario is reported on
-  // standard error and the player goes on.
+  // Starts the library scan (beside everything else), reads the scenario, loads the bundle and
+  // starts it; false with one line in error() when the bundle cannot be used.  A bad library
+  // or scenario is reported on standard error and the player goes on.
   bool Start();
+  // A headless frame takes the tracks of this many more files of the scan.
+  static constexpr std::size_t kHeadlessScanFilesPerFrame = 100;
   const std::string& error() const { return m_Error; }
 
   // Runs until quit (window) or for the asked-for frames or scenario (headless); the exit status.

@@ -2,6 +2,9 @@
 // picture comments, ID3v2 APIC frames, MP4 'covr' items).
 #include "player/library/Artwork.h"
 
+#include "player/library/BoundedStream.h"
+#include "player/library/LibraryScanner.h"
+
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/flacfile.h>
@@ -129,9 +132,15 @@ Artwork EmbeddedArtwork(TagLib::File* file, const std::string& path) {
 }
 
 Artwork ReadEmbeddedArtwork(const std::string& path) {
-  TagLib::FileRef ref(path.c_str(), false);
-  if (ref.isNull()) return {};
-  return EmbeddedArtwork(ref.file(), path);
+  // The file may have changed since the scan: it is read within the same bounds again.
+  if (!LooksLikeAudio(path, nullptr)) return {};
+  const ReadLimits limits;
+  BoundedStream stream(path, limits.bytes, limits.reads, limits.milliseconds, nullptr);
+  TagLib::FileRef ref(&stream, false);
+  if (ref.isNull() || stream.stopped() != BoundedStream::Stop::None) return {};
+  Artwork art = EmbeddedArtwork(ref.file(), path);
+  if (stream.stopped() != BoundedStream::Stop::None) return {};
+  return art;
 }
 
 Artwork LoadArtwork(const Track& track) {

@@ -22,6 +22,9 @@ struct Track {
   std::string genre;
   std::string composer;
   std::string lyrics;
+  // The player's library scan leaves lyrics in the file, to be read when the track plays
+  // (ReadLyrics): set when the file has some.
+  bool lyricsInFile = false;
   unsigned year = 0;
   unsigned trackNumber = 0;
   unsigned trackCount = 0;

@@ -1,6 +1,7 @@
 #include "player/playback/Playback.h"
 
 #include "player/library/Artwork.h"
+#include "player/library/LibraryScanner.h"
 #include "player/library/TrackInfo.h"
 #include "toolbox/Memory.h"
 
@@ -10,8 +11,47 @@
 namespace player {
 
 Playback::Playback(const Library& library, PlaybackListener& listener) : m_Library(library), m_Listener(listener) {
+  BuildQueue();
+}
+
+void Playback::BuildQueue() {
+  m_Queue.clear();
+  m_Queue.reserve(m_Library.TrackCount());
   for (std::size_t a = 0; a < m_Library.albums.size(); ++a)
     for (std::size_t t = 0; t < m_Library.albums[a].tracks.size(); ++t) m_Queue.push_back({a, t});
+}
+
+void Playback::AddTracks(std::vector<Track> tracks) {
+  if (tracks.empty()) return;
+  const Track* was = current();
+  // The current track is found again by its album and its path (the same file is never read
+  // twice by one scan), without comparing every path of a large library each frame.
+  const std::string currentPath = was ? was->path : std::string();
+  Album currentKey;
+  if (was) {
+    currentKey.title = currentAlbum()->title;
+    currentKey.artist = currentAlbum()->artist;
+    currentKey.compilation = currentAlbum()->compilation;
+  }
+  const std::size_t albumSize = was ? currentAlbum()->tracks.size() : 0;
+  AddToLibrary(std::move(tracks), &m_Library);
+  BuildQueue();
+  if (currentPath.empty()) return;
+  std::size_t offset = 0;
+  for (const Album& album : m_Library.albums) {
+    if (album.compilation == currentKey.compilation && album.title == currentKey.title &&
+        album.artist == currentKey.artist) {
+      for (std::size_t t = 0; t < album.tracks.size(); ++t)
+        if (album.tracks[t].path == currentPath) m_Index = std::ptrdiff_t(offset + t);
+      break;
+    }
+    offset += album.tracks.size();
+  }
+  if (currentAlbum()->tracks.size() != albumSize) {
+    ITTrackInfo info;
+    FillTrackInfo(*current(), &info);
+    m_Listener.ChangeTrackMessage(info);
+  }
 }
 
 const Track* Playback::current() const {

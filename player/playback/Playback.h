@@ -68,6 +68,13 @@ class Playback {
   void Advance(UInt64 microseconds);
   // The current track's record was read again (its tags changed).
   void TrackDataChanged(const Track& updated);
+  // Tracks the library scan has read join the library in album order; the queue follows,
+  // and the current track stays current.  When the current album gains tracks, the plug-in
+  // is told the current track's data changed ("ctrk" with it), so that it asks again for the
+  // album's song list.
+  void AddTracks(std::vector<Track> tracks);
+  // The folder relative paths are found in (the scan's, once it has started).
+  void SetLibraryRoot(const std::string& root) { m_Library.root = root; }
 
   // The current track's artwork as a new handle the caller owns, and its format; null when
   // the track has none.
@@ -79,6 +86,7 @@ class Playback {
   };
   void Choose(std::size_t index);
   void AnnouncePlay();
+  void BuildQueue();
 
   Library m_Library;
   PlaybackListener& m_Listener;

@@ -1,5 +1,9 @@
 #include "player/playback/PlayerSession.h"
 
+#include <cstdio>
+
+#include "player/library/LibraryScanner.h"
+
 namespace player {
 
 PlayerSession::PlayerSession(PluginHost& host, Visualizer& visualizer, const Library& library)
@@ -71,6 +75,72 @@ void PlayerSession::SafeView() {
   if (m_Visualizer.fullScreen()) FullScreen(false);
   SmallWindow(false);
   SelectView(1);
+}
+
+void PlayerSession::StartScan(const std::string& folder, std::size_t filesPerFrame) {
+  m_ScanFolder = folder;
+  m_ScanFilesPerFrame = filesPerFrame;
+  m_ScanFilesTaken = 0;
+  m_ScanTaken = false;
+  m_Scan = std::make_unique<LibraryScan>(folder);
+  m_Playback.SetLibraryRoot(m_Scan->root());
+}
+
+void PlayerSession::TakeScanned() {
+  if (!scanning()) return;
+  std::vector<Track> tracks;
+  if (m_ScanFilesPerFrame == 0) {
+    tracks = m_Scan->TakeReady();
+  } else {
+    m_ScanFilesTaken += m_ScanFilesPerFrame;
+    tracks = m_Scan->TakeFirst(m_ScanFilesTaken);
+  }
+  m_Playback.AddTracks(std::move(tracks));
+  const LibraryScan::Progress progress = m_Scan->progress();
+  // Headless, the scan counts as done when this frame took its last file, not when the thread
+  // got there: the same frame on every run.
+  const bool done = m_ScanFilesPerFrame == 0 ? progress.finished
+                                             : !progress.listing && m_ScanFilesTaken >= progress.found;
+  if (m_PlayWhenTracksArrive && m_Playback.queueSize() > 0) {
+    m_PlayWhenTracksArrive = false;
+    m_Playback.PlayQueueIndex(0);
+  }
+  if (done) {
+    // Whatever the thread handed over since the take above.
+    m_Playback.AddTracks(m_Scan->TakeAll());
+    m_ScanTaken = true;
+    const Library& library = m_Playback.library();
+    std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", m_ScanFolder.c_str(),
+                library.TrackCount(), library.albums.size(), m_Scan->elapsed_ms());
+    std::fflush(stdout);
+    if (library.TrackCount() == 0)
+      std::fprintf(stderr, "marlivo-player: %s: no music found; the visualizer runs without tracks\n",
+                   m_ScanFolder.c_str());
+  }
+}
+
+void PlayerSession::FinishScan() {
+  if (!scanning()) return;
+  m_Playback.AddTracks(m_Scan->TakeAll());
+  m_ScanFilesTaken = m_Scan->progress().found;
+  TakeScanned();
+}
+
+void PlayerSession::PlayWhenTracksArrive() {
+  if (m_Playback.queueSize() > 0)
+    m_Playback.PlayQueueIndex(0);
+  else
+    m_PlayWhenTracksArrive = true;
+}
+
+const Track* PlayerSession::ScriptCurrentTrack() const {
+  const Track* t = m_Playback.current();
+  if (!t || !t->lyricsInFile) return t;
+  if (m_ScriptTrack.path != t->path || m_ScriptTrack.duration_ms != t->duration_ms) {
+    m_ScriptTrack = *t;
+    m_ScriptTrack.lyrics = ReadLyrics(t->path);
+  }
+  return &m_ScriptTrack;
 }
 
 void PlayerSession::RunDeferred() {

@@ -13,6 +13,7 @@
 
 #include "player/PluginHost.h"
 #include "player/Visualizer.h"
+#include "player/library/LibraryScan.h"
 #include "player/playback/HostListener.h"
 #include "player/playback/Playback.h"
 #include "player/scripting/ScriptingInterface.h"
@@ -49,8 +50,27 @@ class PlayerSession : public ScriptablePlayer {
   void RunDeferred();
   std::size_t deferredCount() const { return m_Deferred.size(); }
 
-  // ScriptablePlayer.
-  const Track* ScriptCurrentTrack() const override { return m_Playback.current(); }
+  // The library scan beside the frames (the app starts it): what it has read joins the library
+  // at the start of each frame, in TakeScanned.  With filesPerFrame 0 that is whatever the scan
+  // has read so far (a window); otherwise the tracks of the next filesPerFrame files, waiting
+  // for the scan when it is behind, so that a headless run sees the same library at the same
+  // frame every time.  The end of the scan is told on standard output (and an empty library
+  // on standard error).
+  void StartScan(const std::string& folder, std::size_t filesPerFrame);
+  void TakeScanned();
+  // Waits for the scan to end and takes the rest: from then on the library is complete (the
+  // first track and the album numbers are settled).
+  void FinishScan();
+  // Started and not yet all taken.
+  bool scanning() const { return m_Scan && !m_ScanTaken; }
+  // The scan's progress; null before it starts.
+  const LibraryScan* scan() const { return m_Scan.get(); }
+  // Plays the first track as soon as the library has one.
+  void PlayWhenTracksArrive();
+
+  // ScriptablePlayer.  The current track comes with its lyrics, read from its file when the
+  // scan left them there.
+  const Track* ScriptCurrentTrack() const override;
   const Album* ScriptCurrentAlbum() const override { return m_Playback.currentAlbum(); }
   bool ScriptFullScreenTarget() const override { return m_Visualizer.fullScreen(); }
   void ScriptSetVisualizer(bool on) override;
@@ -68,6 +88,13 @@ class PlayerSession : public ScriptablePlayer {
   HostListener m_Listener;
   Playback m_Playback;
   std::vector<std::function<void()>> m_Deferred;
+  std::unique_ptr<LibraryScan> m_Scan;
+  std::string m_ScanFolder;
+  std::size_t m_ScanFilesPerFrame = 0;
+  std::size_t m_ScanFilesTaken = 0;
+  bool m_ScanTaken = false;
+  bool m_PlayWhenTracksArrive = false;
+  mutable Track m_ScriptTrack;  // the current track with its lyrics, for scripts
   bool m_SmallWindow = false;
   int m_View = 1;
 };

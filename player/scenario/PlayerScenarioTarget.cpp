@@ -84,6 +84,14 @@ UInt32 PlayerScenarioTarget::KeyMessage(const std::string& name) {
   return name.size() == 1 ? UInt32(UInt8(name[0])) : 0;
 }
 
+void PlayerScenarioTarget::LibraryNeeded() {
+  if (!m_Session.scanning()) return;
+  if (waitForLibrary)
+    waitForLibrary();
+  else
+    m_Session.FinishScan();
+}
+
 void PlayerScenarioTarget::Frame() {
   ++m_Ticks;
   if (frame) frame();
@@ -126,6 +134,7 @@ void PlayerScenarioTarget::Key(const std::string& name, unsigned modifiers) {
   if (windowKey) windowKey(name, modifiers);
   // Then the player's own keys, as its window handles them.
   if (modifiers != 0) return;
+  if (name == "space" || name == "left" || name == "right") LibraryNeeded();
   if (name == "space") m_Session.playback().PlayPause();
   else if (name == "left") m_Session.playback().Previous();
   else if (name == "right") m_Session.playback().Next();
@@ -155,6 +164,8 @@ bool PlayerScenarioTarget::ChooseMenu(const std::string& path) {
   QMenuBar* bar = menuBar ? menuBar() : nullptr;
   if (!bar) return false;
   const std::vector<QString> levels = PathLevels(path);
+  // The Controls menu moves through the tracks, as the steps that play do.
+  if (levels[0] == QStringLiteral("Controls")) LibraryNeeded();
   for (QAction* top : bar->actions()) {
     if (!top->menu() || !top->isVisible() || Shown(top->text()) != levels[0]) continue;
     QAction* item = Follow(top->menu(), levels, 1, nullptr);

@@ -36,13 +36,35 @@ class PlayerScenarioTarget : public ScenarioTarget {
   // Relative capture names go here (empty: the current folder).
   std::string captureDir;
 
-  void Play() override { m_Session.playback().Play(); }
-  bool PlayAlbumTrack(int album, int track) override { return m_Session.playback().PlayAlbumTrack(album, track); }
-  bool PlayPath(const std::string& path) override { return m_Session.playback().PlayPath(path); }
+  // Set by the app: how a step waits for the library scan to end (a window draws its frames
+  // meanwhile); without it the step waits for the scan without frames.
+  std::function<void()> waitForLibrary;
+
+  // Steps that choose a track wait for the library scan to end first: the first track, the
+  // album numbers and the track after this one are only settled then, and a run that names
+  // them then plays the same tracks every time.
+  void Play() override {
+    LibraryNeeded();
+    m_Session.playback().Play();
+  }
+  bool PlayAlbumTrack(int album, int track) override {
+    LibraryNeeded();
+    return m_Session.playback().PlayAlbumTrack(album, track);
+  }
+  bool PlayPath(const std::string& path) override {
+    LibraryNeeded();
+    return m_Session.playback().PlayPath(path);
+  }
   void Pause() override { m_Session.playback().Pause(); }
   void Stop() override { m_Session.playback().Stop(); }
-  void Next() override { m_Session.playback().Next(); }
-  void Previous() override { m_Session.playback().Previous(); }
+  void Next() override {
+    LibraryNeeded();
+    m_Session.playback().Next();
+  }
+  void Previous() override {
+    LibraryNeeded();
+    m_Session.playback().Previous();
+  }
   void Seek(unsigned position_ms) override { m_Session.playback().Seek(position_ms); }
   void Frame() override;
   bool Capture(const std::string& file) override;
@@ -68,6 +90,8 @@ class PlayerScenarioTarget : public ScenarioTarget {
   static UInt32 KeyMessage(const std::string& name);
 
  private:
+  void LibraryNeeded();
+
   PlayerSession& m_Session;
   PluginHost& m_Host;
   Visualizer& m_Visualizer;

@@ -235,6 +235,36 @@ TEST_F(PlaybackFixture, UnknownChoicesChangeNothing) {
   EXPECT_EQ(playback.current(), nullptr);
 }
 
+TEST(PlaybackGrowing, TracksArrivingWhilePlayingKeepTheCurrentTrackAndAskForTheSongListAgain) {
+  toolbox::UseVirtualClock(1000000);
+  Recorder rec;
+  player::Library lib;
+  lib.root = "/music";
+  player::GroupAlbums({MakeTrack("B1", "Beta", 1, 12000)}, &lib);
+  Playback playback(lib, rec);
+  playback.Play();
+  EXPECT_EQ(rec.Take(), "vply B1");
+  // An album that sorts before the playing one: nothing to tell, the same track plays on.
+  playback.AddTracks({MakeTrack("A2", "Alpha", 2, 11000), MakeTrack("A1", "Alpha", 1, 10000)});
+  EXPECT_EQ(rec.Take(), "");
+  ASSERT_NE(playback.current(), nullptr);
+  EXPECT_EQ(playback.current()->title, "B1");
+  EXPECT_EQ(playback.albumIndex(), 1);
+  EXPECT_EQ(playback.queueSize(), 3u);
+  // The playing album grows: the plug-in hears the same track's data again, and a song list
+  // it asks for now has both tracks.
+  playback.AddTracks({MakeTrack("B2", "Beta", 2, 13000)});
+  EXPECT_EQ(rec.Take(), "ctrk B1");
+  EXPECT_EQ(rec.plugin.trackChanges, 1) << "taken as new data, not a new track";
+  EXPECT_EQ(playback.currentAlbum()->tracks.size(), 2u);
+  // The queue runs in album order from the current track.
+  playback.Next();
+  playback.Next();
+  playback.Next();
+  EXPECT_EQ(rec.Take(), "vply B2 | vply A1 | vply A2");
+  EXPECT_TRUE(playback.PlayPath("Beta/B1.flac"));
+}
+
 TEST(PlaybackArtwork, CoverArtHandleAndFormat) {
   Recorder rec;
   Playback playback(player::ScanLibrary(MARLIVO_SOURCE_DIR "/demo"), rec);

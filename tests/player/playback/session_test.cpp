@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <filesystem>
+
 namespace {
 
 using toolbox::HostScriptValue;
@@ -130,6 +134,58 @@ TEST_F(SessionFixture, HostCallsForArtworkAndFullScreen) {
   EXPECT_FALSE(visualizer.fullScreen());
   session.RunDeferred();
   EXPECT_TRUE(visualizer.fullScreen());
+}
+
+// The session's share of the library scan: a headless frame takes the tracks of a fixed number
+// of files, the first track plays once there is one, and scripts get lyrics the scan left in
+// the file.
+TEST(SessionScan, FramesTakeFixedSharesAndTheFirstTrackPlaysWhenItArrives) {
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString();
+  for (const char* album : {"Mira Holm/Paper Satellites", "Orla Finch/Untitled Sketches"}) {
+    std::filesystem::create_directories(root + "/" + album);
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(MARLIVO_SOURCE_DIR "/demo/") + album))
+      std::filesystem::copy_file(entry.path(), root + "/" + album + "/" + entry.path().filename().string());
+  }
+  player::PluginHost host;
+  player::Visualizer visualizer{host};
+  player::PlayerSession session{host, visualizer, player::Library{}};
+  session.StartScan(root, 2);
+  session.PlayWhenTracksArrive();
+  EXPECT_EQ(session.playback().current(), nullptr);
+  EXPECT_TRUE(session.scanning());
+  testing::internal::CaptureStdout();
+  session.TakeScanned();
+  EXPECT_EQ(session.playback().queueSize(), 2u);
+  ASSERT_NE(session.playback().current(), nullptr);
+  EXPECT_EQ(session.playback().current()->title, "Paper Satellites");
+  session.TakeScanned();
+  EXPECT_EQ(session.playback().queueSize(), 4u);
+  EXPECT_TRUE(session.scanning());
+  session.TakeScanned();
+  EXPECT_FALSE(session.scanning());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("6 tracks in 2 albums"), std::string::npos) << out;
+  EXPECT_EQ(session.playback().library().root, std::filesystem::weakly_canonical(root).string());
+  // The library keeps no lyrics; the script's record of the playing track has them.
+  EXPECT_TRUE(session.playback().current()->lyrics.empty());
+  const player::Track* scripted = session.ScriptCurrentTrack();
+  ASSERT_NE(scripted, nullptr);
+  EXPECT_GT(scripted->lyrics.size(), 1000u);
+  EXPECT_EQ(scripted->title, "Paper Satellites");
+}
+
+TEST(SessionScan, FinishScanWaitsForTheWholeLibrary) {
+  player::PluginHost host;
+  player::Visualizer visualizer{host};
+  player::PlayerSession session{host, visualizer, player::Library{}};
+  testing::internal::CaptureStdout();
+  session.StartScan(MARLIVO_SOURCE_DIR "/demo", 1);
+  session.FinishScan();
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(session.scanning());
+  EXPECT_EQ(session.playback().queueSize(), 20u);
+  EXPECT_EQ(session.playback().library().albums.size(), 6u);
 }
 
 }  // namespace
