@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QSaveFile>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -108,7 +109,15 @@ bool PlayerApp::Capture(const std::string& dir, int frame) {
 }
 
 bool PlayerApp::CaptureTo(const std::string& path) {
-  return m_Visualizer.Picture().save(QString::fromStdString(path), "PNG");
+  // Written under a temporary name and renamed when whole: a run stopped or killed while it
+  // writes leaves no empty or cut-short picture under the frame's name.
+  QSaveFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!m_Visualizer.Picture().save(&file, "PNG")) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
 }
 
 int PlayerApp::RunHeadless() {
