@@ -3,6 +3,8 @@
 
 #include "player/Options.h"
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 struct BadCase {
@@ -30,7 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--size", "10x10"}, "--size wants WIDTHxHEIGHT"},
                       BadCase{{"--size", "640x480x2"}, "--size wants WIDTHxHEIGHT"},
                       BadCase{{"--capture-every", "0"}, "--capture-every wants a whole number from 1"},
-                      BadCase{{"--plugin"}, "--plugin needs a value"}));
+                      BadCase{{"--plugin"}, "--plugin needs a value"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string line;
+      for (const std::string& a : info.param.args) line += a + " ";
+      return testsupport::ParamName(line);
+    });
 
 TEST(OptionsTest, GoodArgumentsFillTheOptions) {
   player::Options options;

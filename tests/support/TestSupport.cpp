@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QProcess>
 
+#include <cctype>
+#include <cstdio>
+
 namespace testsupport {
 
 void EnsureApplication() {
@@ -65,6 +68,27 @@ std::string FreshDir(const std::string& name) {
   dir.removeRecursively();
   QDir().mkpath(dir.path());
   return dir.path().toStdString();
+}
+
+std::string ParamName(const std::string& text) {
+  std::string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(c) && c < 0x80) {
+      name.push_back(char(c));
+    } else if (c >= 0x80) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "x%02X", c);
+      name += hex;
+    } else if (c == '-' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      if (!name.empty() && name.back() != '_') name.push_back('_');
+      name += "minus";
+    } else if (!name.empty() && name.back() != '_') {
+      name.push_back('_');
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "empty" : name;
 }
 
 }  // namespace testsupport

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 using player::ScenarioStep;
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"wheel 100 100 -3", Kind::Wheel}, GoodCase{"key space", Kind::Key},
                       GoodCase{"key f command shift", Kind::Key}, GoodCase{"resize 640 360", Kind::Resize},
                       GoodCase{"fullscreen on", Kind::FullScreen}, GoodCase{"visualizer hide", Kind::Visualizer},
-                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}));
+                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}),
+    [](const ::testing::TestParamInfo<GoodCase>& info) { return testsupport::ParamName(info.param.line); });
 
 class BadSteps : public ::testing::TestWithParam<const char*> {};
 
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
                                            "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
                                            "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
                                            "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on",
-                                           "capture", "play path \"unclosed", "click 99999 1"));
+                                           "capture", "play path \"unclosed", "click 99999 1"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return testsupport::ParamName(info.param); });
 
 TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   std::vector<std::string> errors;
