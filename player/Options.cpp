@@ -21,7 +21,7 @@ bool ParseInt(const std::string& text, long min, long max, int* out) {
 const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
-         "                      [--trace]\n"
+         "                      [--trace] [--clock-start SECONDS]\n"
          "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n";
 }
 
@@ -62,6 +62,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->captureEverySet = true;
       if (!ParseInt(v, 1, 100000000, &options->captureEvery)) {
         *error = "--capture-every wants a whole number from 1, not \"" + v + "\"";
+        return false;
+      }
+    } else if (arg == "--clock-start") {
+      // Lets a headless run meet the millisecond counter's wrap (every 2^32 us, about 71.6
+      // minutes) without running that long first.
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 0, 1000000000, &options->clockStartSeconds)) {
+        *error = "--clock-start wants a whole number of seconds, not \"" + v + "\"";
         return false;
       }
     } else if (arg == "--size") {

@@ -18,6 +18,7 @@ struct Options {
   std::string library;       // --library DIR: the music folder (default: the demo library)
   std::string scenario;      // --scenario FILE
   bool trace = false;        // --trace: each message to the plug-in and each host call, on stderr
+  int clockStartSeconds = 0;  // --clock-start SECONDS: where a headless run's virtual clock starts
   bool help = false;
 };
 

@@ -36,7 +36,7 @@ PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visuali
 PlayerApp::~PlayerApp() = default;
 
 bool PlayerApp::Start() {
-  if (m_Options.headless) toolbox::UseVirtualClock(0);
+  if (m_Options.headless) toolbox::UseVirtualClock(UInt64(m_Options.clockStartSeconds) * 1000000u);
   const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
   QElapsedTimer scanClock;
   scanClock.start();

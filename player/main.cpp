@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "player/DisplayConnection.h"
 #include "player/PlayerApp.h"
 #include "player/QuitSignals.h"
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marlivo-player: no display; OpenGL needs an X server (run it under xvfb-run)\n");
     return 1;
   }
+  // A busy X server can refuse a connection now and then; Qt would abort on the first.
+  if (!player::WaitForDisplay("marlivo-player")) return 1;
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Qt sees only the program's name: the player's options are its own, and Qt would read
   // --plugin as its -plugin option ("No such plugin for spec").

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "player/DisplayConnection.h"
+
 namespace testsupport {
 
 void EnsureApplication() {
@@ -14,6 +16,9 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "marlivo-tests";
   static char* argv[] = {name, nullptr};
+  // Many test programs start at once against one X server: a refused connection is tried
+  // again (only the connection) before Qt, which aborts on the first, makes its own.
+  player::WaitForDisplay("marlivo-tests");
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   new QApplication(argc, argv);
 }
