@@ -1,4 +1,4 @@
-// The display probe: one plain XCB connection, made and closed, before Qt makes its own.
+// The display connection made ahead of Qt's: one plain XCB connection, held, then closed.
 #include "player/DisplayConnection.h"
 
 #include <xcb/xcb.h>
@@ -11,14 +11,20 @@
 
 namespace player {
 
-bool WaitForDisplay(const char* program, int attempts) {
+DisplayConnection::~DisplayConnection() { Release(); }
+
+bool DisplayConnection::Wait(const char* program, int attempts) {
+  Release();
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return true;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const int error = xcb_connection_has_error(connection);
+    if (!error) {
+      m_Connection = connection;
+      return true;
+    }
     xcb_disconnect(connection);
-    if (!error) return true;
     if (attempt == attempts) break;
     std::fprintf(stderr, "%s: the X display %s refused the connection (error %d, attempt %d of %d); trying again\n",
                  program, display, error, attempt, attempts);
@@ -26,6 +32,11 @@ bool WaitForDisplay(const char* program, int attempts) {
   }
   std::fprintf(stderr, "%s: the X display %s refused every connection\n", program, display);
   return false;
+}
+
+void DisplayConnection::Release() {
+  if (m_Connection) xcb_disconnect(m_Connection);
+  m_Connection = nullptr;
 }
 
 }  // namespace player

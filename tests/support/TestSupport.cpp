@@ -16,9 +16,10 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "marlivo-tests";
   static char* argv[] = {name, nullptr};
-  // Many test programs start at once against one X server: a refused connection is tried
-  // again (only the connection) before Qt, which aborts on the first, makes its own.
-  player::WaitForDisplay("marlivo-tests");
+  // An X server refuses connections while it resets (when its last client has left): the
+  // connection is tried again, and held until Qt, which aborts on the first refusal, has its own.
+  player::DisplayConnection display;
+  display.Wait("marlivo-tests");
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   new QApplication(argc, argv);
 }
