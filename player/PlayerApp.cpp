@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -109,15 +109,19 @@ bool PlayerApp::Capture(const std::string& dir, int frame) {
 }
 
 bool PlayerApp::CaptureTo(const std::string& path) {
-  // Written under a temporary name and renamed when whole: a run stopped or killed while it
-  // writes leaves no empty or cut-short picture under the frame's name.
-  QSaveFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (!m_Visualizer.Picture().save(&file, "PNG")) {
-    file.cancelWriting();
+  // Written under a temporary name beside the frame and renamed when whole: a run stopped or
+  // killed while it writes leaves no empty or cut-short picture under the frame's name.  (Not
+  // QSaveFile: its commit waits for the disk, for every frame, which a capture does not need.)
+  const QString target = QString::fromStdString(path);
+  QTemporaryFile file(target + ".XXXXXX");
+  if (!file.open()) return false;
+  if (!m_Visualizer.Picture().save(&file, "PNG") || !file.flush()) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther);
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
     return false;
-  }
-  return file.commit();
+  file.setAutoRemove(false);
+  return true;
 }
 
 int PlayerApp::RunHeadless() {
