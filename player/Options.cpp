@@ -22,6 +22,7 @@ const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
          "                      [--trace] [--url-log FILE] [--follow [NAME]] [--network-artwork]\n"
+         "                      [--clock-start SECONDS]\n"
          "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n"
          "--follow shows what another desktop player plays (MPRIS; NAME as in org.mpris.MediaPlayer2.NAME).\n";
 }
@@ -80,6 +81,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       options->captureEverySet = true;
       if (!ParseInt(v, 1, 100000000, &options->captureEvery)) {
         *error = "--capture-every wants a whole number from 1, not \"" + v + "\"";
+        return false;
+      }
+    } else if (arg == "--clock-start") {
+      // Lets a headless run meet the millisecond counter's wrap (every 2^32 us, about 71.6
+      // minutes) without running that long first.
+      if (!value(&v)) return false;
+      if (!ParseInt(v, 0, 1000000000, &options->clockStartSeconds)) {
+        *error = "--clock-start wants a whole number of seconds, not \"" + v + "\"";
         return false;
       }
     } else if (arg == "--size") {

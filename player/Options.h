@@ -22,6 +22,7 @@ struct Options {
   std::string followName;    // its bus name suffix ("mpv"); empty: the one playing most recently
   bool networkArtwork = false;  // --network-artwork: a followed player's http(s) artwork may be fetched
   std::string urlLog;        // --url-log FILE: URLs the plug-in opens are written there, not opened
+  int clockStartSeconds = 0;  // --clock-start SECONDS: where a headless run's virtual clock starts
   bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
@@ -39,7 +40,7 @@ PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visuali
 PlayerApp::~PlayerApp() = default;
 
 bool PlayerApp::Start() {
-  if (m_Options.headless) toolbox::UseVirtualClock(0);
+  if (m_Options.headless) toolbox::UseVirtualClock(UInt64(m_Options.clockStartSeconds) * 1000000u);
   m_Session = std::make_unique<PlayerSession>(m_Host, m_Visualizer, m_Library);
   if (m_Options.follow) {
     auto target = std::make_unique<mpris::FollowScenarioTarget>(*m_Session, m_Host, m_Visualizer);
@@ -139,7 +140,19 @@ bool PlayerApp::Capture(const std::string& dir, int frame) {
 }
 
 bool PlayerApp::CaptureTo(const std::string& path) {
-  return m_Visualizer.Picture().save(QString::fromStdString(path), "PNG");
+  // Written under a temporary name beside the frame and renamed when whole: a run stopped or
+  // killed while it writes leaves no empty or cut-short picture under the frame's name.  (Not
+  // QSaveFile: its commit waits for the disk, for every frame, which a capture does not need.)
+  const QString target = QString::fromStdString(path);
+  QTemporaryFile file(target + ".XXXXXX");
+  if (!file.open()) return false;
+  if (!m_Visualizer.Picture().save(&file, "PNG") || !file.flush()) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther);
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
+    return false;
+  file.setAutoRemove(false);
+  return true;
 }
 
 int PlayerApp::RunHeadless() {

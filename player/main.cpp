@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "player/DisplayConnection.h"
 #include "player/PlayerApp.h"
 #include "player/QuitSignals.h"
 
@@ -21,12 +22,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marlivo-player: no display; OpenGL needs an X server (run it under xvfb-run)\n");
     return 1;
   }
+  // An X server that is resetting refuses a connection, and Qt would abort on the first; ours
+  // is held until Qt has made its own.
+  player::DisplayConnection display;
+  if (!display.Wait("marlivo-player")) return 1;
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // Qt sees only the program's name: the player's options are its own, and Qt would read
   // --plugin as its -plugin option ("No such plugin for spec").
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication app(qtArgc, qtArgv);
+  display.Release();
   QApplication::setApplicationName("marlivo-player");
   QApplication::setOrganizationName("Marlivo");
 

@@ -155,9 +155,11 @@ CFIndex CFStringGetLength(CFStringRef string) {
 
 CFStringRef __CFStringMakeConstantString(const char* utf8) {
   static std::mutex lock;
-  static std::map<std::string, __CFObject*> constants;
+  // Never destroyed, like the strings it holds: a table torn down at exit would leave them
+  // pointed to by nothing (a leak, to a leak checker) while code still running may use them.
+  static auto* constants = new std::map<std::string, __CFObject*>;
   std::lock_guard<std::mutex> guard(lock);
-  auto& slot = constants[utf8];
+  auto& slot = (*constants)[utf8];
   if (!slot) {
     slot = MakeImmortal(kCFStringTypeID);
     slot->text = utf8;

@@ -50,7 +50,8 @@ bool Int(const std::string& s, long min, long max, int* out) {
   errno = 0;
   char* end = nullptr;
   long v = std::strtol(s.c_str(), &end, 10);
-  if (errno || *end || v < min || v > max) return false;
+  // The whole word must be the number, not only what comes before a NUL byte in it.
+  if (errno || end != s.c_str() + s.size() || v < min || v > max) return false;
   *out = int(v);
   return true;
 }
@@ -106,7 +107,7 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (!want(2, "SECONDS")) return false;
     char* end = nullptr;
     double s = std::strtod(w[1].c_str(), &end);
-    if (*end || !std::isfinite(s) || s < 0 || s > 86400) {
+    if (end != w[1].c_str() + w[1].size() || !std::isfinite(s) || s < 0 || s > 86400) {
       *why = "seek wants a number of seconds from 0";
       return false;
     }
@@ -236,8 +237,31 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
   return false;
 }
 
+// Control bytes of a scenario line as \xNN, so that a message quoting the line is shown whole
+// (a NUL would end it) and cannot move the terminal's cursor.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    } else {
+      out.push_back(char(c));
+    }
+  }
+  return out;
+}
+
 void Report(const std::string& file, int line, const std::string& what) {
-  std::fprintf(stderr, "marlivo-player: %s:%d: %s\n", file.c_str(), line, what.c_str());
+  std::fprintf(stderr, "marlivo-player: %s:%d: %s\n", file.c_str(), line, Printable(what).c_str());
+}
+
+// One frame, unless the run has to end (a frame limit, a quit signal); false then.
+bool FrameUnlessFinished(ScenarioTarget& target) {
+  if (target.Finished()) return false;
+  target.Frame();
+  return true;
 }
 
 }  // namespace
@@ -255,10 +279,13 @@ std::vector<ScenarioStep> ParseScenario(const std::string& text, const std::stri
     if (Tokenize(line, &words, &why) && words.empty()) continue;
     ScenarioStep step;
     step.line = number;
+    // A NUL byte would cut a path or a number short where the line is used: such a line is
+    // refused whole rather than read as the part before the NUL.
+    if (why.empty() && line.find('\0') != std::string::npos) why = "the line holds a NUL byte";
     if (why.empty() && ParseStep(words, &step, &why)) {
       steps.push_back(step);
     } else if (errors) {
-      errors->push_back(fileName + ":" + std::to_string(number) + ": " + why + "; step skipped");
+      errors->push_back(fileName + ":" + std::to_string(number) + ": " + Printable(why) + "; step skipped");
     }
   }
   return steps;
@@ -301,35 +328,46 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
         break;
       case Kind::Click:
       case Kind::DoubleClick:
+        // A frame limit can fall inside a step of several frames: the step stops there, but a
+        // button it pressed is still released, so the plug-in does not quit in the middle of
+        // a press.
         target.MouseEvent(Mouse::Down, s.a, s.b, 1);
-        target.Frame();
+        if (!FrameUnlessFinished(target)) {
+          target.MouseEvent(Mouse::Up, s.a, s.b, 1);
+          break;
+        }
         target.MouseEvent(Mouse::Up, s.a, s.b, 1);
         if (s.kind == Kind::DoubleClick) {
-          target.Frame();
+          if (!FrameUnlessFinished(target)) break;
           target.MouseEvent(Mouse::Down, s.a, s.b, 2);
-          target.Frame();
+          const bool more = FrameUnlessFinished(target);
           target.MouseEvent(Mouse::Up, s.a, s.b, 2);
+          if (!more) break;
         }
-        target.Frame();
+        FrameUnlessFinished(target);
         break;
-      case Kind::SecondaryClick:
+      case Kind::SecondaryClick: {
         target.MouseEvent(Mouse::SecondaryDown, s.a, s.b, 1);
-        target.Frame();
+        const bool more = FrameUnlessFinished(target);
         target.MouseEvent(Mouse::SecondaryUp, s.a, s.b, 1);
-        target.Frame();
+        if (more) FrameUnlessFinished(target);
         break;
-      case Kind::Drag:
+      }
+      case Kind::Drag: {
         target.MouseEvent(Mouse::Down, s.a, s.b, 1);
-        for (int i = 1; i <= s.e; ++i) {
-          target.Frame();
-          int x = s.a + int(std::lround(double(s.c - s.a) * i / s.e));
-          int y = s.b + int(std::lround(double(s.d - s.b) * i / s.e));
+        int x = s.a, y = s.b;
+        bool more = true;
+        for (int i = 1; i <= s.e && (more = FrameUnlessFinished(target)); ++i) {
+          x = s.a + int(std::lround(double(s.c - s.a) * i / s.e));
+          y = s.b + int(std::lround(double(s.d - s.b) * i / s.e));
           target.MouseEvent(Mouse::Move, x, y, 0);
         }
-        target.Frame();
-        target.MouseEvent(Mouse::Up, s.c, s.d, 1);
-        target.Frame();
+        if (more) more = FrameUnlessFinished(target);
+        // Cut short, the button comes up where the drag had got to.
+        target.MouseEvent(Mouse::Up, x, y, 1);
+        if (more) FrameUnlessFinished(target);
         break;
+      }
       case Kind::Wheel: target.Wheel(s.a, s.b, s.c); break;
       case Kind::Key: target.Key(s.text, s.modifiers); break;
       case Kind::Resize: target.Resize(s.a, s.b); break;

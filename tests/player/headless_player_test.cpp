@@ -123,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Bundles, RefusalTest,
                                            RefusalCase{"test-fixtures/NoHandlerRegistration.bundle",
                                                        "registered without a message handler"},
                                            RefusalCase{"toolbox", "has no executable"},
-                                           RefusalCase{"test-fixtures/Garbage.bundle", "not a loadable shared object"}));
+                                           RefusalCase{"test-fixtures/Garbage.bundle", "not a loadable shared object"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return testsupport::ParamName(info.param.plugin); });
 
 TEST(HeadlessPlayerTest, BadCommandLineGivesUsageAndExitTwo) {
   const auto result = testsupport::RunPlayer({"--size", "huge"});

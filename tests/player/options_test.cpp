@@ -3,6 +3,8 @@
 
 #include "player/Options.h"
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 struct BadCase {
@@ -30,13 +32,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--size", "10x10"}, "--size wants WIDTHxHEIGHT"},
                       BadCase{{"--size", "640x480x2"}, "--size wants WIDTHxHEIGHT"},
                       BadCase{{"--capture-every", "0"}, "--capture-every wants a whole number from 1"},
-                      BadCase{{"--plugin"}, "--plugin needs a value"}));
+                      BadCase{{"--plugin"}, "--plugin needs a value"},
+                      BadCase{{"--clock-start", "-1"}, "--clock-start wants a whole number of seconds"},
+                      BadCase{{"--clock-start", "4294.5"}, "--clock-start wants a whole number of seconds"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+      std::string line;
+      for (const std::string& a : info.param.args) line += a + " ";
+      return testsupport::ParamName(line);
+    });
 
 TEST(OptionsTest, GoodArgumentsFillTheOptions) {
   player::Options options;
   std::string error;
   ASSERT_TRUE(player::ParseOptions({"--headless", "--size", "1280x720", "--capture", "out", "--capture-every", "5",
-                                    "--plugin", "/tmp/X.bundle", "--library", "demo"},
+                                    "--plugin", "/tmp/X.bundle", "--library", "demo", "--clock-start", "4290"},
                                    &options, &error))
       << error;
   EXPECT_TRUE(options.headless);
@@ -47,6 +56,7 @@ TEST(OptionsTest, GoodArgumentsFillTheOptions) {
   EXPECT_EQ(options.captureEvery, 5);
   EXPECT_EQ(options.plugin, "/tmp/X.bundle");
   EXPECT_EQ(options.library, "demo");
+  EXPECT_EQ(options.clockStartSeconds, 4290);
 }
 
 }  // namespace

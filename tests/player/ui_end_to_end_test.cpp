@@ -342,9 +342,10 @@ void ExpectSavedOnSignal(int signal, const char* name) {
   EXPECT_EQ(text.indexOf("<integer>220</integer>", key), text.indexOf("<integer>", key)) << text.toStdString();
 }
 
-TEST(UIEndToEnd, AnInterruptedOrTerminatedRunSavesTheSettings) {
+TEST(UIEndToEnd, AnInterruptedTerminatedOrHungUpRunSavesTheSettings) {
   ExpectSavedOnSignal(SIGINT, "SIGINT");
   ExpectSavedOnSignal(SIGTERM, "SIGTERM");
+  ExpectSavedOnSignal(SIGHUP, "SIGHUP");
 }
 
 TEST(UIEndToEnd, ThePluginOptionIsNotReadByQt) {

@@ -4,6 +4,11 @@
 #include <QDir>
 #include <QProcess>
 
+#include <cctype>
+#include <cstdio>
+
+#include "player/DisplayConnection.h"
+
 namespace testsupport {
 
 void EnsureApplication() {
@@ -11,6 +16,10 @@ void EnsureApplication() {
   static int argc = 1;
   static char name[] = "marlivo-tests";
   static char* argv[] = {name, nullptr};
+  // An X server refuses connections while it resets (when its last client has left): the
+  // connection is tried again, and held until Qt, which aborts on the first refusal, has its own.
+  player::DisplayConnection display;
+  display.Wait("marlivo-tests");
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   new QApplication(argc, argv);
 }
@@ -68,6 +77,27 @@ std::string FreshDir(const std::string& name) {
   dir.removeRecursively();
   QDir().mkpath(dir.path());
   return dir.path().toStdString();
+}
+
+std::string ParamName(const std::string& text) {
+  std::string name;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(c) && c < 0x80) {
+      name.push_back(char(c));
+    } else if (c >= 0x80) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "x%02X", c);
+      name += hex;
+    } else if (c == '-' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      if (!name.empty() && name.back() != '_') name.push_back('_');
+      name += "minus";
+    } else if (!name.empty() && name.back() != '_') {
+      name.push_back('_');
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "empty" : name;
 }
 
 }  // namespace testsupport

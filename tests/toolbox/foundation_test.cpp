@@ -168,7 +168,10 @@ TEST_P(BestModeTest, ExactElseSmallestLargerElseLargest) {
 INSTANTIATE_TEST_SUITE_P(Modes, BestModeTest,
                          ::testing::Values(ModeCase{1280, 720, 1280, 720, true}, ModeCase{800, 600, 1024, 768, false},
                                            ModeCase{1100, 700, 1280, 720, false},
-                                           ModeCase{4000, 3000, 1920, 1080, false}));
+                                           ModeCase{4000, 3000, 1920, 1080, false}),
+    [](const ::testing::TestParamInfo<ModeCase>& info) {
+      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+    });
 
 TEST(DisplaysTest, ActiveDisplayListPutsTheMainDisplayFirst) {
   toolbox::DisplayDescription a, b;

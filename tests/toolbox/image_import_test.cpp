@@ -140,7 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Layouts, HandleDataRef,
                          testing::Values(DataRefCase{FOUR_CHAR_CODE("JPEG"), nullptr, 17},
                                          DataRefCase{0, nullptr, 5},
                                          DataRefCase{FOUR_CHAR_CODE("PNGf"), "image/png", 17 + 8 + 1 + 9},
-                                         DataRefCase{0, "image/jpeg", 5 + 8 + 1 + 10}));
+                                         DataRefCase{0, "image/jpeg", 5 + 8 + 1 + 10}),
+    [](const ::testing::TestParamInfo<DataRefCase>& info) {
+      const OSType t = info.param.fileType;
+      std::string name;
+      // A top-level comma would split the macro's arguments, so no braced list here.
+      for (int shift = 24; t && shift >= 0; shift -= 8) name += char((t >> shift) & 0xFF);
+      if (t) name = "type " + name;
+      if (info.param.mime) name += std::string(" mime ") + info.param.mime;
+      return testsupport::ParamName(name);
+    });
 
 struct FormatCase {
   const char* writer;
@@ -179,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, MemoryFormats,
                                          FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 12},
                                          FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
                                          FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
-                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 12}));
+                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 12}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.writer); });
 
 TEST_F(ImportTest, ScaledDrawingStretchesToTheMatrixSize) {
   MemoryPicture picture(Encode(Quarters(64, 32), "png"), FOUR_CHAR_CODE("PNGf"));
@@ -352,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, MutatedPictures,
                                          FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 0},
                                          FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
                                          FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
-                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}));
+                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.writer); });
 
 TEST_F(ImportTest, HugeClaimsFailBeforeAnySizeIsReported) {
   MemoryPicture picture(PngClaiming(60000, 60000), FOUR_CHAR_CODE("PNGf"));

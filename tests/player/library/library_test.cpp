@@ -2,6 +2,7 @@
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
 #include "player/library/TrackInfo.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArtworkCase{"Paper Satellites", player::ArtworkSource::FolderFile, FOUR_CHAR_CODE("JPEG")},
                       ArtworkCase{"\xC3\x89tudes pour Cordes", player::ArtworkSource::FolderFile,
                                   FOUR_CHAR_CODE("PNGf")},
-                      ArtworkCase{"Untitled Sketches", player::ArtworkSource::None, 0}));
+                      ArtworkCase{"Untitled Sketches", player::ArtworkSource::None, 0}),
+    [](const ::testing::TestParamInfo<ArtworkCase>& info) { return testsupport::ParamName(info.param.album); });
 
 TEST(DamagedFiles, ScanGoesOnAndKeepsWhatCanBeRead) {
   testing::internal::CaptureStderr();
@@ -171,7 +173,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberPairs,
                                            NumberCase{" 04 / 07 ", 4, 7}, NumberCase{"", 0, 99},
                                            NumberCase{"abc", 0, 99}, NumberCase{"3/", 3, 99},
                                            NumberCase{"/9", 0, 9}, NumberCase{"-2", 0, 99},
-                                           NumberCase{"123456789012", 9999, 99}));
+                                           NumberCase{"123456789012", 9999, 99}),
+    [](const ::testing::TestParamInfo<NumberCase>& info) {
+      return testsupport::ParamName(std::string("text ") + (*info.param.text ? info.param.text : "empty"));
+    });
 
 TEST(TrackRecord, PascalStringsInMacRoman) {
   Track t;

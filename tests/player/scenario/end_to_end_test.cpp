@@ -1,13 +1,18 @@
 // The real player with the real bundle, headless, on the demo library: a scenario that plays
 // two albums writes its frames, sends the plug-in the messages a player sends, and runs the
-// same way twice.
+// same way twice; --frames ends a long step; a killed run leaves only whole captures.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QScreen>
+#include <QThread>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <string>
@@ -135,6 +140,61 @@ TEST(EndToEnd, WindowRunsAScenarioThroughItsSmallFormAndFullScreen) {
   EXPECT_LT(find("vevt what 3 message 27", full), lines.size()) << result.err;
   EXPECT_LT(find("show", find("hide", full)), lines.size()) << "back in the window\n" << result.err;
   EXPECT_FALSE(QImage(QString::fromStdString(dir + "/window.png")).isNull());
+}
+
+TEST(EndToEnd, FramesEndsTheRunInsideALongDrag) {
+  const std::string dir = testsupport::FreshDir("long_drag");
+  const std::string scenario = dir + "/drag.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("drag 10 10 300 200 100000\nwait 5\n");
+  }
+  const auto result = testsupport::RunPlayer(
+      {"--headless", "--size", "320x240", "--frames", "10", "--scenario", QString::fromStdString(scenario)});
+  ASSERT_FALSE(result.crashed) << result.err;
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("scenario ran 10 frames"), std::string::npos) << result.out;
+}
+
+// A run killed while it writes a frame every frame: whatever is there under a frame's name is a
+// whole picture, never an empty or cut-short file.
+TEST(EndToEnd, AKilledRunLeavesOnlyWholeCaptures) {
+  const std::string dir = testsupport::FreshDir("killed_capture");
+  const std::string frames = dir + "/frames";
+  const std::string scenario = dir + "/long.txt";
+  {
+    QFile file(QString::fromStdString(scenario));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("play album 1 track 1\nwait 1000000\n");
+  }
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const std::string home = testsupport::FreshPlayerHome();
+  environment.insert("HOME", QString::fromStdString(home));
+  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home + "/.config"));
+  environment.insert("XDG_DATA_HOME", QString::fromStdString(home + "/.local/share"));
+  process.setProcessEnvironment(environment);
+  // Large frames, so that writing one takes most of a frame's time and the kill is likely to
+  // fall inside a write.
+  process.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
+                {"--headless", "--size", "1280x720", "--capture", QString::fromStdString(frames), "--capture-every",
+                 "1", "--scenario", QString::fromStdString(scenario)});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  QDir folder(QString::fromStdString(frames));
+  QElapsedTimer waited;
+  waited.start();
+  while (folder.entryList({"frame-*.png"}, QDir::Files).size() < 8 && waited.elapsed() < 60000 &&
+         process.state() == QProcess::Running)
+    QThread::msleep(5);
+  ::kill(pid_t(process.processId()), SIGKILL);
+  process.waitForFinished(30000);
+  const QStringList names = folder.entryList({"frame-*.png"}, QDir::Files);
+  ASSERT_GE(names.size(), 8) << process.readAllStandardError().toStdString();
+  for (const QString& name : names) {
+    const QImage image(folder.filePath(name));
+    EXPECT_EQ(image.size(), QSize(1280, 720)) << name.toStdString();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 using player::ScenarioStep;
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"wheel 100 100 -3", Kind::Wheel}, GoodCase{"key space", Kind::Key},
                       GoodCase{"key f command shift", Kind::Key}, GoodCase{"resize 640 360", Kind::Resize},
                       GoodCase{"fullscreen on", Kind::FullScreen}, GoodCase{"visualizer hide", Kind::Visualizer},
-                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}));
+                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}),
+    [](const ::testing::TestParamInfo<GoodCase>& info) { return testsupport::ParamName(info.param.line); });
 
 class BadSteps : public ::testing::TestWithParam<const char*> {};
 
@@ -65,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
                                            "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
                                            "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
                                            "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on",
-                                           "capture", "play path \"unclosed", "click 99999 1"));
+                                           "capture", "play path \"unclosed", "click 99999 1"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return testsupport::ParamName(info.param); });
 
 TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   std::vector<std::string> errors;
@@ -89,6 +93,10 @@ TEST(Scenario, RandomTextNeverBreaksTheParser) {
 class Recorder : public player::ScenarioTarget {
  public:
   std::vector<std::string> calls;
+  // Like the player's --frames: finished once this many frames ran (no limit when negative).
+  int frameLimit = -1;
+  int frames = 0;
+  bool Finished() const override { return frameLimit >= 0 && frames >= frameLimit; }
   void Play() override { calls.push_back("play"); }
   bool PlayAlbumTrack(int a, int t) override {
     calls.push_back("album " + std::to_string(a) + " " + std::to_string(t));
@@ -104,6 +112,7 @@ class Recorder : public player::ScenarioTarget {
   void Previous() override { calls.push_back("previous"); }
   void Seek(unsigned ms) override { calls.push_back("seek " + std::to_string(ms)); }
   void Frame() override {
+    ++frames;
     if (!calls.empty() && calls.back().rfind("frames ", 0) == 0)
       calls.back() = "frames " + std::to_string(std::stoi(calls.back().substr(7)) + 1);
     else
@@ -144,6 +153,58 @@ TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
                                        "move 30,60", "frames 1", "up 30,60", "frames 1", "key escape 5",
                                        "album 9 1"};
   EXPECT_EQ(rec.calls, expected);
+}
+
+// A frame limit falls inside a step of many frames: the step stops at the limit, and a button
+// it pressed comes up again (where a drag had got to) without another frame.
+struct LimitCase {
+  const char* name;
+  const char* text;
+  int limit;
+  std::vector<std::string> calls;
+};
+
+class FrameLimit : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(FrameLimit, StopsInsideTheStep) {
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario(GetParam().text, "limit.txt", &errors);
+  ASSERT_TRUE(errors.empty()) << errors[0];
+  Recorder rec;
+  rec.frameLimit = GetParam().limit;
+  EXPECT_FALSE(player::RunScenario(steps, "limit.txt", rec));
+  EXPECT_EQ(rec.frames, GetParam().limit);
+  EXPECT_EQ(rec.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FrameLimit,
+    ::testing::Values(
+        LimitCase{"LongDrag", "drag 0 0 20000 0 10000\nnext\n", 3,
+                  {"down 0,0", "frames 1", "move 2,0", "frames 1", "move 4,0", "frames 1", "move 6,0", "up 6,0"}},
+        LimitCase{"DragAtItsRelease", "drag 0 0 30 0 3\nnext\n", 4,
+                  {"down 0,0", "frames 1", "move 10,0", "frames 1", "move 20,0", "frames 1", "move 30,0",
+                   "frames 1", "up 30,0"}},
+        LimitCase{"Click", "click 5 6\nnext\n", 1, {"down 5,6", "frames 1", "up 5,6"}},
+        LimitCase{"DoubleClick", "double-click 5 6\nnext\n", 2,
+                  {"down 5,6", "frames 1", "up 5,6", "frames 1", "down 5,6 x2", "up 5,6 x2"}},
+        LimitCase{"SecondaryClick", "secondary-click 5 6\nnext\n", 1, {"2down 5,6", "frames 1", "2up 5,6"}},
+        LimitCase{"Wait", "wait 100000\nnext\n", 7, {"frames 7"}}),
+    [](const ::testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// A NUL byte inside a line: the line is refused whole (a number or a path would otherwise be
+// read only up to it), and the message about it is whole and printable.
+TEST(Scenario, ALineWithANulByteIsSkippedWithAWholeMessage) {
+  const char raw[] = "wait 1\0junk\ncapture a.png\0../../x\nwa\x1bit 3\nwait 2\n";
+  const std::string text(raw, sizeof raw - 1);
+  std::vector<std::string> errors;
+  auto steps = player::ParseScenario(text, "nul.txt", &errors);
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].a, 2);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0], "nul.txt:1: the line holds a NUL byte; step skipped");
+  EXPECT_EQ(errors[1], "nul.txt:2: the line holds a NUL byte; step skipped");
+  EXPECT_EQ(errors[2], "nul.txt:3: unknown step \"wa\\x1Bit\"; step skipped");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "plugin/host/C_VisualPlugin.h"
 #include "plugin/platform/Utilities.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/Timing.h"
 
 namespace {
@@ -168,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Codes, DispatchTest,
                                            DispatchCase{"vstp", 0}, DispatchCase{"vupd", 0},
                                            DispatchCase{"voff", 0}, DispatchCase{"von ", 0},
                                            DispatchCase{"vevt", -4}, DispatchCase{"zzzz", -4},
-                                           DispatchCase{"show", 0}, DispatchCase{"swin", 0}));
+                                           DispatchCase{"show", 0}, DispatchCase{"swin", 0}),
+    [](const ::testing::TestParamInfo<DispatchCase>& info) { return testsupport::ParamName(info.param.code); });
 
 TEST_F(VisualPluginTest, MessagesReachTheirOperations) {
   Probe plugin;
@@ -285,7 +287,11 @@ INSTANTIATE_TEST_SUITE_P(Albums, SameAlbumTest,
                          ::testing::Values(AlbumCase{"Ann", "Blue", "Ann", "Blue", true},
                                            AlbumCase{"Ann", "Blue", "Bob", "Blue", false},
                                            AlbumCase{"Ann", "Blue", "Ann", "Green", false},
-                                           AlbumCase{"Ann", "", "Ann", "", false}));
+                                           AlbumCase{"Ann", "", "Ann", "", false}),
+    [](const ::testing::TestParamInfo<AlbumCase>& info) {
+      const AlbumCase& c = info.param;
+      return testsupport::ParamName(std::string(c.artistA) + " " + c.albumA + " or " + c.artistB + " " + c.albumB);
+    });
 
 TEST_F(VisualPluginTest, PortAtTheOriginMeansFullScreen) {
   Probe plugin;

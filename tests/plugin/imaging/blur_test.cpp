@@ -8,6 +8,8 @@
 
 #include "plugin/imaging/C_Image.h"
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 // One byte's average, straight from the definition: k samples one step apart starting half
@@ -70,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
                     BlurCase{32, 32, 3, 15}, BlurCase{32, 32, 2, 16},  // even: one more ahead
                     BlurCase{17, 5, 2, 7},                              // odd sizes, short columns
                     BlurCase{5, 3, 1, 41},                              // window wider than the buffer
-                    BlurCase{1, 1, 2, 15}, BlurCase{64, 8, 1, 4}, BlurCase{128, 128, 8, 15}));
+                    BlurCase{1, 1, 2, 15}, BlurCase{64, 8, 1, 4}, BlurCase{128, 128, 8, 15}),
+    [](const ::testing::TestParamInfo<BlurCase>& info) {
+      const BlurCase& c = info.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_passes" + std::to_string(c.passes) +
+      "_kernel" + std::to_string(c.kernel);
+    });
 
 TEST(Blur, NoPassesOrUnitKernelOrUniformPictureChangeNothing) {
   C_Image image;

@@ -7,6 +7,8 @@
 
 #include "plugin/imaging/C_ColorAnalyser.h"
 
+#include "tests/support/TestSupport.h"
+
 namespace {
 
 struct HsvCase {
@@ -27,7 +29,12 @@ INSTANTIATE_TEST_SUITE_P(Colours, RgbToHsv,
                          testing::Values(HsvCase{{1, 0, 0}, {360, 1, 1}}, HsvCase{{1, 0.5f, 0}, {30, 1, 1}},
                                          HsvCase{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, HsvCase{{0, 0, 0}, {0, 0, 0}},
                                          HsvCase{{0, 1, 0}, {120, 1, 1}}, HsvCase{{0, 0, 1}, {240, 1, 1}},
-                                         HsvCase{{1, 0, 1}, {300, 1, 1}}, HsvCase{{0, 0.5f, 1}, {210, 1, 1}}));
+                                         HsvCase{{1, 0, 1}, {300, 1, 1}}, HsvCase{{0, 0.5f, 1}, {210, 1, 1}}),
+    [](const ::testing::TestParamInfo<HsvCase>& info) {
+      char text[64];
+      std::snprintf(text, sizeof text, "r%g g%g b%g", info.param.rgb.x, info.param.rgb.y, info.param.rgb.z);
+      return testsupport::ParamName(text);
+    });
 
 class HsvToRgb : public testing::TestWithParam<HsvCase> {};
 
@@ -43,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(Hues, HsvToRgb,
                          testing::Values(HsvCase{{1, 0, 0}, {360, 1, 1}}, HsvCase{{0, 0, 0}, {-90, 1, 1}},
                                          HsvCase{{1, -0.5f, 0}, {-30, 1, 1}}, HsvCase{{0.3f, 0.3f, 0.3f}, {77, 0, 0.3f}},
                                          HsvCase{{0, 0, 0}, {720, 1, 1}}, HsvCase{{1, 0.5f, 0}, {30, 1, 1}},
-                                         HsvCase{{0.5f, 0, 1}, {270, 1, 1}}, HsvCase{{0, 0, 0}, {1e30f, 1, 1}}));
+                                         HsvCase{{0.5f, 0, 1}, {270, 1, 1}}, HsvCase{{0, 0, 0}, {1e30f, 1, 1}}),
+    [](const ::testing::TestParamInfo<HsvCase>& info) {
+      char text[64];
+      std::snprintf(text, sizeof text, "h%g s%g v%g", info.param.hsv.x, info.param.hsv.y, info.param.hsv.z);
+      return testsupport::ParamName(text);
+    });
 
 TEST(IsCloserToWhite, ComparesTheLargestComponentStrictly) {
   EXPECT_TRUE(IsCloserToWhite(Vec3(0.6f, 0.6f, 0.6f), 0.5f));
@@ -190,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"column 2", true, 2, 0, H, false}, LineCase{"column 4", true, 4, 0, H, false},
                     LineCase{"column W-4", true, W - 4, 0, H, false}, LineCase{"column W-2", true, W - 2, 0, H, false},
                     LineCase{"row 2", false, 2, 0, W, false}, LineCase{"row H-4", false, H - 4, 0, W, false},
-                    LineCase{"row H-2", false, H - 2, 0, W, false}));
+                    LineCase{"row H-2", false, H - 2, 0, W, false}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return testsupport::ParamName(info.param.name); });
 
 TEST(Border, OfTwoPlainSegmentsTheFirstInOrderWins) {
   const UInt32 first = 0x0000C0, later = 0x00C000;  // column W-3's top half comes before row H-3
@@ -236,7 +249,8 @@ TEST_P(BorderThreshold, AtMostPointFourteenIsUniform) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, BorderThreshold,
                          testing::Values(ThresholdCase{82, true}, ThresholdCase{83, false}, ThresholdCase{0, true},
-                                         ThresholdCase{200, false}));
+                                         ThresholdCase{200, false}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return "step" + std::to_string(info.param.step); });
 
 TEST(Border, MissingOrTinyPicturesDoNotCrash) {
   C_ColorAnalyser analyser;

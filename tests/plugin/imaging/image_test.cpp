@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                     SizingCase{600, 300, 128, 2048, true, 128, 128}, SizingCase{5000, 20, 0, 512, true, 512, 32},
                     SizingCase{1, 1, 0, 2048, true, 1, 1}, SizingCase{2048, 2049, 0, 4096, true, 2048, 4096},
                     // Without power-of-two rounding neither the square size nor the clamp applies.
-                    SizingCase{600, 300, 128, 2048, false, 600, 300}, SizingCase{3000, 100, 0, 2048, false, 3000, 100}));
+                    SizingCase{600, 300, 128, 2048, false, 600, 300}, SizingCase{3000, 100, 0, 2048, false, 3000, 100}),
+    [](const ::testing::TestParamInfo<SizingCase>& info) {
+      const SizingCase& c = info.param;
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_square" + std::to_string(c.squareSize) +
+      "_max" + std::to_string(c.maxSize) + (c.powTwo ? "_pow2" : "");
+    });
 
 TEST_F(ImageTest, NearestGreaterPowerOfTwo) {
   C_Image image;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace layouttest {
 namespace {
@@ -25,7 +26,12 @@ TEST_P(TextSizeTest, BlockGetsTheSizeAndTheTimeSeventyPercent) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TextSizeTest,
                          ::testing::Values(TextSizeCase{0, 1.0f, 0.7f}, TextSizeCase{-3, 1.0f, 0.7f},
-                                           TextSizeCase{30, 30, 21}, TextSizeCase{0.5f, 0.5f, 0.35f}));
+                                           TextSizeCase{30, 30, 21}, TextSizeCase{0.5f, 0.5f, 0.35f}),
+    [](const ::testing::TestParamInfo<TextSizeCase>& info) {
+      char text[32];
+      std::snprintf(text, sizeof text, "size %g", double(info.param.size));
+      return testsupport::ParamName(text);
+    });
 
 // What Layout(number) leaves in the block: justification, the two spacings and the count of
 // gaps with the first spacing.  Spacing 0 means "unchanged" (the block keeps the probe values).
@@ -80,7 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{6, false, 0, 2.0f, 2.0f, 5}, LayoutCase{6, true, 0, 2.0f, 1.1f, 3},
                       LayoutCase{7, false, 0, 2.0f, 2.0f, 5}, LayoutCase{7, true, 0, 2.0f, 1.1f, 3},
                       LayoutCase{8, true, 7, 8.0f, 9.0f, 5}, LayoutCase{9, false, 7, 8.0f, 9.0f, 5},
-                      LayoutCase{-1, false, 7, 8.0f, 9.0f, 5}));
+                      LayoutCase{-1, false, 7, 8.0f, 9.0f, 5}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+      return testsupport::ParamName("layout " + std::to_string(info.param.number) + (info.param.lyrics ? " lyrics" : ""));
+    });
 
 TEST(LayoutEngineTest, UpdateAndLyricsSwitchReRasterise) {
   TestLayout layout;
@@ -263,7 +272,8 @@ TEST_P(TimeRasterTest, RasterisesOnlyWhileShown) {
   EXPECT_STREQ(time.Text(), "3:07");
 }
 
-INSTANTIATE_TEST_SUITE_P(Blur, TimeRasterTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Blur, TimeRasterTest, ::testing::Bool(),
+    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Blurred" : "Sharp"); });
 
 // Fuzzy text: the block's texture is drawn, then blurred before it is uploaded, so its glyph
 // edges spread into many partly lit pixels; without the flag the edges stay sharp.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace layouttest {
 namespace {
@@ -87,7 +88,10 @@ TEST_P(EndClampTest, TargetIsClampedOnlyPastTheEnd) {
 INSTANTIATE_TEST_SUITE_P(Positions, EndClampTest,
                          ::testing::Values(EndCase{200, 200, false}, EndCase{250, 250, false},
                                            EndCase{251, 251, true}, EndCase{400, 400, true},
-                                           EndCase{490, 500, true}, EndCase{0, 2000, false}));
+                                           EndCase{490, 500, true}, EndCase{0, 2000, false}),
+    [](const ::testing::TestParamInfo<EndCase>& info) {
+      return testsupport::ParamName("pos " + std::to_string(int(info.param.pos)));
+    });
 
 TEST_F(LyricsTest, RightLyricsEndAtHalfWithTargetTwoFifty) {
   // Layout 1's window is 0.965 H; H = 1000 / 1.93 would make it 500, so check the rule at
@@ -174,7 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Case 264 above a 200 text: the group of 464 centred in 800.
         ShortCase{4, 800, 168 + 5},
         // The lower edge of the text sits at the bottom.
-        ShortCase{6, 800, 5}));
+        ShortCase{6, 800, 5}),
+    [](const ::testing::TestParamInfo<ShortCase>& info) { return "layout" + std::to_string(info.param.layout); });
 
 // The split layout with short lyrics centres lyrics, case and title as one group at every
 // height: whether the lyrics fit must not depend on how the end position happens to round.
@@ -230,7 +235,8 @@ TEST_P(SmoothScrollTest, NoJumpFromTopToEnd) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, SmoothScrollTest, ::testing::Values(1, 2, 3, 4, 5, 6));
+INSTANTIATE_TEST_SUITE_P(Layouts, SmoothScrollTest, ::testing::Values(1, 2, 3, 4, 5, 6),
+    [](const ::testing::TestParamInfo<int>& info) { return "layout" + std::to_string(info.param); });
 
 // Degenerate windows: a case as tall as the area, no lines at all.
 TEST_F(LyricsTest, WindowWithoutHeightDrawsNothingAndHoldsTheScroll) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace layouttest {
 namespace {
@@ -268,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{298, 419, true}, HitCase{100, 419, false},
                                            HitCase{150, 272, true},   // y = 198
                                            HitCase{150, 271, false},  // y = 199: not below 199
-                                           HitCase{150, 600, false}, HitCase{-5, 300, false}));
+                                           HitCase{150, 600, false}, HitCase{-5, 300, false}),
+    [](const ::testing::TestParamInfo<HitCase>& info) {
+      return testsupport::ParamName("h" + std::to_string(info.param.h) + " v" + std::to_string(info.param.v));
+    });
 
 }  // namespace
 }  // namespace layouttest

@@ -11,6 +11,7 @@
 #include "plugin/text/C_TextBlock.h"
 #include "tests/plugin/imaging/GLTestContext.h"
 #include "tests/plugin/text/TextTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/internal/GrafPortImpl.h"
 
 namespace {
@@ -38,7 +39,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"\n\n", 2, {"", ""}}, SplitCase{"", 0, {}},
                     SplitCase{"a\r\nb\n", 3, {"a", "", "b"}}, SplitCase{"x\ry\r", 2, {"x", "y"}},
                     SplitCase{std::string(120, '\n'), 99, {}},
-                    SplitCase{std::string(1500, 'w') + "\n", 1, {std::string(1023, 'w')}}));
+                    SplitCase{std::string(1500, 'w') + "\n", 1, {std::string(1023, 'w')}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) {
+      const std::string& text = info.param.text;
+      if (text.size() > 24) return "long_" + std::to_string(text.size());
+      std::string words;
+      for (char c : text) words += c == '\n' ? std::string(" nl ") : c == '\r' ? std::string(" cr ") : std::string(1, c);
+      return testsupport::ParamName(words);
+    });
 
 // The vtable slot that a pointer to a virtual member function names, in the C++ ABI of this
 // compiler (slots 0 and 1 are the destructors); -1 for a function that is not virtual.
@@ -127,7 +135,8 @@ class VirtualSlots : public testing::TestWithParam<SlotCase> {};
 
 TEST_P(VirtualSlots, EachOperationKeepsItsPlace) { EXPECT_EQ(GetParam().slot, GetParam().wanted); }
 
-INSTANTIATE_TEST_SUITE_P(TextClasses, VirtualSlots, testing::ValuesIn(TextBlockSlots()));
+INSTANTIATE_TEST_SUITE_P(TextClasses, VirtualSlots, testing::ValuesIn(TextBlockSlots()),
+    [](const ::testing::TestParamInfo<SlotCase>& info) { return testsupport::ParamName(info.param.name); });
 
 class BlockTest : public testing::Test {
  protected:
@@ -270,7 +279,10 @@ TEST_P(Justification, PlacesEachLinesBox) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(LeftRightCentred, Justification, testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(LeftRightCentred, Justification, testing::Values(0, 1, 2),
+    [](const ::testing::TestParamInfo<int>& info) {
+      return std::string(info.param == 0 ? "Left" : info.param == 1 ? "Right" : "Centred");
+    });
 
 TEST_F(BlockTest, LengthCoversTheWidestLineAndBothBorders) {
   block.Border(4);
@@ -366,7 +378,10 @@ TEST_P(BlockRuns, ShowTheirBandOfTheBlocksRows) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, BlockRuns,
                          testing::Values(RunCase{1, 1}, RunCase{1, 2}, RunCase{0, 1}, RunCase{2, 2}, RunCase{0, 0},
-                                         RunCase{2, -1}));
+                                         RunCase{2, -1}),
+    [](const ::testing::TestParamInfo<RunCase>& info) {
+      return testsupport::ParamName("lines " + std::to_string(info.param.a) + " to " + std::to_string(info.param.b));
+    });
 
 TEST_F(BlockGL, InvertShowsTheBlockUpsideDown) {
   const auto upright = Draw([&] { block.Render(0, 0); });

@@ -7,6 +7,7 @@
 
 #include "plugin/text/C_Text.h"
 #include "tests/plugin/text/TextTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "toolbox/internal/GrafPortImpl.h"
 
 namespace {
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, AllCaps,
                                          CapsCase{"p\x8F" "re", "P\xE9" "RE"},                            // père
                                          CapsCase{"ma\x96" "ana", "MA\x96" "ANA"},                        // ñ stays
                                          CapsCase{"\x87\x8A\x9F", "\x87\x8A\x9F"},  // á ä ü stay lower case
-                                         CapsCase{"Track 07 - {x}", "TRACK 07 - {X}"}, CapsCase{"", ""}));
+                                         CapsCase{"Track 07 - {x}", "TRACK 07 - {X}"}, CapsCase{"", ""}),
+    [](const ::testing::TestParamInfo<CapsCase>& info) { return testsupport::ParamName(info.param.in); });
 
 class TextTest : public testing::Test {
  protected:

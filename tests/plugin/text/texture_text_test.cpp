@@ -8,6 +8,7 @@
 #include "plugin/text/C_TextureText.h"
 #include "tests/plugin/imaging/GLTestContext.h"
 #include "tests/plugin/text/TextTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -85,7 +86,11 @@ TEST_P(Placement, BoundaryBoxTouchesTheLeftAndBottomEdges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, Placement, testing::Values(PlaceCase{false, 0}, PlaceCase{true, 255}));
+INSTANTIATE_TEST_SUITE_P(Colours, Placement, testing::Values(PlaceCase{false, 0}, PlaceCase{true, 255}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) {
+      return std::string(info.param.black ? "black" : "white") + "_on_" +
+      std::to_string(info.param.background);
+    });
 
 TEST_F(TextureTextTest, TheBoundaryFrameLiesOnTheImageEdges) {
   G_LayoutLines = 1;
@@ -181,7 +186,8 @@ TEST_P(WithoutAnImage, NothingIsDrawnOnTheCurrentPort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, WithoutAnImage,
-                         testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}));
+                         testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}),
+    [](const ::testing::TestParamInfo<NoImageCase>& info) { return testsupport::ParamName(info.param.name); });
 
 // A text whose Texture() names another texture than its own member: drawing, uploading and
 // rendering all use the texture that Texture() gives.
@@ -243,6 +249,7 @@ TEST_P(TextureSlot, DrawingUploadingAndRenderingGoThroughTexture) {
 INSTANTIATE_TEST_SUITE_P(Texts, TextureSlot,
                          testing::Values(ElsewhereCase{"texture text", false, 0}, ElsewhereCase{"block", true, 0},
                                          ElsewhereCase{"block lines", true, 1},
-                                         ElsewhereCase{"block band", true, 2}));
+                                         ElsewhereCase{"block band", true, 2}),
+    [](const ::testing::TestParamInfo<ElsewhereCase>& info) { return testsupport::ParamName(info.param.name); });
 
 }  // namespace
