@@ -15,6 +15,7 @@
 
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
+#include "tests/support/FrameMatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -22,64 +23,8 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kCaptures = 130;
 
-// The colours a picture is made of: the picture scaled down to a small grid.
-std::vector<QRgb> Palette(const QImage& picture) {
-  const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  std::vector<QRgb> colours;
-  for (int y = 0; y < small.height(); ++y)
-    for (int x = 0; x < small.width(); ++x) colours.push_back(small.pixel(x, y));
-  return colours;
-}
-
-int Distance(QRgb a, QRgb b) {
-  const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
-  return int(std::sqrt(double(dr * dr + dg * dg + db * db)));
-}
-
-// How well a frame shows the picture upright and facing the viewer: the pixels with the
-// picture's colours are found, the rows and columns full of them are taken as the front (so that
-// stray pixels such as the edges of the screen text do not count), and the frame inside that
-// box is compared with the picture scaled to it.  Returns the mean difference per channel
-// (lower is better; 255 when there is no such box) and the box.
-double FrontMatch(const QImage& frame, const QImage& picture, const std::vector<QRgb>& palette, QRect* box) {
-  std::vector<int> columns(std::size_t(frame.width()), 0), rows(std::size_t(frame.height()), 0);
-  for (int y = 0; y < frame.height(); y += 2)
-    for (int x = 0; x < frame.width(); x += 2) {
-      const QRgb p = frame.pixel(x, y);
-      if (qRed(p) + qGreen(p) + qBlue(p) < 20) continue;  // the black around the case
-      for (QRgb c : palette)
-        if (Distance(p, c) < 24) {
-          ++columns[std::size_t(x)];
-          ++rows[std::size_t(y)];
-          break;
-        }
-    }
-  auto span = [](const std::vector<int>& counts, int* from, int* to) {
-    const int most = *std::max_element(counts.begin(), counts.end());
-    *from = -1;
-    *to = -1;
-    for (int i = 0; i < int(counts.size()); ++i)
-      if (counts[std::size_t(i)] * 2 > most) {
-        if (*from < 0) *from = i;
-        *to = i;
-      }
-    return most > 0;
-  };
-  int x0, x1, y0, y1;
-  if (!span(columns, &x0, &x1) || !span(rows, &y0, &y1) || x1 - x0 < 40 || y1 - y0 < 40) return 255;
-  *box = QRect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  const QImage crop = frame.copy(*box);
-  const QImage scaled = picture.scaled(box->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  double sum = 0;
-  long n = 0;
-  for (int y = 0; y < crop.height(); y += 2)
-    for (int x = 0; x < crop.width(); x += 2) {
-      const QRgb p = crop.pixel(x, y), q = scaled.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-      n += 3;
-    }
-  return n ? sum / double(n) : 255;
-}
+using testsupport::FrontMatch;
+using testsupport::Palette;
 
 struct Mean {
   double r = 0, g = 0, b = 0;

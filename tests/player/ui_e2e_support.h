@@ -52,6 +52,7 @@ inline testsupport::ProcessResult RunScenario(const Folders& f, const std::strin
   environment.insert("HOME", QString::fromStdString(f.home));
   environment.insert("XDG_CONFIG_HOME", QString::fromStdString(f.config));
   environment.insert("XDG_DATA_HOME", QString::fromStdString(f.data));
+  environment.remove("DBUS_SESSION_BUS_ADDRESS");
   process.setProcessEnvironment(environment);
   const QStringList arguments = {"--headless",
                                  "--size",
@@ -65,23 +66,7 @@ inline testsupport::ProcessResult RunScenario(const Folders& f, const std::strin
                                  "--scenario",
                                  QString::fromStdString(file)};
   process.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"), arguments);
-  testsupport::ProcessResult result;
-  if (!process.waitForStarted(10000)) {
-    result.err = "could not start marlivo-player";
-    return result;
-  }
-  if (!process.waitForFinished(timeoutMs)) {
-    process.kill();
-    process.waitForFinished();
-    result.err = "marlivo-player timed out";
-    result.crashed = true;
-    return result;
-  }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+  return testsupport::FinishProcess(process, "marlivo-player", timeoutMs);
 }
 
 // The plug-in's stored setting `name` ("Layout" for "Marlivo:Layout") in the player's settings

@@ -53,15 +53,19 @@ ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs, const std::
   environment.remove("DBUS_SESSION_BUS_ADDRESS");
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(BuildDir() + "/marlivo-player"), arguments);
+  return FinishProcess(process, "marlivo-player", timeoutMs);
+}
+
+ProcessResult FinishProcess(QProcess& process, const std::string& name, int timeoutMs) {
   ProcessResult result;
   if (!process.waitForStarted(10000)) {
-    result.err = "could not start marlivo-player";
+    result.err = "could not start " + name;
     return result;
   }
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();
     process.waitForFinished();
-    result.err = "marlivo-player timed out";
+    result.err = name + " timed out";
     result.crashed = true;
     return result;
   }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <string>
 
+class QProcess;
+
 namespace testsupport {
 
 // Makes the process's QApplication once (GL contexts need one, and an X display).
@@ -20,6 +22,11 @@ struct ProcessResult {
   bool crashed = false;
   std::string out, err;
 };
+
+// Waits at most timeoutMs for a process started with QProcess::start to end (killing it after
+// that) and gathers its status and output; `name` names it in the error of a failed start or a
+// time-out.
+ProcessResult FinishProcess(QProcess& process, const std::string& name, int timeoutMs);
 
 // Runs marlivo-player from the build tree with these arguments; waits at most timeoutMs (a guard
 // against a hang, not a speed limit: a run of a few hundred frames with captures can take two

@@ -20,6 +20,7 @@
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
 #include "tests/player/mpris/PrivateBus.h"
+#include "tests/support/FrameMatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -27,55 +28,9 @@ namespace {
 using mpristest::PrivateBus;
 using mpristest::WaitFor;
 
-int Distance(QRgb a, QRgb b) {
-  const int dr = qRed(a) - qRed(b), dg = qGreen(a) - qGreen(b), db = qBlue(a) - qBlue(b);
-  return int(std::sqrt(double(dr * dr + dg * dg + db * db)));
-}
-
-// How well a frame shows the picture on the case's front: the rows and columns full of the
-// picture's colours are taken as the front, and the frame inside them is compared with the
-// picture scaled to it.  The mean difference per channel (255 when there is no such box).
+// How well a frame shows the picture on the case's front (255 when there is no front).
 double FrontMatch(const QImage& frame, const QImage& picture) {
-  const QImage small = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  std::vector<QRgb> palette;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) palette.push_back(small.pixel(x, y));
-  std::vector<int> columns(std::size_t(frame.width()), 0), rows(std::size_t(frame.height()), 0);
-  for (int y = 0; y < frame.height(); y += 2)
-    for (int x = 0; x < frame.width(); x += 2) {
-      const QRgb p = frame.pixel(x, y);
-      if (qRed(p) + qGreen(p) + qBlue(p) < 20) continue;
-      for (QRgb c : palette)
-        if (Distance(p, c) < 24) {
-          ++columns[std::size_t(x)];
-          ++rows[std::size_t(y)];
-          break;
-        }
-    }
-  auto span = [](const std::vector<int>& counts, int* from, int* to) {
-    const int most = *std::max_element(counts.begin(), counts.end());
-    *from = *to = -1;
-    for (int i = 0; i < int(counts.size()); ++i)
-      if (counts[std::size_t(i)] * 2 > most) {
-        if (*from < 0) *from = i;
-        *to = i;
-      }
-    return most > 0;
-  };
-  int x0, x1, y0, y1;
-  if (!span(columns, &x0, &x1) || !span(rows, &y0, &y1) || x1 - x0 < 40 || y1 - y0 < 40) return 255;
-  const QRect box(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-  const QImage crop = frame.copy(box);
-  const QImage scaled = picture.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  double sum = 0;
-  long n = 0;
-  for (int y = 0; y < crop.height(); y += 2)
-    for (int x = 0; x < crop.width(); x += 2) {
-      const QRgb p = crop.pixel(x, y), q = scaled.pixel(x, y);
-      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-      n += 3;
-    }
-  return n ? sum / double(n) : 255;
+  return testsupport::FrontMatch(frame, picture, testsupport::Palette(picture));
 }
 
 QImage Picture(const std::string& trackPath) {

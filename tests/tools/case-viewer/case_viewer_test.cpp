@@ -25,18 +25,7 @@ testsupport::ProcessResult RunViewer(const QStringList& arguments) {
   environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(testsupport::FreshDir("case_viewer_runtime")));
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(testsupport::BuildDir() + "/case-viewer"), arguments);
-  testsupport::ProcessResult result;
-  if (!process.waitForStarted(10000) || !process.waitForFinished(180000)) {
-    process.kill();
-    result.crashed = true;
-    result.err = "case-viewer did not run to its end";
-    return result;
-  }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+  return testsupport::FinishProcess(process, "case-viewer", 180000);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
