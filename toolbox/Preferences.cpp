@@ -248,7 +248,9 @@ void WriteText(QXmlStreamWriter& xml, const char* tag, const std::string& utf8) 
 std::string ReadText(QXmlStreamReader& xml) {
   const bool base64 = xml.attributes().value(QLatin1String("encoding")) == QLatin1String("base64");
   const QString text = xml.readElementText();
-  if (base64) return QByteArray::fromBase64(text.toLatin1()).toStdString();
+  // Base64 written by hand may hold bytes that are not UTF-8: they are read as the
+  // replacement character, as a save would write them, so that what is read survives a save.
+  if (base64) return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1())).toStdString();
   return text.toStdString();
 }
 

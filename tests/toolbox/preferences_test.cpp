@@ -252,6 +252,28 @@ TEST_F(PreferencesStore, NumbersBeyondTheIntegersReadAsTheNearestEnd) {
   }
 }
 
+// Base64 text that is not UTF-8 (a file edited by hand) reads as the replacement character, and
+// a save writes back exactly what was read.
+TEST_F(PreferencesStore, Base64TextThatIsNotUtf8ReadsTheSameAfterASave) {
+  WriteFile("<plist><dict><key>Name</key><string encoding=\"base64\">U2X/b3I=</string></dict></plist>");
+  auto read = [this] {
+    CFTypeRef value = CFPreferencesCopyAppValue(CFSTR("Name"), app);
+    std::string text = "none";
+    if (value) {
+      char buffer[64] = {};
+      if (CFStringGetCString(value, buffer, sizeof buffer, kCFStringEncodingUTF8)) text = buffer;
+      CFRelease(value);
+    }
+    return text;
+  };
+  const std::string before = read();
+  EXPECT_EQ(before, "Se\xEF\xBF\xBDor");
+  CFPreferencesSetAppValue(CFSTR("Other"), CFSTR("x"), app);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(read(), before);
+}
+
 TEST_F(PreferencesStore, AnUnreadableFileIsToldAndReadAsEmpty) {
   QDir().mkpath(QString::fromStdString(File()));  // a folder cannot be read as a file
   testing::internal::CaptureStderr();
