@@ -32,7 +32,6 @@ C_SpineCreator::C_SpineCreator()
       m_Box(nullptr),
       m_SongList(nullptr),
       m_SpineStyle(5),
-      m_ColorSource(0),
       m_CombFront(false),
       m_Blank(false),
       m_Logo(false) {}

@@ -38,7 +38,6 @@ class C_SpineCreator {
   C_TextBlock* m_SongList;
   C_TextureText m_SpineText;
   int m_SpineStyle;
-  int m_ColorSource;
   bool m_CombFront;
   bool m_Blank;
   bool m_Logo;
