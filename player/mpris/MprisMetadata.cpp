@@ -33,7 +33,7 @@ QString Text(const QVariant& raw, int maxChars, bool keepLines = false) {
   return {};
 }
 
-// "as" as the spec has it, or a single string where a list belongs (a common slip).
+// "as" as MPRIS defines it, or a single string where a list belongs (a common slip).
 QStringList Names(const QVariant& raw) {
   const QVariant value = Unwrapped(raw);
   QStringList in;
@@ -177,7 +177,7 @@ bool MprisTrack::operator==(const MprisTrack& o) const {
 MprisTrack ParseMetadata(const QVariantMap& m) {
   MprisTrack t;
   t.trackId = Text(m.value(QStringLiteral("mpris:trackid")), 256);
-  // The spec's "no track" id means exactly that.
+  // MPRIS's "no track" id means exactly that.
   if (t.trackId == QLatin1String("/org/mpris/MediaPlayer2/TrackList/NoTrack")) t.trackId.clear();
   t.title = Text(m.value(QStringLiteral("xesam:title")), kMaxTagChars).trimmed();
   t.album = Text(m.value(QStringLiteral("xesam:album")), kMaxTagChars).trimmed();

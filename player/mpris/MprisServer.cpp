@@ -120,7 +120,7 @@ bool MprisServer::Start(std::string* error) {
     *error = "cannot register " + kPath.toStdString() + " on the session bus";
     return false;
   }
-  // A second player takes a name of its own, as the MPRIS spec suggests.
+  // A second player takes a name of its own, as MPRIS suggests.
   QString name = kName;
   if (!m_Bus.registerService(name)) {
     name = kName + QStringLiteral(".instance") + QString::number(::getpid());
