@@ -123,25 +123,26 @@ void SetContentRect(WindowRef w, const QRect& target) {
   LayOutHidden(top);
 }
 
-QWidget* LoadWindowFile(const char* path) {
+
+}  // namespace
+
+namespace toolbox {
+
+QWidget* LoadWindowFile(const char* path, const char* who) {
   QFile file(QString::fromUtf8(path));
   if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "Windows: window file %s cannot be read\n", path);
+    std::fprintf(stderr, "%s: window file %s cannot be read\n", who, path);
     return nullptr;
   }
   QUiLoader loader;
   QWidget* root = loader.load(&file, nullptr);
   if (!root) {
-    std::fprintf(stderr, "Windows: window file %s is not a window file (%s)\n", path,
+    std::fprintf(stderr, "%s: window file %s is not a window file (%s)\n", who, path,
                  loader.errorString().toUtf8().constData());
     return nullptr;
   }
   return root;
 }
-
-}  // namespace
-
-namespace toolbox {
 
 std::vector<WindowRef>& AllWindows() {
   static std::vector<WindowRef> windows;
@@ -249,7 +250,7 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
                  windowName.c_str(), path);
     return kIBCarbonRuntimeCantFindNibFile;
   }
-  QWidget* root = LoadWindowFile(path);
+  QWidget* root = toolbox::LoadWindowFile(path, "Windows");
   if (!root) return kIBCarbonRuntimeCantFindNibFile;
   const QString wanted = QString::fromStdString(windowName);
   QWidget* widget = nullptr;

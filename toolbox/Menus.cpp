@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
@@ -15,7 +14,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStandardItemModel>
-#include <QUiLoader>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -230,28 +228,28 @@ QMenu* MenuWidget(MenuRef menu) { return IsLive(menu) ? menu->menu.data() : null
 
 }  // namespace toolbox
 
+namespace {
+
+// The widgets of the window file at `path` that holds the menu or menu bar `name`, or null
+// with a line on standard error.
+QWidget* LoadMenuFile(const char* path, const char* what, const std::string& name) {
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::fprintf(stderr, "Menus: no widget application, so %s \"%s\" of %s cannot be made\n", what, name.c_str(), path);
+    return nullptr;
+  }
+  return toolbox::LoadWindowFile(path, "Menus");
+}
+
+}  // namespace
+
 OSStatus CreateMenuFromNib(IBNibRef nib, CFStringRef name, MenuRef* outMenu) {
   if (!outMenu) return paramErr;
   *outMenu = nullptr;
   if (!nib) return resNotFound;
   const std::string menuName = Utf8(name);
   const char* path = toolbox::NibPath(nib);
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "Menus: no widget application, so menu \"%s\" of %s cannot be made\n", menuName.c_str(), path);
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
-  QFile file(QString::fromUtf8(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "Menus: window file %s cannot be read\n", path);
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
-  QUiLoader loader;
-  QWidget* root = loader.load(&file, nullptr);
-  if (!root) {
-    std::fprintf(stderr, "Menus: window file %s is not a window file (%s)\n", path,
-                 loader.errorString().toUtf8().constData());
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
+  QWidget* root = LoadMenuFile(path, "menu", menuName);
+  if (!root) return kIBCarbonRuntimeCantFindNibFile;
   QMenu* menu = root->findChild<QMenu*>(QString::fromStdString(menuName));
   if (!menu) {
     std::fprintf(stderr, "Menus: window file %s has no menu \"%s\"\n", path, menuName.c_str());
@@ -275,22 +273,8 @@ OSStatus SetMenuBarFromNib(IBNibRef nib, CFStringRef name) {
   if (!nib) return resNotFound;
   const std::string barName = Utf8(name);
   const char* path = toolbox::NibPath(nib);
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "Menus: no widget application, so menu bar \"%s\" of %s cannot be made\n", barName.c_str(), path);
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
-  QFile file(QString::fromUtf8(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "Menus: window file %s cannot be read\n", path);
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
-  QUiLoader loader;
-  QWidget* root = loader.load(&file, nullptr);
-  if (!root) {
-    std::fprintf(stderr, "Menus: window file %s is not a window file (%s)\n", path,
-                 loader.errorString().toUtf8().constData());
-    return kIBCarbonRuntimeCantFindNibFile;
-  }
+  QWidget* root = LoadMenuFile(path, "menu bar", barName);
+  if (!root) return kIBCarbonRuntimeCantFindNibFile;
   QMenuBar* bar = root->findChild<QMenuBar*>(QString::fromStdString(barName));
   if (!bar) {
     std::fprintf(stderr, "Menus: window file %s has no menu bar \"%s\"\n", path, barName.c_str());

@@ -73,6 +73,9 @@ struct OpaqueWindowPtr {
 
 namespace toolbox {
 
+// The widgets of a window file, or null with a line on standard error that `who` begins.
+QWidget* LoadWindowFile(const char* path, const char* who);
+
 // Shown on the screen, or shown offscreen.
 bool IsShown(WindowRef window);
 // Every window, front to back as the program brought them forward.
