@@ -105,18 +105,11 @@ class BenchScene : public C_CoverArt {
   }
 };
 
-class BenchPlayer : public player::ScriptablePlayer {
+class BenchPlayer : public player::QuietScriptablePlayer {
  public:
   const player::Album* album = nullptr;
   const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
   const player::Album* ScriptCurrentAlbum() const override { return album; }
-  bool ScriptFullScreenTarget() const override { return false; }
-  void ScriptSetVisualizer(bool) override {}
-  void ScriptSetFullScreen(bool) override {}
-  void ScriptSetSmallWindow(bool) override {}
-  void ScriptNextTrack() override {}
-  void ScriptEscapeKey() override {}
-  void ScriptSafeView() override {}
 };
 
 BenchPlayer g_player;

@@ -12,18 +12,11 @@
 
 namespace {
 
-class BenchPlayer : public player::ScriptablePlayer {
+class BenchPlayer : public player::QuietScriptablePlayer {
  public:
   player::Album album;
   const player::Track* ScriptCurrentTrack() const override { return &album.tracks[0]; }
   const player::Album* ScriptCurrentAlbum() const override { return &album; }
-  bool ScriptFullScreenTarget() const override { return false; }
-  void ScriptSetVisualizer(bool) override {}
-  void ScriptSetFullScreen(bool) override {}
-  void ScriptSetSmallWindow(bool) override {}
-  void ScriptNextTrack() override {}
-  void ScriptEscapeKey() override {}
-  void ScriptSafeView() override {}
 };
 
 std::string Repeat(const std::string& s, int n) {

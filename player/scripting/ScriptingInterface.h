@@ -35,6 +35,19 @@ class ScriptablePlayer {
   virtual void ScriptSafeView() = 0;
 };
 
+// A player whose window and view handlers do nothing (no full-screen target): what a tool, a
+// benchmark or a test needs that only answers with its track and album.
+class QuietScriptablePlayer : public ScriptablePlayer {
+ public:
+  bool ScriptFullScreenTarget() const override { return false; }
+  void ScriptSetVisualizer(bool) override {}
+  void ScriptSetFullScreen(bool) override {}
+  void ScriptSetSmallWindow(bool) override {}
+  void ScriptNextTrack() override {}
+  void ScriptEscapeKey() override {}
+  void ScriptSafeView() override {}
+};
+
 // Registers every handler above for `player`, which must outlive the registration.
 void RegisterScriptingInterface(ScriptablePlayer& player);
 void UnregisterScriptingInterface();

@@ -86,18 +86,11 @@ class ViewerScene : public C_CoverArt {
 };
 
 // The player as the scripts and the artwork request see it: one album, one of its tracks.
-class ViewerPlayer : public player::ScriptablePlayer {
+class ViewerPlayer : public player::QuietScriptablePlayer {
  public:
   const player::Album* album = nullptr;
   const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
   const player::Album* ScriptCurrentAlbum() const override { return album; }
-  bool ScriptFullScreenTarget() const override { return false; }
-  void ScriptSetVisualizer(bool) override {}
-  void ScriptSetFullScreen(bool) override {}
-  void ScriptSetSmallWindow(bool) override {}
-  void ScriptNextTrack() override {}
-  void ScriptEscapeKey() override {}
-  void ScriptSafeView() override {}
 };
 
 ViewerPlayer g_player;

@@ -108,7 +108,7 @@ inline CFBundleRef TheBundle() {
 }
 
 // The player as the bundle's scripts see it: one album, one of its tracks current.
-class ScriptedPlayer : public player::ScriptablePlayer {
+class ScriptedPlayer : public player::QuietScriptablePlayer {
  public:
   player::Album album;
   int current = -1;  // index into album.tracks, -1 for none
@@ -117,13 +117,6 @@ class ScriptedPlayer : public player::ScriptablePlayer {
     return current >= 0 && current < int(album.tracks.size()) ? &album.tracks[std::size_t(current)] : nullptr;
   }
   const player::Album* ScriptCurrentAlbum() const override { return current >= 0 ? &album : nullptr; }
-  bool ScriptFullScreenTarget() const override { return false; }
-  void ScriptSetVisualizer(bool) override {}
-  void ScriptSetFullScreen(bool) override {}
-  void ScriptSetSmallWindow(bool) override {}
-  void ScriptNextTrack() override {}
-  void ScriptEscapeKey() override {}
-  void ScriptSafeView() override {}
 };
 
 // A track for hand-made albums.
