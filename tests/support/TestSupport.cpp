@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 #include "player/DisplayConnection.h"
 
 namespace testsupport {
@@ -77,7 +79,16 @@ ProcessResult FinishProcess(QProcess& process, const std::string& name, int time
 }
 
 std::string FreshDir(const std::string& name) {
-  QDir dir(QString::fromStdString(BuildDir() + "/test-output/" + name));
+  // ctest runs every test in a process of its own, side by side with the others of its suite:
+  // inside a test the folder is that test's own, so one test's set-up never wipes another's files.
+  std::string path = BuildDir() + "/test-output/" + name;
+  if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+    std::string own = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : own)
+      if (c == '/') c = '_';
+    path += "/" + own;
+  }
+  QDir dir(QString::fromStdString(path));
   dir.removeRecursively();
   QDir().mkpath(dir.path());
   return dir.path().toStdString();

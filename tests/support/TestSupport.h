@@ -38,7 +38,8 @@ ProcessResult RunPlayer(const QStringList& arguments, int timeoutMs = 240000, co
 std::string FreshPlayerHome();
 std::string PlayerSettingsFile(const std::string& home);
 
-// A fresh empty folder under the build tree's test output.
+// A fresh empty folder under the build tree's test output; inside a test, a folder of that test's
+// own below NAME.
 std::string FreshDir(const std::string& name);
 
 // A parameterised test's name made from a text of its case: ASCII letters and digits are kept,
