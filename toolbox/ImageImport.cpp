@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -112,6 +113,21 @@ std::unique_ptr<Reader> OpenReader(const GraphicsImporterRecord* gi) {
   r->reader.setAllocationLimit(kDecodeAllocationLimitMiB);
   r->reader.setAutoTransform(false);
   return r;
+}
+
+// Qt's GIF reader reports the first frame's size, but decodes the whole logical screen of the
+// header (bytes 6 to 9, little-endian width and height), on which the frame is placed; an edge
+// of 0 there takes the frame's.  A few bytes can so claim a screen of hundreds of megabytes: the
+// natural size is what the decode will really be, so that the size limits see it.
+QSize GifDecodedSize(QIODevice* device, QSize frame) {
+  const qint64 position = device->pos();
+  if (!device->seek(0)) return frame;
+  const QByteArray header = device->read(10);
+  device->seek(position);
+  if (header.size() < 10) return frame;
+  const auto at = [&](int i) { return int(UInt8(header[i])) | int(UInt8(header[i + 1])) << 8; };
+  const int width = at(6), height = at(8);
+  return QSize(width > 0 ? width : frame.width(), height > 0 ? height : frame.height());
 }
 
 // libjpeg decodes a JPEG cut short with a warning and grey rows, so a JPEG counts as whole
@@ -313,7 +329,8 @@ ComponentResult GraphicsImportGetNaturalBounds(ComponentInstance gi, Rect* natur
   std::unique_ptr<Reader> r = OpenReader(Importer(gi));
   if (!r) return couldNotResolveDataRef;
   if (!r->reader.canRead()) return codecErr;
-  const QSize size = r->reader.size();
+  QSize size = r->reader.size();
+  if (r->reader.format() == "gif") size = GifDecodedSize(r->reader.device(), size);
   if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return codecErr;
   if (size.width() > kMaxNaturalEdge || size.height() > kMaxNaturalEdge) return codecImageBufErr;
   *naturalBounds = Rect{0, 0, SInt16(size.height()), SInt16(size.width())};

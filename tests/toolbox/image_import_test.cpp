@@ -365,6 +365,49 @@ INSTANTIATE_TEST_SUITE_P(Formats, MutatedPictures,
                                          FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.writer); });
 
+// A GIF of one white frame (a 2-colour table, one LZW-coded pixel row) on a logical screen.
+Bytes Gif(int screenWidth, int screenHeight, int frameWidth, int frameHeight) {
+  Bytes b = {'G', 'I', 'F', '8', '9', 'a'};
+  for (int v : {screenWidth, screenHeight}) b.insert(b.end(), {UInt8(v), UInt8(v >> 8)});
+  b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255, ',', 0, 0, 0, 0});
+  for (int v : {frameWidth, frameHeight}) b.insert(b.end(), {UInt8(v), UInt8(v >> 8)});
+  b.insert(b.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
+  return b;
+}
+
+struct GifCase {
+  const char* name;
+  int screenWidth, screenHeight, frameWidth, frameHeight;
+  int naturalWidth, naturalHeight;
+};
+
+class GifScreens : public ImportTest, public testing::WithParamInterface<GifCase> {};
+
+// The natural size is the size the picture decodes to: the logical screen, where a screen edge
+// of 0 takes the frame's.  A few bytes claiming a huge screen so meet the size limits before
+// anything is decoded.
+TEST_P(GifScreens, NaturalSizeIsTheDecodedScreen) {
+  const GifCase& c = GetParam();
+  MemoryPicture picture(Gif(c.screenWidth, c.screenHeight, c.frameWidth, c.frameHeight), FOUR_CHAR_CODE("GIFf"));
+  ASSERT_EQ(picture.openError, noErr);
+  Rect natural{};
+  ASSERT_EQ(GraphicsImportGetNaturalBounds(picture.importer, &natural), noErr);
+  EXPECT_EQ(natural.right, c.naturalWidth);
+  EXPECT_EQ(natural.bottom, c.naturalHeight);
+  if (c.naturalWidth * c.naturalHeight > 1 << 20) return;
+  Port port(c.naturalWidth, c.naturalHeight);
+  ASSERT_EQ(picture.Draw(port, c.naturalWidth, c.naturalHeight), noErr);
+  EXPECT_EQ(port.At(0, 0), qRgb(255, 255, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GifScreens,
+                         testing::Values(GifCase{"FrameFillsTheScreen", 2, 2, 2, 2, 2, 2},
+                                         GifCase{"WideScreen", 4000, 10, 2, 2, 4000, 10},
+                                         GifCase{"ScreenSmallerThanTheFrame", 1, 1, 2, 2, 1, 1},
+                                         GifCase{"NoScreenWidth", 0, 50, 2, 2, 2, 50},
+                                         GifCase{"HugeScreen", 3843, 15119, 2, 2, 3843, 15119}),
+                         [](const testing::TestParamInfo<GifCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ImportTest, HugeClaimsFailBeforeAnySizeIsReported) {
   MemoryPicture picture(PngClaiming(60000, 60000), FOUR_CHAR_CODE("PNGf"));
   ASSERT_EQ(picture.openError, noErr);
