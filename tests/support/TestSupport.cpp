@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -84,8 +85,7 @@ std::string FreshDir(const std::string& name) {
   std::string path = BuildDir() + "/test-output/" + name;
   if (const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
     std::string own = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : own)
-      if (c == '/') c = '_';
+    std::replace(own.begin(), own.end(), '/', '_');
     path += "/" + own;
   }
   QDir dir(QString::fromStdString(path));

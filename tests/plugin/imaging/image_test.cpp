@@ -291,10 +291,8 @@ class BundleImages : public ImageTest {
  protected:
   void SetUp() override {
     ImageTest::SetUp();
-    // Each test has its own folder: ctest runs tests side by side.
-    const std::string dir =
-        testsupport::FreshDir(std::string("image_bundle_") + testing::UnitTest::GetInstance()->current_test_info()->name()) +
-        "/Test.bundle";
+    // FreshDir gives each test a folder of its own: ctest runs tests side by side.
+    const std::string dir = testsupport::FreshDir("image_bundle") + "/Test.bundle";
     QDir().mkpath(QString::fromStdString(dir + "/Contents/Resources"));
     QFile plist(QString::fromStdString(dir + "/Contents/Info.plist"));
     plist.open(QIODevice::WriteOnly);

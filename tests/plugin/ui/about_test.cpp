@@ -99,10 +99,8 @@ TEST_F(UITest, TheFeedbackMailGoesToTheMaker) {
 
 // A copy of the built bundle's Info.plist and help page in a folder of the given name.
 std::string BundleIn(const std::string& folderName, bool withHelp) {
-  // A folder of the test's own: the cases may run side by side.
-  const std::string root =
-      testsupport::FreshDir(std::string("uicmd-help-") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-      "/" + folderName;
+  // FreshDir gives each test a folder of its own: the cases may run side by side.
+  const std::string root = testsupport::FreshDir("uicmd-help") + "/" + folderName;
   const std::string bundle = root + "/Marlivo.bundle";
   QDir().mkpath(QString::fromStdString(bundle + "/Contents/Resources"));
   const std::string built = testsupport::ProductBundlePath();

@@ -71,10 +71,8 @@ class Uninstall : public UITest {
  public:
   void SetUp() override {
     UITest::SetUp();
-    // A folder of the test's own: the tests of this file may run side by side.
-    home = testsupport::FreshDir(std::string("uicmd-uninstall-") +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-           "/Ana's \"home\" folder";
+    // FreshDir gives each test a folder of its own: the tests of this file may run side by side.
+    home = testsupport::FreshDir("uicmd-uninstall") + "/Ana's \"home\" folder";
     m_Home = std::make_unique<ScopedEnv>("HOME", home);
     m_Data = std::make_unique<ScopedEnv>("XDG_DATA_HOME", home + "/.local/share");
     plugins = toolbox::UserFolderPath(std::string(toolbox::kPlugInsFolderName));
