@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 #include <ctime>
 #include <ostream>
@@ -321,10 +324,25 @@ TEST_P(DisplayText, SizeAndCutMatchTheShownText) {
   }
 }
 
-// Results are converted a piece at a time, to the same text as the toolbox's conversion gives.
-TEST_P(DisplayText, ConvertsAsTheToolboxDoes) {
-  for (const std::string& text : {GetParam().text, Repeat(GetParam().text + " ", 300), Repeat(GetParam().text, 300)})
-    EXPECT_EQ(toolbox::sandbox::ToMacRoman(text), toolbox::Utf8ToMacRoman(text)) << text.size();
+// The whole text in normalisation form C, as Qt composes it, in Mac OS Roman ('?' for what it
+// lacks).
+std::string WholeTextInMacRoman(const std::string& utf8) {
+  const std::u32string points = toolbox::Utf8ToCodePoints(utf8);
+  const QList<uint> composed =
+      QString::fromUcs4(points.data(), qsizetype(points.size())).normalized(QString::NormalizationForm_C).toUcs4();
+  std::string out;
+  for (uint cp : composed) {
+    const int b = toolbox::UnicodeToMacRoman(char32_t(cp));
+    out += b < 0 ? '?' : char(b);
+  }
+  return out;
+}
+
+// Results, and every other text, are converted a character at a time (in time that grows only
+// with the length), to what composing the whole text gives.
+TEST_P(DisplayText, ConvertsAsComposingTheWholeTextDoes) {
+  for (const std::string& text : {GetParam().text, Repeat(GetParam().text + " ", 12), Repeat(GetParam().text, 12)})
+    EXPECT_EQ(toolbox::Utf8ToMacRoman(text), WholeTextInMacRoman(text)) << text.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DisplayText, ::testing::ValuesIn(TextCases()),

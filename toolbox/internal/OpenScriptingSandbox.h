@@ -79,9 +79,6 @@ void OpenDisplayLibrary(lua_State* L);
 // How many bytes the text takes in a result shown as typeChar: Mac OS Roman, enclosed in
 // double quotes, with a backslash before each double quote and backslash.
 std::size_t ShownSize(const char* utf8, std::size_t length);
-// The text in Mac OS Roman as a result shows it: toolbox::Utf8ToMacRoman's conversion, in time
-// that grows only with the length of the text.
-std::string ToMacRoman(const std::string& utf8);
 // The longest leading part of the text, in whole characters, whose ShownSize is at most size;
 // that part's ShownSize goes to *shown when given.
 std::size_t ShownCut(const char* utf8, std::size_t length, std::size_t size, std::size_t* shown = nullptr);
