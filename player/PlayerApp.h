@@ -59,6 +59,10 @@ class PlayerApp {
   PlayerScenarioTarget& scenarioTarget() { return *m_Target; }
   // Follow mode (--follow): another player's music instead of a library; null otherwise.
   mpris::FollowMode* follow() { return m_Follow.get(); }
+  // A headless run that follows another player keeps its frames to the wall clock, since that
+  // player plays in real time.  A followed player that keeps the run's own time (a test's)
+  // needs no such wait.
+  bool followInRealTime = true;
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }

@@ -8,11 +8,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "toolbox/Memory.h"
+#include "toolbox/Timing.h"
 
 namespace player::mpris {
 namespace {
@@ -44,15 +46,10 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
       m_Bus(std::move(bus)),
       m_Playback(listener, [this] { return Now(); }),
       m_Media(m_Options.networkArtwork) {
-  m_Clock.start();
-  m_Poll.setInterval(kPollInterval_ms);
-  // Players that never signal a seek, and rates other than 1, are caught by asking.
-  connect(&m_Poll, &QTimer::timeout, this, [this] {
-    if (m_Followed && m_Followed->status == Status::Playing) ReadPosition(m_Followed);
-  });
 }
 
 MprisFollower::~MprisFollower() {
+  if (m_Poll) RemoveEventLoopTimer(m_Poll);
   if (m_ArtworkFetch) m_ArtworkFetch->abort();
   if (!m_Bus.isConnected()) return;
   m_Bus.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -76,7 +73,7 @@ bool MprisFollower::Start(std::string* error) {
   const QDBusMessage list = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(list, kCallTimeout_ms), this);
+  auto* watcher = Send(list);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<QStringList> reply = *w;
@@ -96,9 +93,26 @@ bool MprisFollower::Start(std::string* error) {
                   m_Options.name.isEmpty() ? "" : (" named " + m_Options.name).toLocal8Bit().constData());
     std::fflush(stdout);
   });
-  m_Poll.start();
+  // Players that never signal a seek, and rates other than 1, are caught by asking.
+  if (!m_Poll)
+    InstallEventLoopTimer(GetMainEventLoop(), kPollInterval_ms * kEventDurationMillisecond,
+                          kPollInterval_ms * kEventDurationMillisecond, &MprisFollower::OnPoll, this, &m_Poll);
   return true;
 }
+
+QDBusPendingCallWatcher* MprisFollower::Send(const QDBusMessage& call) {
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  ++m_CallsOut;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this] { --m_CallsOut; });
+  return watcher;
+}
+
+void MprisFollower::OnPoll(EventLoopTimerRef, void* follower) {
+  auto* self = static_cast<MprisFollower*>(follower);
+  if (self->m_Followed && self->m_Followed->status == Status::Playing) self->ReadPosition(self->m_Followed);
+}
+
+qint64 MprisFollower::Now() { return qint64(toolbox::MicrosecondCounter() / 1000); }
 
 bool MprisFollower::Wanted(const QString& busName) const {
   if (!busName.startsWith(kPrefix) || busName.size() > 255) return false;
@@ -154,7 +168,7 @@ void MprisFollower::Remove(const QString& busName) {
 void MprisFollower::ReadAll(RemotePlayer* player) {
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("GetAll"));
   call << kPlayerInterface;
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = Send(call);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -173,7 +187,7 @@ void MprisFollower::ReadAll(RemotePlayer* player) {
 void MprisFollower::ReadPosition(RemotePlayer* player) {
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("Get"));
   call << kPlayerInterface << QStringLiteral("Position");
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = Send(call);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -327,8 +341,8 @@ void MprisFollower::ShowTrack(RemotePlayer* player, bool sameTrack) {
 
 void MprisFollower::Announce(FollowedMedia media, bool sameTrack) {
   if (!m_Followed) return;
-  m_Playback.SetTrack(std::move(media), sameTrack && m_Playback.current(), PositionMs(m_Followed));
-  m_Playback.SetPlaying(m_Followed->status == Status::Playing, PositionMs(m_Followed));
+  m_Playback.SetTrack(std::move(media), sameTrack && m_Playback.current(), PositionMs(m_Followed),
+                     m_Followed->status == Status::Playing);
 }
 
 Handle MprisFollower::CoverArt(OSType* format) const {
@@ -345,7 +359,7 @@ void MprisFollower::Call(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(m_Followed->busName, kPath, kPlayerInterface, method);
   call.setArguments(arguments);
   // Answers are not waited for: what the player does shows in its signals.
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = Send(call);
   connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
 }
 

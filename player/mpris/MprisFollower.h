@@ -1,24 +1,26 @@
 // Follow mode: watches the MPRIS players on the session bus, follows one (the one named, else
 // the one that played most recently, switching when it quits and another plays) and turns
 // what it says into the plug-in's messages.  Every call to a peer is asynchronous, so a slow,
-// silent or vanishing player never holds up a frame.
+// silent or vanishing player never holds up a frame.  Time is the toolbox's clock, and the
+// position is asked for on a timer of its event loop: a headless run follows on the virtual
+// clock like the rest of the player.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <map>
 #include <memory>
 
 #include "player/mpris/FollowPlayback.h"
 #include "player/mpris/FollowedMedia.h"
 #include "player/mpris/MprisMetadata.h"
+#include "toolbox/EventLoop.h"
 #include "toolbox/MacTypes.h"
 
+class QDBusPendingCallWatcher;
 class QNetworkReply;
 
 namespace player::mpris {
@@ -77,8 +79,11 @@ class MprisFollower : public QObject {
   // The bus name followed now, or empty.
   QString followed() const { return m_Followed ? m_Followed->busName : QString(); }
   const FollowPlayback& playback() const { return m_Playback; }
+  // Calls to peers that have not been answered (or timed out) yet.
+  int callsOut() const { return m_CallsOut; }
 
-  // How often the followed player's position is asked for while it plays.
+  // How often the followed player's position is asked for while it plays (on the toolbox's
+  // clock: the virtual clock's seconds in a headless run).
   static constexpr int kPollInterval_ms = 1000;
   // How long a network artwork fetch may take before the track is shown without it.
   static constexpr int kNetworkArtworkTimeout_ms = 5000;
@@ -98,19 +103,22 @@ class MprisFollower : public QObject {
   void ShowTrack(RemotePlayer* player, bool sameTrack);
   void Announce(FollowedMedia media, bool sameTrack);
   void Call(const QString& method, const QVariantList& arguments = {});
-  qint64 Now() const { return m_Clock.elapsed(); }
+  // Sends a call to a peer without waiting; the watcher tells its answer.
+  QDBusPendingCallWatcher* Send(const QDBusMessage& call);
+  static void OnPoll(EventLoopTimerRef timer, void* follower);
+  static qint64 Now();
   UInt32 PositionMs(RemotePlayer* player) const;
 
   FollowOptions m_Options;
   QDBusConnection m_Bus;
-  QElapsedTimer m_Clock;
   FollowPlayback m_Playback;
   MediaBuilder m_Media;
   std::map<QString, RemotePlayer*> m_Players;  // by bus name; children of this object
   QPointer<RemotePlayer> m_Followed;
   MprisTrack m_Shown;  // the followed player's track as last shown
   quint64 m_Seen = 0;
-  QTimer m_Poll;
+  int m_CallsOut = 0;
+  EventLoopTimerRef m_Poll = nullptr;
   QNetworkAccessManager* m_Network = nullptr;
   QPointer<QNetworkReply> m_ArtworkFetch;
   quint64 m_FetchGeneration = 0;
