@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   }
 
   // The clock starts so that the counter wraps halfway through the middle exchange.
-  const double wrapFrame = (exchanges / 2 + 0.5) * framesApart;
+  const int middle = exchanges / 2;
+  const double wrapFrame = (middle + 0.5) * framesApart;
   const int clockStart = int(kWrapSeconds - wrapFrame / 120.0);
   const int wrapExchange = int((kWrapSeconds - clockStart) * 120.0 / framesApart) + 1;
 

@@ -165,7 +165,7 @@ int PushHostValue(lua_State* L, const toolbox::HostScriptValue& v, int depth) {
       if (depth < sandbox::kDeepestValue)
         for (std::size_t i = 0; i < v.items.size(); ++i) {
           PushHostValue(L, v.items[i], depth + 1);
-          lua_rawseti(L, -2, lua_Integer(i + 1));
+          lua_rawseti(L, -2, lua_Integer(i) + 1);
         }
       break;
     case Kind::Record:

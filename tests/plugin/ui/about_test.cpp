@@ -22,7 +22,6 @@
 
 namespace {
 
-using uicmdtest::UIProbe;
 using uicmdtest::UITest;
 
 // ---- URL text ----
