@@ -101,8 +101,8 @@ class FollowEndToEnd : public ::testing::Test {
   }
 
   static constexpr int kWidth = 320, kHeight = 200;
-  // Captures over a good part of the case's turn find its front.
-  static constexpr int kCaptures = 30, kEvery = 50;
+  // Captures over a whole turn of the case (some 750 frames) find its front.
+  static constexpr int kCaptures = 32, kEvery = 25;
   testsupport::ScopedConfigFolder config{"mpris_follow_end_to_end"};
   mpristest::PrivateBus bus;
   std::unique_ptr<player::PlayerApp> app;
@@ -149,6 +149,8 @@ TEST_F(FollowEndToEnd, FromOneAlbumToTheNextWithEachAlbumsArtwork) {
   Settle(fake);
   ASSERT_NE(follower().current(), nullptr);
   EXPECT_EQ(follower().current()->title, secondTrack.title);
+  // The exchange: the first album's case leaves and the second's arrives.
+  Frames(120);
   const Matches onSecond = Watch(secondArt, firstArt, kCaptures, kEvery);
   const std::string err = testing::internal::GetCapturedStderr();
 
