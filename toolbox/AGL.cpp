@@ -224,7 +224,8 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
   ctx->qt = qt;
   ctx->depthBits = format && format->depthBits > 0 ? format->depthBits : 16;
   if (!g_first) g_first = ctx;
-  if (g_contexts.empty()) qAddPostRoutine(ReleaseAtApplicationEnd);
+  static const bool releasedAtEnd = (qAddPostRoutine(ReleaseAtApplicationEnd), true);
+  (void)releasedAtEnd;
   g_contexts.push_back(ctx);
   return ctx;
 }
