@@ -188,7 +188,9 @@ void C_CoverArtUI::CDSizeLive() {
   const int s = int(float(m_CDSZ.Value()) * scale + 0.5f);
   const float actual = float(kActualSize) * scale;
   if (float(s) > actual - kDetent && float(s) < actual + kDetent) {
-    m_CDSZ.SetValue(int(actual / scale));
+    // The actual size itself: 500 x scale / scale in floats falls just short of 500 on many
+    // displays, and truncated it would leave the slider at 499, off its notch.
+    m_CDSZ.SetValue(kActualSize);
     CDSize(float(m_CDSZ.Value()) * scale);
   }
   // A layout that leaves the case less room keeps the slider at the case's largest size.

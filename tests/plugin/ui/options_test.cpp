@@ -264,7 +264,8 @@ const SlideCase kSlides[] = {
     {"LimitBeatsTheDetent", 1.0f, 450, 498, 451, 451},
 };
 
-class Slider : public UITest, public ::testing::WithParamInterface<SlideCase> {
+// The toolbar's CD-size slider widget, which a person drags.
+class SliderWidget : public UITest {
  public:
   QAbstractSlider* Widget() {
     QWidget* window = toolbox::WindowWidget(ui->m_ToolbarWindow.WinRef());
@@ -273,6 +274,8 @@ class Slider : public UITest, public ::testing::WithParamInterface<SlideCase> {
     return nullptr;
   }
 };
+
+class Slider : public SliderWidget, public ::testing::WithParamInterface<SlideCase> {};
 
 TEST_P(Slider, DraggingSetsTheCaseSizeLive) {
   const SlideCase& c = GetParam();
@@ -295,10 +298,81 @@ TEST_P(Slider, DraggingSetsTheCaseSizeLive) {
 INSTANTIATE_TEST_SUITE_P(Drags, Slider, ::testing::ValuesIn(kSlides),
                          [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
-TEST(SliderProc, WithoutAReferenceDoesNothing) {
-  // A slider whose live procedure was installed before the plug-in object became its reference.
+// The actual-size detent on displays of many resolutions: the slider value stands for the size
+// in the reference display's units, so the actual size is 500 on every display, whatever the
+// rounding of 500 x scale / scale.
+struct DisplayCase {
+  const char* name;
+  float dpi;
+};
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ActualSize : public SliderWidget, public ::testing::WithParamInterface<DisplayCase> {
+ public:
+  // The dpi scale of the scene for a display of this many dots per inch.
+  static float Scale(float dpi) { return dpi / 86.46f; }
+};
+
+TEST_P(ActualSize, DraggedNearItTheSliderRestsAt500AndTheFramesKeepIt) {
+  const DisplayCase& c = GetParam();
+  const float scale = Scale(c.dpi);
+  ui->m_DPIScale = scale;
+  ui->m_ScreenDPI = c.dpi;
+  LayoutPeek::Limit(ui->m_ScreenLayout) = 0;
+  QAbstractSlider* slider = Widget();
+  ASSERT_NE(slider, nullptr);
+  for (const int dragTo : {499, 502}) {
+    slider->setSliderDown(true);
+    slider->setValue(dragTo);
+    slider->setSliderDown(false);
+    EXPECT_EQ(ui->m_CDSZ.Value(), 500) << "dragged to " << dragTo;
+    EXPECT_NEAR(ui->m_CDSize, 500.0f * scale, 0.01f) << "dragged to " << dragTo;
+    // The frame driver, following the case once the button is up, leaves it there.
+    Frame();
+    EXPECT_EQ(ui->m_CDSZ.Value(), 500) << "dragged to " << dragTo;
+    EXPECT_NEAR(ui->m_CDSize, 500.0f * scale, 0.5f) << "dragged to " << dragTo;
+    // Away from the detent again, for the next drag.
+    ui->CDSize(300.0f * scale);
+    Frame();
+    ASSERT_NEAR(ui->m_CDSZ.Value(), 300, 1);
+  }
+}
+
+// Common display resolutions, and the ones where 500 x scale / scale falls just short of 500.
+INSTANTIATE_TEST_SUITE_P(Displays, ActualSize,
+                         ::testing::Values(DisplayCase{"Dpi72", 72}, DisplayCase{"Dpi73", 73},
+                                           DisplayCase{"Reference", 86.46f}, DisplayCase{"Dpi96", 96},
+                                           DisplayCase{"Dpi100", 100}, DisplayCase{"Dpi105", 105},
+                                           DisplayCase{"Dpi110", 110}, DisplayCase{"Dpi120", 120},
+                                           DisplayCase{"Dpi144", 144}, DisplayCase{"Dpi147", 147},
+                                           DisplayCase{"Dpi192", 192}, DisplayCase{"Dpi200", 200},
+                                           DisplayCase{"Dpi220", 220}, DisplayCase{"Dpi288", 288}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+// The live procedure reaches the plug-in object through the slider's reference: without one it
+// changes nothing, with one it moves the case.
+TEST_F(UITest, TheSliderProcedureWithoutAReferenceChangesNothing) {
+  ControlRef slider = ui->m_CDSZ.CtrlRef();
+  ASSERT_NE(slider, nullptr);
+  ASSERT_EQ(GetControlReference(slider), static_cast<void*>(ui.get())) << "the late set-up made the plug-in its reference";
+  ui->CDSize(300);
+  ui->m_SizeEasingRate = 0.03f;
+  ui->m_CDSZ.SetValue(400);
+  ASSERT_EQ(ui->m_SliderLive, 0);
+
   cdSizeSliderProc(nullptr, 0);
-  SUCCEED();
+  SetControlReference(slider, nullptr);
+  cdSizeSliderProc(slider, 129);
+  EXPECT_EQ(ui->m_SliderLive, 0);
+  EXPECT_FLOAT_EQ(ui->m_CDSize, 300);
+  EXPECT_FLOAT_EQ(ui->m_SizeEasingRate, 0.03f);
+  EXPECT_EQ(ui->m_CDSZ.Value(), 400);
+
+  SetControlReference(slider, ui.get());
+  cdSizeSliderProc(slider, 129);
+  EXPECT_EQ(ui->m_SliderLive, 1);
+  EXPECT_NEAR(ui->m_CDSize, 400 * ui->m_DPIScale, 0.01f);
+  EXPECT_FLOAT_EQ(ui->m_SizeEasingRate, 0.13f);
 }
 
 }  // namespace
