@@ -10,6 +10,7 @@
 
 #include "tests/plugin/ui/uicmd_support.h"
 #include "toolbox/CarbonEvents.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
@@ -155,6 +156,82 @@ TEST_F(Toolbar, WhenTheViewIsNotInTheHostWindowTheStripKeepsClearOfTheBar) {
   const Rect t = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
   EXPECT_EQ(t.top, b.bottom - 54);
   EXPECT_EQ(t.bottom, b.bottom - 28);
+}
+
+// Full screen as the player switches to it and back: the view hidden, then shown in a port of
+// the screen's size (or the window's port again).
+class FullScreenToolbar : public Toolbar {
+ public:
+  void SetUp() override {
+    Toolbar::SetUp();
+    m_ScreenPort = toolbox::NewWindowPort(kScreenWidth, kScreenHeight);
+  }
+  void TearDown() override {
+    if (ui->m_FullScreen) Windowed();
+    Toolbar::TearDown();
+    toolbox::DisposeWindowPort(m_ScreenPort);
+  }
+  void FullScreen() {
+    host->Hide();
+    VisualPluginMessageInfo info{};
+    info.u.showWindowMessage.port = m_ScreenPort;
+    info.u.showWindowMessage.drawRect = Rect{0, 0, SInt16(kScreenHeight), SInt16(kScreenWidth)};
+    info.u.showWindowMessage.options = kWindowIsFullScreen;
+    host->Send(kVisualPluginShowWindowMessage, &info);
+    ASSERT_EQ(ui->m_FullScreen, 1);
+  }
+  void Windowed() {
+    host->Hide();
+    host->Show();
+  }
+  static constexpr int kScreenWidth = 1024, kScreenHeight = 640;
+  CGrafPtr m_ScreenPort = nullptr;
+};
+
+TEST_F(FullScreenToolbar, GoesAwayForTheWholePictureAndComesBackInTheWindow) {
+  ui->ToolBarShow(true);
+  ASSERT_TRUE(Visible(ui->m_ToolbarWindow));
+  FullScreen();
+  // Nothing of the plug-in's lies over the picture, which has the whole screen.
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
+  EXPECT_EQ(ui->lastResizeGL.height, kScreenHeight);
+  EXPECT_EQ(ui->lastResizeGL.y, 0);
+  EXPECT_TRUE(Checked(ui->m_PluginMenu, 13)) << "the toolbar is still wanted";
+  // Frames, a click on the picture, and the host window losing and regaining focus leave it
+  // away.
+  Frame(3);
+  ui->MouseUp();
+  ui->iTunesDeactivate();
+  ui->iTunesActivate();
+  Frame(3);
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+
+  Windowed();
+  EXPECT_TRUE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 1);
+  EXPECT_EQ(ui->lastResizeGL.height, kHeight - 26);
+  const Rect b = HostBounds();
+  EXPECT_EQ(Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn).top, b.bottom - 26);
+}
+
+TEST_F(FullScreenToolbar, ItsMenuItemInFullScreenDecidesWhetherItComesBack) {
+  FullScreen();
+  ASSERT_FALSE(Visible(ui->m_ToolbarWindow));
+  // Asked for in full screen: it waits for the window.
+  ASSERT_EQ(Send("zmcl"), noErr);
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_TRUE(Checked(ui->m_PluginMenu, 13));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
+  Windowed();
+  EXPECT_TRUE(Visible(ui->m_ToolbarWindow));
+  // Put away in full screen: it stays away.
+  FullScreen();
+  ASSERT_EQ(Send("zmcl"), noErr);
+  EXPECT_FALSE(Checked(ui->m_PluginMenu, 13));
+  Windowed();
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
 }
 
 TEST_F(UITest, WithoutTheHostWindowTheToolbarStaysWhereItIs) {
