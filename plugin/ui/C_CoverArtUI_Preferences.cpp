@@ -79,6 +79,7 @@ void C_CoverArtUI::EarlyPreferences() {
 
   if (m_Preferences.Read("Version", true) <= 199) {
     ClearAllPreferences();
+    m_ClearedAtStart = 1;
     m_AfterView = 1;
     m_EscapeKey = 0;
     m_PluginMenuOn = 1;

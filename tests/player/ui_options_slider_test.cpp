@@ -135,6 +135,15 @@ TEST(SliderEndToEnd, TheToolbarMakesWayForFullScreenAndComesBackAfterIt) {
     EXPECT_EQ(result.err.find("scenario.txt:12:"), std::string::npos) << result.err;
     EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
   }
+
+  {
+    SCOPED_TRACE("a first run clears the settings once");
+    std::size_t clears = 0;
+    for (std::size_t at = result.out.find("ClearAllPreferences"); at != std::string::npos;
+         at = result.out.find("ClearAllPreferences", at + 1))
+      ++clears;
+    EXPECT_EQ(clears, 1u) << result.out;
+  }
 }
 
 }  // namespace
