@@ -327,8 +327,9 @@ void C_CoverArtUI::LoadPreferences() {
 }
 
 void C_CoverArtUI::SavePreferences() {
-  // A half-built set of controls would store zeros for every setting.
-  if (!m_SetUpComplete) return;
+  // A half-built set of controls would store zeros for every setting; after an uninstall
+  // there is nothing left to save.
+  if (!m_SetUpComplete || m_Uninstalled) return;
   C_Preferences& p = m_Preferences;
   auto write = [&p](const char* name, int value) { p.Write(name, value, true); };
 
