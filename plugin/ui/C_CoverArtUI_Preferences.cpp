@@ -79,6 +79,7 @@ void C_CoverArtUI::EarlyPreferences() {
 
   if (m_Preferences.Read("Version", true) <= 199) {
     ClearAllPreferences();
+    m_ClearedAtStart = 1;
     m_AfterView = 1;
     m_EscapeKey = 0;
     m_PluginMenuOn = 1;
@@ -326,8 +327,9 @@ void C_CoverArtUI::LoadPreferences() {
 }
 
 void C_CoverArtUI::SavePreferences() {
-  // A half-built set of controls would store zeros for every setting.
-  if (!m_SetUpComplete) return;
+  // A half-built set of controls would store zeros for every setting; after an uninstall
+  // there is nothing left to save.
+  if (!m_SetUpComplete || m_Uninstalled) return;
   C_Preferences& p = m_Preferences;
   auto write = [&p](const char* name, int value) { p.Write(name, value, true); };
 

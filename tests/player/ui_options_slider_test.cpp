@@ -1,6 +1,7 @@
 // The real player with the real bundle, headless: the toolbar shown from the plug-in's menu and
 // its CD-size slider dragged; the case follows the slider, snaps to its actual size near it,
-// and the size is stored.
+// and the size is stored; in full screen the toolbar makes way for the picture and comes back
+// with the window.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -98,6 +99,50 @@ TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(stored, uie2e::StoredSetting(fresh.config, "CDSize"));
     EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
+  }
+}
+
+// Line 9 operates the slider in full screen, line 12 after it.
+const char* const kFullScreenScenario = R"(# the toolbar and full screen
+play album 1 track 1
+wait 300
+plugin-menu Toolbar
+wait 60
+fullscreen on
+wait 60
+capture full.png
+control CDSZ 0 300
+fullscreen off
+wait 60
+control CDSZ 0 300
+wait 10
+quit
+)";
+
+TEST(SliderEndToEnd, TheToolbarMakesWayForFullScreenAndComesBackAfterIt) {
+  const uie2e::Folders folders = uie2e::MakeFolders("slider-full-screen");
+  const auto result =
+      uie2e::RunScenario(folders, kFullScreenScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_FALSE(uie2e::Capture(folders, "full.png").isNull());
+
+  {
+    SCOPED_TRACE("the slider is out of reach in full screen and back after it");
+    const std::size_t refused = result.err.find("scenario.txt:9:");
+    ASSERT_NE(refused, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("no open window", refused), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("scenario.txt:12:"), std::string::npos) << result.err;
+    EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);
+  }
+
+  {
+    SCOPED_TRACE("a first run clears the settings once");
+    std::size_t clears = 0;
+    for (std::size_t at = result.out.find("ClearAllPreferences"); at != std::string::npos;
+         at = result.out.find("ClearAllPreferences", at + 1))
+      ++clears;
+    EXPECT_EQ(clears, 1u) << result.out;
   }
 }
 

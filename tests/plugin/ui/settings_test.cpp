@@ -62,12 +62,13 @@ class Settings : public ::testing::Test {
   SInt32 m_Assert = 1;
 };
 
-TEST_F(Settings, AFirstLaunchClearsTwiceAndTheCleanUpWritesTheWholeTable) {
+TEST_F(Settings, AFirstLaunchClearsOnceAndTheCleanUpWritesTheWholeTable) {
   testing::internal::CaptureStdout();
   UIHost host("first_launch", kWidth, kHeight);
   host.Start();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 2) << out;
+  // Cleared when the plug-in is made; the late set-up finds nothing left to clear.
+  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 1) << out;
   ASSERT_EQ(host.probe->m_SetUpComplete, 1);
   const int actual = int(host.probe->m_ScreenDPI * 500.0f / 86.46f + 0.5f);
   host.Frame(3);
@@ -106,12 +107,15 @@ TEST_F(Settings, AFirstLaunchClearsTwiceAndTheCleanUpWritesTheWholeTable) {
 }
 
 TEST_F(Settings, AStoredVersion180IsTreatedAsNoSettingsAtAll) {
+  testing::internal::CaptureStdout();
   UIHost host("version_180", kWidth, kHeight,
               [] { Store({{"Version", 180}, {"Layout", 3}, {"CDSize", 300}, {"ShowH", 1}, {"Lyrics", 0}}); });
   // Cleared at construction, except the key the clear keeps.
   EXPECT_EQ(host.probe->m_Preferences.Read("Layout", true), 0);
   EXPECT_EQ(host.probe->m_Preferences.Read("ShowH", true), 1);
   host.Start();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 1) << out;
   EXPECT_EQ(host.probe->m_ScreenLayout.Layout(), 6) << "the logo's layout while the logo shows";
   EXPECT_EQ(host.probe->m_LAYT.Value(), 9);
   EXPECT_EQ(host.probe->m_LyricsOn, 1);
