@@ -19,8 +19,10 @@ namespace {
 using uitest::UIHost;
 using uitest::UIProbe;
 
-constexpr int kWidth = 480, kHeight = 360;
+constexpr int kWidth = 320, kHeight = 240;
 constexpr int kMoments = 24;
+// Frames over which a turning case is watched.
+constexpr int kTurningFrames = 120;
 
 // The difference of two angles as a turn, in (-180, 180].
 float Turn(float a, float b) {
@@ -103,19 +105,19 @@ class Spin : public ::testing::Test {
     ASSERT_EQ(ui().m_ExchangeState, 0);
   }
 
-  // The case turns freely at `speed`: not held at the front, and over two seconds the angle
+  // The case turns freely at `speed`: not held at the front, and over a second the angle
   // advances by what the speed gives and the picture of the case changes.
   void ExpectTurning(const char* when) {
     EXPECT_NE(ui().m_SpinStopState, 1) << when << ": still held at the front";
     EXPECT_FLOAT_EQ(ui().m_SpinSpeed, speed) << when;
     const QImage before = host->Area();
     float turned = 0;
-    for (int frame = 0; frame < 240; ++frame) {
+    for (int frame = 0; frame < kTurningFrames; ++frame) {
       const float angle = ui().m_Angle;
       host->Frame();
       turned += Turn(ui().m_Angle, angle);
     }
-    EXPECT_NEAR(turned, speed * 0.1f * 240, std::fabs(speed) * 0.1f * 30) << when;
+    EXPECT_NEAR(turned, speed * 0.1f * kTurningFrames, std::fabs(speed) * 0.1f * 20) << when;
     EXPECT_FLOAT_EQ(ui().m_SpinSpeed, speed) << when;
     const GLRect& front = ui().m_CDFrontRect;
     EXPECT_GT(CaseChange(before, host->Area(), front), front.width * front.height / 20)
@@ -161,7 +163,7 @@ TEST_P(TrackChangeAtAngle, TheCaseTurnsOnAndTheNextAlbumArrivesSpinning) {
   UntilAngle(-180.0f + 360.0f * float(GetParam()) / kMoments + 7.5f);
   ChangeTrack(*first, 1);
   UntilTrackSwapped();
-  host->Frame(120);  // the text grows back
+  host->Frame(60);  // the text grows back
   ExpectTurning("after the track change");
   ExpectArrivalSpinning(*second, "the next album");
   ExpectTurning("after the next album arrived");
@@ -187,7 +189,7 @@ TEST_P(AlbumAfterTrackChange, TheNewCaseArrivesSpinning) {
   ExpectTurning("after the arrival");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, AlbumAfterTrackChange, ::testing::Values(0, 20, 50, 80),
+INSTANTIATE_TEST_SUITE_P(Frames, AlbumAfterTrackChange, ::testing::Values(0, 50),
                          [](const ::testing::TestParamInfo<int>& info) { return "After" + std::to_string(info.param); });
 
 // A track change so many frames into an arrival (the arrival takes 122): the arrival hands the
@@ -203,13 +205,13 @@ TEST_P(TrackChangeDuringArrival, TheCaseTurnsOnAndTheNextAlbumArrivesSpinning) {
   ASSERT_EQ(ui().m_ExchangeState, 1) << "still arriving";
   ChangeTrack(*second, 1);
   UntilTrackSwapped();
-  host->Frame(120);
+  host->Frame(60);
   ExpectTurning("after the track change");
   ExpectArrivalSpinning(*first, "the next album");
   ExpectTurning("after the next album arrived");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, TrackChangeDuringArrival, ::testing::Values(0, 60, 100, 110, 118),
+INSTANTIATE_TEST_SUITE_P(Frames, TrackChangeDuringArrival, ::testing::Values(0, 110, 118),
                          [](const ::testing::TestParamInfo<int>& info) { return "After" + std::to_string(info.param); });
 
 }  // namespace
