@@ -1,7 +1,8 @@
 // The real player with the real bundle on the README's demo tour, headless as scripts/run plays
 // it (scripts/demo-tour.txt at 960 x 540): in the last second of every album, the frames
 // captured there show the case turning, after the first album's track change as after every
-// album change.
+// album change.  And the same in the player's window, with the track changing when the case is
+// half round from its front.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -138,6 +139,31 @@ TEST(DemoTourEndToEnd, TheCaseTurnsInTheLastSecondOfEveryAlbum) {
                   kCaptureOffsets[i], changed);
       EXPECT_GT(changed, kWidth * kHeight / 50) << "the case stood still " << kCaptureOffsets[i] << " frames before the end";
     }
+  }
+}
+
+TEST(DemoTourEndToEnd, InAWindowTheCaseTurnsOnAfterATrackChangeAndTheNextAlbumArrivesSpinning) {
+  const std::string dir = testsupport::FreshDir("demo_window");
+  const std::string path = dir + "/window.txt";
+  {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    // After the intro and the first exchange the case turns from near its front; 700 frames in
+    // it is half round, far from the front, when the second track starts.
+    file.write("play album 1 track 1\nwait 700\nplay album 1 track 2\nwait 300\ncapture track-a.png\n"
+               "wait 60\ncapture track-b.png\nplay album 2 track 1\nwait 400\ncapture album-a.png\n"
+               "wait 60\ncapture album-b.png\nquit\n");
+  }
+  const auto result = testsupport::RunPlayer({"--size", "640x360", "--capture", QString::fromStdString(dir),
+                                              "--scenario", QString::fromStdString(path)});
+  ASSERT_FALSE(result.crashed) << result.err;
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  for (const char* name : {"track", "album"}) {
+    const QImage a = QImage(QString::fromStdString(dir + "/" + name + "-a.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(QString::fromStdString(dir + "/" + name + "-b.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(a.isNull()) << name;
+    ASSERT_EQ(a.size(), b.size()) << name;
+    EXPECT_GT(Changed(a, b), a.width() * a.height() / 50) << "after the " << name << " change the case stood still";
   }
 }
 
