@@ -217,10 +217,13 @@ TEST(UIEndToEnd, TheWheelScrollsLongLyricsAndBack) {
 TEST(UIEndToEnd, ANewTrackOfTheSameAlbumChangesTheTextWithoutAnExchange) {
   const std::string home = testsupport::FreshPlayerHome();
   StoreSettings(home, FirstLaunch());
+  // The track changes when the case has turned half round from its front: the text is gone
+  // before the case has settled at the front, and the case must turn on all the same.
   const PlayerRun run = RunScenario("same_album",
-                              "play album 1 track 1\nwait 400\ncapture first.png\nnext\n"
+                              "play album 1 track 1\nwait 700\ncapture first.png\nnext\n"
                               "wait 10\ncapture changing-10.png\nwait 10\ncapture changing-20.png\n"
-                              "wait 10\ncapture changing-30.png\nwait 300\ncapture second.png\n",
+                              "wait 10\ncapture changing-30.png\nwait 300\ncapture second.png\n"
+                              "wait 60\ncapture second-later.png\n",
                               home);
   ExpectRan(run);
   const QImage first = run.Frame("first"), second = run.Frame("second");
@@ -232,6 +235,7 @@ TEST(UIEndToEnd, ANewTrackOfTheSameAlbumChangesTheTextWithoutAnExchange) {
   for (const char* name : {"changing-10", "changing-20", "changing-30"})
     EXPECT_GT(Lit(run.Frame(name), kCaseSide), Lit(first, kCaseSide) / 4) << name;
   EXPECT_NE(run.result.err.find("vply \"Sleeper Car\""), std::string::npos) << run.result.err;
+  EXPECT_GT(Difference(second, run.Frame("second-later"), kCaseSide), 3) << "the case turns on after the track change";
 }
 
 TEST(UIEndToEnd, LeavingFullScreenBringsTheCaseBackToItsActualSize) {
