@@ -330,6 +330,8 @@ void MainWindow::UpdateTrackText() {
 }
 
 void MainWindow::Frame(UInt64 microseconds) {
+  // After the plug-in's run has ended (the player is quitting) it hears nothing more.
+  if (m_App.pluginRunEnded()) return;
   m_App.session().TakeScanned();
   m_App.session().RunDeferred();
   m_App.playback().Advance(microseconds);

@@ -84,6 +84,8 @@ class WindowWatcher : public QObject {
   UInt32 m_ClickCount = 0;
   // Fractions of a wheel step, kept until they make a whole one.
   int m_WheelRemainder = 0;
+  // The window is on the screen (its QWindow exposed).
+  bool m_Exposed = false;
 };
 
 bool WindowWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -96,6 +98,16 @@ bool WindowWatcher::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: return WheelEvent(static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return KeyEvent(static_cast<QKeyEvent*>(event));
+    case QEvent::Expose: {
+      // Floating windows shown while the host's window was still on its way to the screen
+      // went under it when it arrived (a window manager stacks a window above its transient
+      // parent only once it knows the parent): they come up again as soon as it is there.
+      const bool exposed = static_cast<QWindow*>(watched)->isExposed();
+      if (exposed && !m_Exposed && !m_Window->ownsWidget) toolbox::RaiseFloatingWindows(m_Window);
+      m_Exposed = exposed;
+      return false;
+    }
+    case QEvent::Hide: m_Exposed = false; return false;
     default: return false;
   }
 }
