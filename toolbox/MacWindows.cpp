@@ -183,36 +183,45 @@ QRect KeptInside(QRect frame, const QRect& area) {
 }
 
 // A first place for a frame of `size`: beside the host's frame, on its right and else on its
-// left, level with its content (so below its menu bar), under any of `others` that the column
-// already holds; and when neither side has room on the screen, over the host's content, below
-// its menu bar, a step away from any of `others` opened at the same place.  Always inside `area`.
+// left, level with its content (so below its menu bar) or else higher up, in the first gap
+// the column leaves among `others`; and when neither side has room on the screen, over the
+// host's content, below its menu bar, a step away from any of `others` opened at the same
+// place.  Always inside `area`.
 QRect FirstFrame(QSize size, const QRect& hostFrame, const QRect& hostContent, const QRect& area,
                  const std::vector<QRect>& others) {
   constexpr int kGap = 8;
-  const int top = std::max(hostContent.top(), area.top());
-  auto column = [&](int left) {
-    QRect r(QPoint(left, top), size);
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (const QRect& o : others)
-        if (r.intersects(o)) {
-          r.moveTop(o.bottom() + 1 + kGap);
-          moved = true;
-        }
-      if (r.bottom() > area.bottom()) break;
-    }
-    return r;
-  };
   auto free = [&](const QRect& r) {
     if (!area.contains(r) || r.intersects(hostFrame)) return false;
     for (const QRect& o : others)
       if (r.intersects(o)) return false;
     return true;
   };
-  const QRect right = column(hostFrame.right() + 1 + kGap);
-  if (free(right)) return right;
-  const QRect left = column(hostFrame.left() - kGap - size.width());
-  if (free(left)) return left;
+  // The first free place of the column from `top` down, or an empty rectangle.
+  auto column = [&](int left, int top) {
+    QRect r(QPoint(left, top), size);
+    for (bool moved = true; moved && r.bottom() <= area.bottom();) {
+      moved = false;
+      for (const QRect& o : others)
+        if (r.intersects(o)) {
+          r.moveTop(o.bottom() + 1 + kGap);
+          moved = true;
+        }
+    }
+    return free(r) ? r : QRect();
+  };
+  // The columns: next to the host on its right, then on its left, then further out beside
+  // the windows already there.
+  std::vector<int> lefts{hostFrame.right() + 1 + kGap, hostFrame.left() - kGap - size.width()};
+  for (const QRect& o : others)
+    if (o.left() > hostFrame.right()) lefts.push_back(o.right() + 1 + kGap);
+  for (const QRect& o : others)
+    if (o.right() < hostFrame.left()) lefts.push_back(o.left() - kGap - size.width());
+  const int level = std::max(hostContent.top(), area.top());
+  for (const int left : lefts)
+    for (const int top : {level, area.top()}) {
+      const QRect r = column(left, top);
+      if (!r.isNull()) return r;
+    }
   QRect over(QPoint(hostContent.center().x() - size.width() / 2, hostContent.top() + kGap), size);
   for (int step = 0; step < 12; ++step) {
     bool taken = false;
