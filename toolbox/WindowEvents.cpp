@@ -148,7 +148,9 @@ bool WindowWatcher::WidgetEvent(QWidget* widget, QEvent* event) {
 }
 
 // The close box: a press on part inGoAway first, then the window's close event; a handler that
-// takes either keeps Qt from closing (hiding) the window.
+// takes either keeps Qt from closing (hiding) the window.  One that took it and hid the window
+// itself has closed it: Qt hears the close went ahead, so that closing every window (the
+// application quitting) goes on to the next one instead of stopping at this one.
 bool WindowWatcher::CloseEvent(QCloseEvent* event) {
   WindowRef w = m_Window;
   EventRef press = NewEvent(kEventClassMouse, kEventMouseDown, w);
@@ -165,7 +167,8 @@ bool WindowWatcher::CloseEvent(QCloseEvent* event) {
     ReleaseEvent(close);
   }
   if (!handled) return false;
-  event->ignore();
+  if (toolbox::IsKnownWindow(w) && w->widget && !w->widget->isVisible()) event->accept();
+  else event->ignore();
   return true;
 }
 
