@@ -330,7 +330,7 @@ void AnnounceBounds(WindowRef w, UInt32 attributes) {
   SendEventToEventTarget(event, w->target.get());
   ReleaseEvent(event);
   // Windows nobody has placed yet keep to their first place beside the host's window.
-  if (!w->ownsWidget && moved) {
+  if (!w->ownsWidget) {
     const std::vector<WindowRef> all = AllWindows();
     for (WindowRef other : all)
       if (other != w && IsKnownWindow(other) && other->widget && !other->widget->isVisible()) PlaceFirst(other, false);
