@@ -29,24 +29,6 @@
 namespace player {
 namespace {
 
-// The character code a key event carries to the plug-in, or 0 for keys it never sees.
-UInt8 CharCode(const QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Up: return kUpArrowCharCode;
-    case Qt::Key_Down: return kDownArrowCharCode;
-    case Qt::Key_Left: return kLeftArrowCharCode;
-    case Qt::Key_Right: return kRightArrowCharCode;
-    case Qt::Key_Escape: return kEscapeCharCode;
-    case Qt::Key_Return: return kReturnCharCode;
-    case Qt::Key_Enter: return kEnterCharCode;
-    case Qt::Key_Tab: return kTabCharCode;
-    default: break;
-  }
-  const QString text = event->text();
-  if (text.size() == 1 && text[0].unicode() < 0x80) return UInt8(text[0].unicode());
-  return 0;
-}
-
 // The same modifier bits as the toolbox's window events carry.
 EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
 
@@ -92,7 +74,9 @@ void VisualizerView::resizeEvent(QResizeEvent*) {
 }
 
 void VisualizerView::keyPressEvent(QKeyEvent* event) {
-  const UInt8 code = CharCode(event);
+  // The toolbox's translation, so that a key reaches the plug-in as the same character from
+  // this window as from its own windows.
+  const UInt8 code = toolbox::MacCharCode(*event);
   if (code && m_App.visualizer().shown()) {
     EventRecord record{};
     record.what = event->isAutoRepeat() ? autoKey : keyDown;
@@ -346,6 +330,8 @@ void MainWindow::UpdateTrackText() {
 }
 
 void MainWindow::Frame(UInt64 microseconds) {
+  // After the plug-in's run has ended (the player is quitting) it hears nothing more.
+  if (m_App.pluginRunEnded()) return;
   m_App.session().TakeScanned();
   m_App.session().RunDeferred();
   m_App.playback().Advance(microseconds);

@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenuBar>
+#include <QSessionManager>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -32,6 +34,22 @@ namespace {
 
 // Frame n of a headless run starts at n/120 s exactly; steps alternate 8333 and 8334 us.
 UInt64 FrameStartUs(int frame) { return UInt64(frame) * 1000000u / 120u; }
+
+// Qt's quit closes every window before the event loop ends, and the plug-in would see each of
+// its windows closed by the user and save them closed.  This runs `before` first, while they
+// are as the user left them, whichever way the quit came (the Quit item, Ctrl+Q, a signal, the
+// window's close box, the session manager).
+class QuitEventFilter : public QObject {
+ public:
+  explicit QuitEventFilter(std::function<void()> before) : m_Before(std::move(before)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) m_Before();
+    return false;
+  }
+
+ private:
+  std::function<void()> m_Before;
+};
 
 }  // namespace
 
@@ -113,6 +131,14 @@ int PlayerApp::Run() {
 void PlayerApp::Quit() {
   m_QuitAsked = true;
   if (!m_Options.headless) QApplication::quit();
+}
+
+void PlayerApp::EndPluginRun() {
+  if (m_PluginRunEnded) return;
+  m_PluginRunEnded = true;
+  m_QuitAsked = true;
+  m_Visualizer.Hide();
+  m_Host.PrepareToQuit();
 }
 
 void PlayerApp::HeadlessFrame() {
@@ -217,8 +243,7 @@ int PlayerApp::RunHeadless() {
       }
     }
   }
-  m_Visualizer.Hide();
-  m_Host.PrepareToQuit();
+  EndPluginRun();
   if (!m_Options.captureDir.empty() && (!hasScenario() || m_Options.captureEverySet))
     std::printf("marlivo-player: wrote %d frames to %s\n", m_Captured,
                 QDir(QString::fromStdString(m_Options.captureDir)).absolutePath().toLocal8Bit().constData());
@@ -269,7 +294,25 @@ void PlayerApp::TellHostWindowActive(bool active) {
 int PlayerApp::RunWindow() {
   MainWindow window(*this);
   window.show();
-  // A quit signal ends the event loop like the Quit command, so the plug-in is told below.
+  // The plug-in's run ends before Qt closes any window, and the quit it was told of happens:
+  // a window that refused to close would otherwise keep a player whose plug-in has gone.
+  QuitEventFilter quitFirst([this] {
+    EndPluginRun();
+    QCoreApplication::exit(0);
+  });
+  QCoreApplication::instance()->installEventFilter(&quitFirst);
+  // The session ending: the plug-in saves while its windows are still there, and the player
+  // then quits as after the Quit item (the session manager ends it anyway, or a cancelled
+  // logout finds it closed rather than without its visualizer).
+  const QMetaObject::Connection sessionEnds =
+      QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [this](QSessionManager&) {
+        EndPluginRun();
+        QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+      });
+  // Any other way out of the event loop (QCoreApplication::exit) still ends the plug-in's run
+  // before the windows go.
+  const QMetaObject::Connection leaving = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { EndPluginRun(); });
+  // A quit signal ends the event loop like the Quit command.
   QTimer quitWatch;
   QObject::connect(&quitWatch, &QTimer::timeout, [this] {
     if (QuitSignalled()) Quit();
@@ -313,9 +356,11 @@ int PlayerApp::RunWindow() {
     }
   }
   const int status = QApplication::exec();
+  QObject::disconnect(sessionEnds);
+  QObject::disconnect(leaving);
+  QCoreApplication::instance()->removeEventFilter(&quitFirst);
   m_Server.reset();
-  m_Visualizer.Hide();
-  m_Host.PrepareToQuit();
+  EndPluginRun();
   return status;
 }
 

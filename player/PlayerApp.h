@@ -62,6 +62,10 @@ class PlayerApp {
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }
+  // Ends the plug-in's run, once: the visualizer is hidden and the plug-in told the host quits
+  // (it saves its settings, its windows as they are, and hides them).  No frame follows.
+  void EndPluginRun();
+  bool pluginRunEnded() const { return m_PluginRunEnded; }
 
   // The preferences window ("pref"): opened, or closed when it is open.  While it is open the
   // host window is not the active window, and the plug-in is told so (headless runs have no
@@ -94,6 +98,7 @@ class PlayerApp {
   int m_Frame = 0;
   int m_Captured = 0;
   bool m_QuitAsked = false;
+  bool m_PluginRunEnded = false;
   std::unique_ptr<PreferencesWindow> m_PreferencesWindow;
   bool m_PreferencesOpen = false;
   std::string m_LibraryFolder;

@@ -68,7 +68,7 @@ void SendWindowWheel(QWidget* window, QPoint inWindow, int steps) {
   QCoreApplication::sendEvent(handle, &event);
 }
 
-void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioModifiers) {
+ScenarioKey KeyForScenario(const std::string& name, unsigned scenarioModifiers) {
   struct Named {
     const char* name;
     Qt::Key key;
@@ -78,29 +78,28 @@ void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioM
       {"space", Qt::Key_Space, " "},   {"escape", Qt::Key_Escape, "\x1b"}, {"return", Qt::Key_Return, "\r"},
       {"enter", Qt::Key_Enter, "\r"},  {"tab", Qt::Key_Tab, "\t"},         {"left", Qt::Key_Left, ""},
       {"right", Qt::Key_Right, ""},    {"up", Qt::Key_Up, ""},             {"down", Qt::Key_Down, ""},
+      {"backspace", Qt::Key_Backspace, "\b"}, {"delete", Qt::Key_Delete, "\x7f"},
   };
-  Qt::Key key = Qt::Key_unknown;
-  QString text;
+  ScenarioKey out;
   for (const Named& k : keys)
     if (name == k.name) {
-      key = k.key;
-      text = QString::fromLatin1(k.text);
+      out.key = k.key;
+      out.text = QString::fromLatin1(k.text);
     }
-  if (key == Qt::Key_unknown && name.size() == 1) {
+  if (out.key == Qt::Key_unknown && name.size() == 1) {
     const QChar c = QChar::fromLatin1(name[0]);
-    key = Qt::Key(c.toUpper().unicode());
-    text = QString(c);
+    out.key = Qt::Key(c.toUpper().unicode());
+    out.text = QString(c);
   }
-  // The scenario's words name the Mac keys; the toolbox reads Ctrl as control and Meta as
-  // command.
-  Qt::KeyboardModifiers modifiers;
-  if (scenarioModifiers & kScenarioShift) modifiers |= Qt::ShiftModifier;
-  if (scenarioModifiers & kScenarioOption) modifiers |= Qt::AltModifier;
-  if (scenarioModifiers & kScenarioCommand) modifiers |= Qt::MetaModifier;
-  if (scenarioModifiers & kScenarioControl) modifiers |= Qt::ControlModifier;
-  const QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  out.modifiers = QtModifiers(scenarioModifiers);
+  return out;
+}
+
+void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioModifiers) {
+  const ScenarioKey key = KeyForScenario(name, scenarioModifiers);
+  const QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
   toolbox::DispatchKey(window, press);
-  const QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  const QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.text);
   toolbox::DispatchKey(window, release);
 }
 

@@ -18,17 +18,23 @@ enum : EventKind {
 // The message of a key event: character code in bits 0-7, virtual key code in bits 8-15.
 enum : UInt32 { charCodeMask = 0x000000FF, keyCodeMask = 0x0000FF00 };
 
-// Character codes of the keys the plug-in looks at.
+// Character codes of the named keys.
 enum : UInt8 {
+  kHomeCharCode = 1,
   kEnterCharCode = 3,
+  kEndCharCode = 4,
+  kBackspaceCharCode = 8,
   kReturnCharCode = 13,
   kTabCharCode = 9,
+  kPageUpCharCode = 11,
+  kPageDownCharCode = 12,
   kEscapeCharCode = 27,
   kLeftArrowCharCode = 28,
   kRightArrowCharCode = 29,
   kUpArrowCharCode = 30,
   kDownArrowCharCode = 31,
   kSpaceCharCode = 32,
+  kDeleteCharCode = 127,
 };
 
 enum : EventModifiers {

@@ -4,14 +4,19 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QUiLoader>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "toolbox/Displays.h"
 #include "toolbox/host/HostPort.h"
@@ -110,11 +115,13 @@ QRect StructureRect(WindowRef w) {
   return top ? top->frameGeometry() : QRect(0, 0, 1, 1);
 }
 
-// Places the window so that its content covers `target` (global coordinates).
+// Places the window so that its content covers `target` (global coordinates).  A new origin
+// is the program's choice of place.
 void SetContentRect(WindowRef w, const QRect& target) {
   QWidget* top = w->widget;
   if (!top) return;
   const QRect content = ContentRect(w);
+  if (target.topLeft() != content.topLeft()) w->placed = true;
   const QRect geometry = top->geometry();
   const QRect next(geometry.left() + target.left() - content.left(), geometry.top() + target.top() - content.top(),
                    geometry.width() + target.width() - content.width(),
@@ -123,10 +130,143 @@ void SetContentRect(WindowRef w, const QRect& target) {
   LayOutHidden(top);
 }
 
+// The windows that get a first place: those the window manager gives a title bar.  Plain and
+// overlay windows are placed by the program, sheets hang from their parent, and a host's own
+// window is the host's.
+bool TakesFirstPlace(WindowRef w) {
+  if (!w->ownsWidget) return false;
+  switch (w->windowClass) {
+    case kPlainWindowClass:
+    case kOverlayWindowClass:
+    case kSheetWindowClass: return false;
+    default: return true;
+  }
+}
+
+// The host's window that first places are beside: the first shown window a host made a
+// toolbox window.
+WindowRef AnchorWindow() {
+  for (WindowRef w : toolbox::AllWindows())
+    if (!w->ownsWidget && w->widget && toolbox::IsShown(w)) return w;
+  return nullptr;
+}
+
+// The window manager's frame around a top-level widget; none while it is not known (a window
+// never shown, or no window manager).
+QMargins FrameMargins(const QWidget* top) {
+  const QRect g = top->geometry(), f = top->frameGeometry();
+  return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+}
+
+// The frame of a window not yet shown is taken to be like the host window's, which the window
+// manager has framed by then.
+QMargins ExpectedFrameMargins(const QWidget* top, const QWidget* like) {
+  const QMargins own = FrameMargins(top);
+  if (!own.isNull() || !like) return own;
+  return FrameMargins(like);
+}
+
+// The part of the screen windows may take (without panels and docks) where `at` lies.
+QRect AvailableArea(const QWidget* near, QPoint at) {
+  QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen && near) screen = near->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+// `frame` moved as little as it takes to lie inside `area`; one larger than the area keeps its
+// top-left corner, and so its title bar, inside it.
+QRect KeptInside(QRect frame, const QRect& area) {
+  if (area.isEmpty()) return frame;
+  frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
+  frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
+  return frame;
+}
+
+// A first place for a frame of `size`: beside the host's frame, on its right and else on its
+// left, level with its content (so below its menu bar) or else higher up, in the first gap
+// the column leaves among `others`; and when neither side has room on the screen, over the
+// host's content, below its menu bar, a step away from any of `others` opened at the same
+// place.  Always inside `area`.
+QRect FirstFrame(QSize size, const QRect& hostFrame, const QRect& hostContent, const QRect& area,
+                 const std::vector<QRect>& others) {
+  constexpr int kGap = 8;
+  auto free = [&](const QRect& r) {
+    if (!area.contains(r) || r.intersects(hostFrame)) return false;
+    for (const QRect& o : others)
+      if (r.intersects(o)) return false;
+    return true;
+  };
+  // The first free place of the column from `top` down, or an empty rectangle.
+  auto column = [&](int left, int top) {
+    QRect r(QPoint(left, top), size);
+    for (bool moved = true; moved && r.bottom() <= area.bottom();) {
+      moved = false;
+      for (const QRect& o : others)
+        if (r.intersects(o)) {
+          r.moveTop(o.bottom() + 1 + kGap);
+          moved = true;
+        }
+    }
+    return free(r) ? r : QRect();
+  };
+  // The columns: next to the host on its right, then on its left, then further out beside
+  // the windows already there.
+  std::vector<int> lefts{hostFrame.right() + 1 + kGap, hostFrame.left() - kGap - size.width()};
+  for (const QRect& o : others)
+    if (o.left() > hostFrame.right()) lefts.push_back(o.right() + 1 + kGap);
+  for (const QRect& o : others)
+    if (o.right() < hostFrame.left()) lefts.push_back(o.left() - kGap - size.width());
+  const int level = std::max(hostContent.top(), area.top());
+  for (const int left : lefts)
+    for (const int top : {level, area.top()}) {
+      const QRect r = column(left, top);
+      if (!r.isNull()) return r;
+    }
+  QRect over(QPoint(hostContent.center().x() - size.width() / 2, hostContent.top() + kGap), size);
+  for (int step = 0; step < 12; ++step) {
+    bool taken = false;
+    for (const QRect& o : others)
+      taken = taken || (std::abs(o.left() - over.left()) < kGap && std::abs(o.top() - over.top()) < kGap);
+    if (!taken) break;
+    over.translate(3 * kGap, 3 * kGap);
+  }
+  return KeptInside(over, area);
+}
 
 }  // namespace
 
 namespace toolbox {
+
+void PlaceFirst(WindowRef w, bool opening) {
+  if (!IsKnownWindow(w) || w->placed || !w->widget || !TakesFirstPlace(w)) return;
+  WindowRef anchor = AnchorWindow();
+  if (!anchor || anchor == w) return;
+  QWidget* top = w->widget;
+  const QWidget* host = anchor->widget;
+  const QMargins margins = ExpectedFrameMargins(top, host);
+  const QRect hostFrame = host->frameGeometry();
+  std::vector<QRect> others;
+  if (opening)
+    for (WindowRef o : AllWindows())
+      if (o != w && o != anchor && o->widget && o->widget->isVisible()) others.push_back(StructureRect(o));
+  const QRect frame = FirstFrame(top->size().grownBy(margins), hostFrame, ContentRect(anchor),
+                                 AvailableArea(host, hostFrame.center()), others);
+  const QRect geometry = frame.marginsRemoved(margins);
+  if (geometry == top->geometry()) return;
+  top->setGeometry(geometry);
+  LayOutHidden(top);
+  AnnounceBounds(w, 0);
+}
+
+void RaiseFloatingWindows(WindowRef host) {
+  if (!IsKnownWindow(host) || !host->widget || !host->widget->windowHandle()) return;
+  for (WindowRef w : AllWindows())
+    if (w != host && IsFloating(w) && w->widget && w->widget->isVisible() && w->widget->windowHandle()) {
+      w->widget->windowHandle()->setTransientParent(host->widget->windowHandle());
+      w->widget->raise();
+    }
+}
 
 QWidget* LoadWindowFile(const char* path, const char* who) {
   QFile file(QString::fromUtf8(path));
@@ -190,6 +330,12 @@ void AnnounceBounds(WindowRef w, UInt32 attributes) {
   SetEventParameter(event, kEventParamCurrentBounds, typeQDRectangle, sizeof now, &now);
   SendEventToEventTarget(event, w->target.get());
   ReleaseEvent(event);
+  // Windows nobody has placed yet keep to their first place beside the host's window.
+  if (!w->ownsWidget) {
+    const std::vector<WindowRef> all = AllWindows();
+    for (WindowRef other : all)
+      if (other != w && IsKnownWindow(other) && other->widget && !other->widget->isVisible()) PlaceFirst(other, false);
+  }
 }
 
 bool SendToWindow(WindowRef window, EventRef event) {
@@ -308,6 +454,9 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
   toolbox::AllWindows().push_back(w);
   toolbox::PrepareControls(w);
   toolbox::WatchWindow(w);
+  // Where the window opens unless the program puts it elsewhere: its place in the file is only
+  // the designer's (the screen's corner, mostly).
+  toolbox::PlaceFirst(w, false);
   if (widget->property("visibleAtLaunch").toBool()) ShowWindow(w);
   *outWindow = w;
   return noErr;
@@ -346,6 +495,10 @@ void ShowWindow(WindowRef w) {
           widget->windowHandle()->setTransientParent(other->widget->windowHandle());
         break;
       }
+  }
+  if (!w->placed && !widget->isVisible()) {
+    toolbox::PlaceFirst(w, true);
+    w->placed = true;
   }
   widget->show();
   toolbox::MoveToFront(w);
@@ -536,8 +689,12 @@ OSStatus ShowSheetWindow(WindowRef sheet, WindowRef parent) {
   // A sheet hangs from the top of its parent's content, centred, and keeps the parent from
   // input while it is shown.
   const QRect content = ContentRect(parent), own = ContentRect(sheet);
-  SetContentRect(sheet, QRect(content.left() + (content.width() - own.width()) / 2, content.top(), own.width(),
-                              own.height()));
+  QRect place(content.left() + (content.width() - own.width()) / 2, content.top(), own.width(), own.height());
+  // All of it on the parent's screen, its title bar included.
+  const QMargins margins = ExpectedFrameMargins(sheet->widget, parent->widget);
+  const QRect frame = place.marginsAdded(margins);
+  place = KeptInside(frame, AvailableArea(parent->widget, content.center())).marginsRemoved(margins);
+  SetContentRect(sheet, place);
   sheet->widget->winId();
   parent->widget->winId();
   if (sheet->widget->windowHandle() && parent->widget->windowHandle())

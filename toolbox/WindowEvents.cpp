@@ -39,49 +39,6 @@ UInt32 Chord(Qt::MouseButtons buttons) {
   return chord;
 }
 
-// The Mac virtual key codes of the keys that have one on every keyboard.
-UInt32 VirtualKeyCode(int key) {
-  switch (key) {
-    case Qt::Key_Return: return 36;
-    case Qt::Key_Tab: return 48;
-    case Qt::Key_Space: return 49;
-    case Qt::Key_Backspace: return 51;
-    case Qt::Key_Escape: return 53;
-    case Qt::Key_Enter: return 76;
-    case Qt::Key_Delete: return 117;
-    case Qt::Key_Home: return 115;
-    case Qt::Key_End: return 119;
-    case Qt::Key_PageUp: return 116;
-    case Qt::Key_PageDown: return 121;
-    case Qt::Key_Left: return 123;
-    case Qt::Key_Right: return 124;
-    case Qt::Key_Down: return 125;
-    case Qt::Key_Up: return 126;
-    default: return 0;
-  }
-}
-
-// The Mac OS Roman character a key gives: control characters for the named keys, else the
-// key's text when it is ASCII; 0 otherwise.
-UInt8 CharacterCode(const QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Up: return kUpArrowCharCode;
-    case Qt::Key_Down: return kDownArrowCharCode;
-    case Qt::Key_Left: return kLeftArrowCharCode;
-    case Qt::Key_Right: return kRightArrowCharCode;
-    case Qt::Key_Escape: return kEscapeCharCode;
-    case Qt::Key_Return: return kReturnCharCode;
-    case Qt::Key_Enter: return kEnterCharCode;
-    case Qt::Key_Tab: return kTabCharCode;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Delete: return 127;
-    default: break;
-  }
-  const QString text = event->text();
-  if (text.size() == 1 && text[0].unicode() < 0x80) return UInt8(text[0].unicode());
-  return 0;
-}
-
 EventRef NewEvent(UInt32 eventClass, UInt32 kind, WindowRef window) {
   EventRef event = nullptr;
   CreateEvent(nullptr, eventClass, kind, 0, 0, &event);
@@ -127,6 +84,8 @@ class WindowWatcher : public QObject {
   UInt32 m_ClickCount = 0;
   // Fractions of a wheel step, kept until they make a whole one.
   int m_WheelRemainder = 0;
+  // The window is on the screen (its QWindow exposed).
+  bool m_Exposed = false;
 };
 
 bool WindowWatcher::eventFilter(QObject* watched, QEvent* event) {
@@ -139,6 +98,16 @@ bool WindowWatcher::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: return WheelEvent(static_cast<QWheelEvent*>(event));
     case QEvent::KeyPress:
     case QEvent::KeyRelease: return KeyEvent(static_cast<QKeyEvent*>(event));
+    case QEvent::Expose: {
+      // Floating windows shown while the host's window was still on its way to the screen
+      // went under it when it arrived (a window manager stacks a window above its transient
+      // parent only once it knows the parent): they come up again as soon as it is there.
+      const bool exposed = static_cast<QWindow*>(watched)->isExposed();
+      if (exposed && !m_Exposed && !m_Window->ownsWidget) toolbox::RaiseFloatingWindows(m_Window);
+      m_Exposed = exposed;
+      return false;
+    }
+    case QEvent::Hide: m_Exposed = false; return false;
     default: return false;
   }
 }
@@ -179,7 +148,9 @@ bool WindowWatcher::WidgetEvent(QWidget* widget, QEvent* event) {
 }
 
 // The close box: a press on part inGoAway first, then the window's close event; a handler that
-// takes either keeps Qt from closing (hiding) the window.
+// takes either keeps Qt from closing (hiding) the window.  One that took it and hid the window
+// itself has closed it: Qt hears the close went ahead, so that closing every window (the
+// application quitting) goes on to the next one instead of stopping at this one.
 bool WindowWatcher::CloseEvent(QCloseEvent* event) {
   WindowRef w = m_Window;
   EventRef press = NewEvent(kEventClassMouse, kEventMouseDown, w);
@@ -196,7 +167,8 @@ bool WindowWatcher::CloseEvent(QCloseEvent* event) {
     ReleaseEvent(close);
   }
   if (!handled) return false;
-  event->ignore();
+  if (toolbox::IsKnownWindow(w) && w->widget && !w->widget->isVisible()) event->accept();
+  else event->ignore();
   return true;
 }
 
@@ -260,10 +232,10 @@ bool toolbox::DispatchKey(WindowRef w, const QKeyEvent& key) {
   const QKeyEvent* event = &key;
   UInt32 kind = kEventRawKeyUp;
   if (event->type() == QEvent::KeyPress) kind = event->isAutoRepeat() ? kEventRawKeyRepeat : kEventRawKeyDown;
-  const char character = char(CharacterCode(event));
+  const char character = char(toolbox::MacCharCode(key));
   EventRef e = NewEvent(kEventClassKeyboard, kind, w);
   SetEventParameter(e, kEventParamKeyMacCharCodes, typeChar, 1, &character);
-  SetUInt32(e, kEventParamKeyCode, VirtualKeyCode(event->key()));
+  SetUInt32(e, kEventParamKeyCode, toolbox::MacKeyCode(key));
   SetUInt32(e, kEventParamKeyModifiers, toolbox::CarbonModifiers(int(event->modifiers())));
   const bool handled = toolbox::SendToWindow(w, e);
   ReleaseEvent(e);
@@ -293,6 +265,53 @@ void WindowWatcher::Paint(QWidget* widget) {
 }  // namespace
 
 namespace toolbox {
+
+// The Mac virtual key codes of the keys that have one on every keyboard.
+UInt32 MacKeyCode(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return: return 36;
+    case Qt::Key_Tab: return 48;
+    case Qt::Key_Space: return 49;
+    case Qt::Key_Backspace: return 51;
+    case Qt::Key_Escape: return 53;
+    case Qt::Key_Enter: return 76;
+    case Qt::Key_Delete: return 117;
+    case Qt::Key_Home: return 115;
+    case Qt::Key_End: return 119;
+    case Qt::Key_PageUp: return 116;
+    case Qt::Key_PageDown: return 121;
+    case Qt::Key_Left: return 123;
+    case Qt::Key_Right: return 124;
+    case Qt::Key_Down: return 125;
+    case Qt::Key_Up: return 126;
+    default: return 0;
+  }
+}
+
+// The named keys by key, not by text: a synthetic press often carries none, and the window
+// system's text for them differs between keyboards.
+UInt8 MacCharCode(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Up: return kUpArrowCharCode;
+    case Qt::Key_Down: return kDownArrowCharCode;
+    case Qt::Key_Left: return kLeftArrowCharCode;
+    case Qt::Key_Right: return kRightArrowCharCode;
+    case Qt::Key_Escape: return kEscapeCharCode;
+    case Qt::Key_Return: return kReturnCharCode;
+    case Qt::Key_Enter: return kEnterCharCode;
+    case Qt::Key_Tab: return kTabCharCode;
+    case Qt::Key_Backspace: return kBackspaceCharCode;
+    case Qt::Key_Delete: return kDeleteCharCode;
+    case Qt::Key_Home: return kHomeCharCode;
+    case Qt::Key_End: return kEndCharCode;
+    case Qt::Key_PageUp: return kPageUpCharCode;
+    case Qt::Key_PageDown: return kPageDownCharCode;
+    default: break;
+  }
+  const QString text = event.text();
+  if (text.size() == 1 && text[0].unicode() < 0x80) return UInt8(text[0].unicode());
+  return 0;
+}
 
 UInt32 CarbonModifiers(int qtModifiers) {
   const auto m = Qt::KeyboardModifiers(qtModifiers);

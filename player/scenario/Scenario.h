@@ -15,7 +15,7 @@
 //   wheel X Y STEPS              positive away from the user
 //   key NAME [shift] [option] [command] [control]
 //                                space, escape, return, enter, tab, left, right, up, down,
-//                                or one printable character
+//                                backspace, delete, or one printable character
 //   resize WIDTH HEIGHT          the visualizer area
 //   fullscreen on|off
 //   visualizer show|hide

@@ -64,6 +64,7 @@ void C_CoverArtUI::FirstWindowedGrafPort() {
 }
 
 void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
+  const bool lateSetUp = !m_SetUpComplete;
   if (!m_SetUpComplete) {
     if (WindowRef window = GetWindowFromPort(port)) {
       const Rect b = GlobalPortBounds(window);
@@ -77,6 +78,8 @@ void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
   // visualizer's context is attached to the port and made current again.
   m_GLContext.GrafPort(nullptr);
   C_CoverArt::GrafPort(port, rect);
+  // The About window open when the last run ended opens again, once the port is set.
+  if (lateSetUp && m_SetUpComplete && m_Preferences.Read("AboutShow", true) != 0) About(true);
 }
 
 void C_CoverArtUI::iTunesResize(Rect* bounds) {

@@ -48,9 +48,19 @@ bool IsOnSomeDisplay(int h, int v) {
   return false;
 }
 
+// A window's stored position is its content's top-left corner, both ways: the frame around the
+// content is the window manager's, and is not known before the window is first shown, so a
+// frame position restored then would land the content where the frame belongs.
+Point ContentPos(C_Window& window) {
+  Rect bounds{0, 0, 0, 0};
+  if (window.WinRef()) GetWindowBounds(window.WinRef(), kWindowContentRgn, &bounds);
+  return Point{bounds.top, bounds.left};
+}
+
+// A position on no display is not used: the window keeps the place the platform gives it.
 void MoveWindowTo(C_Window& window, int h, int v, const char* key) {
   if (!window.WinRef()) return;
-  if (IsOnSomeDisplay(h, v)) window.WindowPos(h, v);
+  if (IsOnSomeDisplay(h, v)) MoveWindow(window.WinRef(), SInt16(h), SInt16(v), false);
   else std::fprintf(stderr, "Marlivo: the stored %s window position (%d, %d) lies on no display; it is not used\n", key, h, v);
 }
 
@@ -338,15 +348,15 @@ void C_CoverArtUI::SavePreferences() {
   write("SpinSpeed", int(100.0f * m_SpinSpeed));
   write("ToolbarShow", m_ToolbarWanted || !m_ToolbarWindow.IsHidden());
   write("AboutShow", !m_AboutWindow.IsHidden());
-  const Point about = m_AboutWindow.WindowPos();
+  const Point about = ContentPos(m_AboutWindow);
   write("AboutWindow_X", about.h);
   write("AboutWindow_Y", about.v);
   write("OptionsShow", m_OptionsOpen || m_OptionsWanted || !m_OptionsWindow.IsHidden());
-  const Point options = m_OptionsWindow.WindowPos();
+  const Point options = ContentPos(m_OptionsWindow);
   write("OptionsWindow_X", options.h);
   write("OptionsWindow_Y", options.v);
   write("MonitorShow", !m_PerformanceWindow.IsHidden());
-  const Point monitor = m_PerformanceWindow.WindowPos();
+  const Point monitor = ContentPos(m_PerformanceWindow);
   write("MonitorWindow_X", monitor.h);
   write("MonitorWindow_Y", monitor.v);
   write("Egged", m_EggShown && m_EggState);

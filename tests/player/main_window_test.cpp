@@ -1,12 +1,18 @@
 // The player's main window as the plug-in sees it: the toolbox window behind the visualizer's
 // port with its content below the menu bar, the menu bar as the root menu, view buttons that
-// synthetic clicks press, and host commands carried out when the plug-in leaves them.
+// synthetic clicks press, host commands carried out when the plug-in leaves them, and keys that
+// reach the plug-in as the same characters through the player's key message and through the
+// window's keyboard events.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QWindow>
+
+#include <string>
+#include <vector>
 
 #include "player/MainWindow.h"
 #include "player/PlayerApp.h"
@@ -98,5 +104,56 @@ TEST_F(MainWindowTest, HostCommandsTheMenusSendAreCarriedOutWhenLeft) {
   Settle();
   EXPECT_FALSE(app->visualizer().fullScreen());
 }
+
+struct KeyCase {
+  const char* name;
+  Qt::Key key;
+  const char* text;  // what a synthetic press carries; the named keys often carry none
+  int character;
+};
+
+class MainWindowKeys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+OSStatus NoteKeyboardCharacter(EventHandlerCallRef, EventRef event, void* data) {
+  char c = 0;
+  GetEventParameter(event, kEventParamKeyMacCharCodes, typeChar, nullptr, 1, nullptr, &c);
+  static_cast<std::vector<int>*>(data)->push_back(int(UInt8(c)));
+  return eventNotHandledErr;
+}
+
+// One press typed into the player's window, as the window system delivers it: the plug-in hears
+// it twice, as the host's key message and as the window's keyboard event, and both carry the
+// same character.
+TEST_P(MainWindowKeys, ReachThePluginAsOneCharacterBothWays) {
+  const KeyCase& c = GetParam();
+  std::vector<int> fromWindow;
+  EventHandlerRef handler = nullptr;
+  const EventTypeSpec keyDown{kEventClassKeyboard, kEventRawKeyDown};
+  ASSERT_EQ(InstallWindowEventHandler(window->toolboxWindow(), NoteKeyboardCharacter, 1, &keyDown, &fromWindow,
+                                      &handler),
+            noErr);
+  app->host().SetTrace(true);
+  testing::internal::CaptureStderr();
+  QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+  QCoreApplication::sendEvent(window->windowHandle(), &press);
+  QKeyEvent release(QEvent::KeyRelease, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
+  QCoreApplication::sendEvent(window->windowHandle(), &release);
+  Settle();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  app->host().SetTrace(false);
+  RemoveEventHandler(handler);
+
+  ASSERT_EQ(fromWindow.size(), 1u);
+  EXPECT_EQ(fromWindow[0], c.character) << "the window's keyboard event";
+  const std::string message = "vevt what 3 message " + std::to_string(c.character) + "\n";
+  EXPECT_NE(trace.find(message), std::string::npos) << "the host's key message; the trace was:\n" << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MainWindowKeys,
+    ::testing::Values(KeyCase{"Backspace", Qt::Key_Backspace, "", 8}, KeyCase{"Delete", Qt::Key_Delete, "", 127},
+                      KeyCase{"UpArrow", Qt::Key_Up, "", 30}, KeyCase{"Return", Qt::Key_Return, "\r", 13},
+                      KeyCase{"LetterA", Qt::Key_A, "a", 'a'}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
