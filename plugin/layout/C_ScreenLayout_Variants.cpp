@@ -95,6 +95,19 @@ float C_ScreenLayout::ReadableLength() {
   return size > kReadableSize ? length * kReadableSize / size : length;
 }
 
+float C_ScreenLayout::ReadableShare() {
+  const float size = m_Block->RenderSize();
+  return size > kReadableSize ? kReadableSize / size : 1.0f;
+}
+
+float C_ScreenLayout::GiveWay(float cv, float room, float needed) {
+  // Text squeezed into the room the case leaves above or below it would be lost once that room
+  // is smaller than a readable text (none at all when the case is as tall as the area): the
+  // case gives way as far as the text needs, and the size limit then shrinks it.
+  if (room < needed && needed < room + cv) return cv - (needed - room);
+  return cv;
+}
+
 float C_ScreenLayout::CentreAcross(float width, float mx) {
   if (m_Block->RenderLength() <= width - 2 * mx) return (width - m_Block->RenderLength()) * 0.5f;
   m_Block->RenderLength(width - 2 * mx);
@@ -114,6 +127,11 @@ void C_ScreenLayout::Top() {
   float cv = ch;
   if (ch > W / R) {
     cv = W / R;
+    yt = H - 0.5f * ((H - cv) - h + my) - h;
+  }
+  const float given = GiveWay(cv, H - cv - my, h * ReadableShare());
+  if (given < cv) {
+    cv = given;
     yt = H - 0.5f * ((H - cv) - h + my) - h;
   }
   float yc;
@@ -148,6 +166,11 @@ void C_ScreenLayout::Bottom() {
     cv = W / R;
     yt = ((H - cv) - h + my) * 0.5f;
   }
+  const float given = GiveWay(cv, H - cv - my, h * ReadableShare());
+  if (given < cv) {
+    cv = given;
+    yt = ((H - cv) - h + my) * 0.5f;
+  }
   float yc;
   if (cv >= H) {
     cv = H;
@@ -176,7 +199,7 @@ void C_ScreenLayout::Corner(bool draw) {
   if (m_Block->RenderHeight() > H - 2 * (b + m)) m_Block->RenderHeight(H - 2 * (b + m));
   m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
                       TruncInt(ch)};
-  if (draw) m_Block->Render(m + b, m + b);
+  if (draw) RenderInFront(m_Block, m + b, m + b);
 }
 
 void C_ScreenLayout::Split() {
@@ -197,8 +220,9 @@ void C_ScreenLayout::Split() {
   float s = m_Block->ScaleFactor();
   float hu = (float(m_Block->HeightOfLines(0, k - 1)) + 2 * bb) * s;
   float hl = (float(m_Block->HeightOfLines(k, n)) + 2 * bb) * s;
-  const float cv = ch <= W / R ? ch : W / R;
+  float cv = ch <= W / R ? ch : W / R;
   const float my = 0.047f * ch;
+  cv = GiveWay(cv, H - 2 * my - cv, (hu + hl) * ReadableShare());
   if (cv + hu + hl > H - 2 * my && hu + hl > 0) {
     const float h = m_Block->RenderHeight();
     m_Block->RenderHeight((H - cv - 2 * my) * h / (hu + hl));
@@ -274,5 +298,16 @@ void C_ScreenLayout::Time() {
   m_Time->RenderSize(rs);
   float x, y;
   TimePen(rs, &x, &y);
-  m_Time->Render(x, y);
+  // The corner layout's time lies in front of the case with the rest of its text.
+  if (m_Layout == 6)
+    RenderInFront(m_Time, x, y);
+  else
+    m_Time->Render(x, y);
+}
+
+void C_ScreenLayout::RenderInFront(C_TextureText* text, float x, float y) {
+  // Over the case and its pictures the glyphs alone would vanish on light and busy parts; a
+  // dark halo under them keeps them readable over anything.
+  text->RenderHalo(x, y);
+  text->Render(x, y);
 }

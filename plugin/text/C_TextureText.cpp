@@ -1,8 +1,10 @@
 #include "plugin/text/C_TextureText.h"
 
+#include <cmath>
+
 #include "toolbox/QuickDraw.h"
 
-C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f) {}
+C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f), m_HaloStrength(0) {}
 
 C_TextureText::~C_TextureText() {}
 
@@ -52,6 +54,7 @@ void C_TextureText::UpgradeToTexture(bool upload) {
 }
 
 void C_TextureText::Render(float x, float y) {
+  if (m_HaloStrength > 0 && Black()) return;
   glDisable(GL_LIGHTING);
   glPushMatrix();
   const float s = ScaleFactor();
@@ -63,9 +66,11 @@ void C_TextureText::Render(float x, float y) {
   glScalef(s, s, s);
   glTranslatef(float(Leading() - Border()), float(-Descent() - Border()), 0);
   glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
   Texture()->Bind();
-  glColor3f(m_Opacity, m_Opacity, m_Opacity);
+  if (!HaloBlend()) {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(m_Opacity, m_Opacity, m_Opacity);
+  }
   // A texture without pixels has no coordinates to cut; the quad then covers nothing.
   const float u = W > 0 ? L / W : 0;
   const float t = H > 0 ? h / H : 0;
@@ -81,4 +86,36 @@ void C_TextureText::Render(float x, float y) {
   glEnd();
   glPopMatrix();
   glDisable(GL_BLEND);
+}
+
+bool C_TextureText::HaloBlend() {
+  if (!(m_HaloStrength > 0)) return false;
+  // The text image is light glyphs on black: with (0, 1 - source colour) the copy keeps the
+  // picture where it has no glyph and takes its strength of the light where it has one.
+  glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+  const float strength = m_HaloStrength * m_Opacity;
+  glColor3f(strength, strength, strength);
+  return true;
+}
+
+void C_TextureText::RenderHalo(float x, float y) {
+  // Dark text would darken its whole light background: it gets no halo.  Copies moved round
+  // the glyphs on four rings make the halo, darkest next to the strokes and fading outward.
+  if (Black() || !(m_Opacity > 0)) return;
+  const float size = m_RenderSize > 0 ? m_RenderSize : 0;
+  float radius = kHaloRadius * size;
+  if (radius < kHaloSmallestRadius) radius = kHaloSmallestRadius;
+  struct Ring {
+    float reach, strength, turn;
+  };
+  const Ring rings[] = {{0.5f, 0.45f, 0.0f}, {1.0f, 0.35f, 0.3927f}, {1.6f, 0.22f, 0.0f}, {2.3f, 0.12f, 0.3927f}};
+  for (const Ring& ring : rings) {
+    m_HaloStrength = ring.strength;
+    for (int k = 0; k < kHaloCopies; ++k) {
+      const float angle = ring.turn + float(k) * 6.2831853f / float(kHaloCopies);
+      Render(x + ring.reach * radius * std::cos(angle), y + ring.reach * radius * std::sin(angle));
+    }
+  }
+  m_HaloStrength = 0;
+  glColor3f(1, 1, 1);
 }
