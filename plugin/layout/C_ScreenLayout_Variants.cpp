@@ -1,6 +1,8 @@
 // The layouts without lyrics: track text beside, above, below, around or in the corner of the
 // case, and the elapsed time in the bottom-right corner.  Each routine fits the text, moves
 // and if needed shrinks the case viewport so that the two do not overlap, and draws the text.
+#include <GL/gl.h>
+
 #include <cstring>
 
 #include "plugin/layout/C_ScreenLayout.h"
@@ -307,7 +309,19 @@ void C_ScreenLayout::Time() {
 
 void C_ScreenLayout::RenderInFront(C_TextureText* text, float x, float y) {
   // Over the case and its pictures the glyphs alone would vanish on light and busy parts; a
-  // dark halo under them keeps them readable over anything.
-  text->RenderHalo(x, y);
+  // dark halo under them keeps them readable over anything.  Outside the case's viewport the
+  // text lies on the black background, which a halo cannot darken: it is drawn only inside,
+  // which spares the filling of the text's whole quad twice more.
+  const GLRect& cd = m_CDBounds;
+  if (cd.width > 0 && cd.height > 0) {
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) != 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cd.x, cd.y, cd.width, cd.height);
+    text->RenderHalo(x, y);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissored) glDisable(GL_SCISSOR_TEST);
+  }
   text->Render(x, y);
 }

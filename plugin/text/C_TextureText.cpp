@@ -1,5 +1,7 @@
 #include "plugin/text/C_TextureText.h"
 
+#include <GL/glext.h>
+
 #include <cmath>
 
 #include "toolbox/QuickDraw.h"
@@ -99,23 +101,29 @@ bool C_TextureText::HaloBlend() {
 }
 
 void C_TextureText::RenderHalo(float x, float y) {
-  // Dark text would darken its whole light background: it gets no halo.  Copies moved round
-  // the glyphs on four rings make the halo, darkest next to the strokes and fading outward.
+  // Dark text would darken its whole light background: it gets no halo.
   if (Black() || !(m_Opacity > 0)) return;
   const float size = m_RenderSize > 0 ? m_RenderSize : 0;
-  float radius = kHaloRadius * size;
-  if (radius < kHaloSmallestRadius) radius = kHaloSmallestRadius;
-  struct Ring {
-    float reach, strength, turn;
-  };
-  const Ring rings[] = {{0.5f, 0.45f, 0.0f}, {1.0f, 0.35f, 0.3927f}, {1.6f, 0.22f, 0.0f}, {2.3f, 0.12f, 0.3927f}};
-  for (const Ring& ring : rings) {
-    m_HaloStrength = ring.strength;
-    for (int k = 0; k < kHaloCopies; ++k) {
-      const float angle = ring.turn + float(k) * 6.2831853f / float(kHaloCopies);
-      Render(x + ring.reach * radius * std::cos(angle), y + ring.reach * radius * std::sin(angle));
-    }
-  }
+  float reach = kHaloRadius * size;
+  if (reach < kHaloSmallestRadius) reach = kHaloSmallestRadius;
+  // The halo is the text itself, drawn once more from a smaller level of its mipmaps: biasing
+  // the level by log2 of the reach samples texels `reach` screen pixels wide, which spreads each
+  // glyph into a soft blot that much larger (the levels are box-averaged and read trilinearly).
+  // The spread ink is faint, so the texture stage scales it by four before it darkens the
+  // picture.  One quad, whatever the size, where copies at offsets would take dozens.
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, std::log2(reach));
+  m_HaloStrength = 1;
+  Render(x, y);
   m_HaloStrength = 0;
+  // The texture stage as every other drawer expects it.
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0);
+  glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+  glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glColor3f(1, 1, 1);
 }

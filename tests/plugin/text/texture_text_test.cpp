@@ -2,6 +2,9 @@
 // real GL context.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <memory>
 
 #include "plugin/text/C_TextBlock.h"
@@ -160,7 +163,8 @@ TEST_F(TextureTextTest, WhiteTextAddsAndTheBlackBackgroundLeavesThePicture) {
 }
 
 // The halo under light text over a white picture: the glyphs stay white, a dark band lies
-// round them within the halo's reach, and the picture beyond it is untouched.  Dark text and a
+// round them within the halo's reach (its blur spreads a little beyond it), and the picture
+// farther out is untouched.  Dark text and a
 // hidden text get none; a text block draws its halo as a texture text does.
 struct HaloCase {
   const char* name;
@@ -196,8 +200,17 @@ TEST_P(Halo, DarkensRoundTheGlyphsWithinItsReachOnly) {
   glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_TEXTURE_2D);
   text->RenderHalo(40, 50);
+  // The state the next drawer relies on: no blending, the texture stage modulating, unbiased.
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
   EXPECT_FLOAT_EQ(text->HaloStrength(), 0) << "the halo's copies are over";
+  GLint mode = 0;
+  GLfloat scale = 0, bias = -1;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+  glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+  EXPECT_EQ(mode, GL_MODULATE);
+  EXPECT_FLOAT_EQ(scale, 1);
+  EXPECT_FLOAT_EQ(bias, 0);
   text->Render(40, 50);
   const std::vector<unsigned char> pixels = gl.Read();
 
@@ -210,7 +223,7 @@ TEST_P(Halo, DarkensRoundTheGlyphsWithinItsReachOnly) {
   text->Render(40, 50);
   const imagingtest::PixelBox glyphs = imagingtest::LitBox(gl.Read(), 512, 160, 128);
   ASSERT_GE(glyphs.x0, 0);
-  const float reach = 2.3f * C_TextureText::kHaloRadius * 30 + 2;
+  const float reach = 3 * C_TextureText::kHaloRadius * 30 + 2;
   int dark = 0, darkBeyond = 0;
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 512; ++x) {
