@@ -24,7 +24,7 @@ set(FORBIDDEN
   taglib          "#include <taglib/tag.h>"
   lua             "#include <lua.hpp>"
   lua_versioned   "#include <lua5.4/lauxlib.h>"
-  player          "#include \"player/PluginHost.h\""
+  player          "#include \"player/host/PluginHost.h\""
   toolbox_host    "#include \"toolbox/host/HostScripting.h\""
   toolbox_host_qt "#include \"toolbox/host/HostPort.h\""
   toolbox_internal "#include \"toolbox/internal/GrafPortImpl.h\"")

@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "player/PluginInput.h"
-#include "player/WindowInput.h"
+#include "player/host/PluginInput.h"
+#include "player/app/WindowInput.h"
 #include "toolbox/Events.h"
 #include "toolbox/host/HostWindow.h"
 

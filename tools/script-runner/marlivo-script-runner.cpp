@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "player/RemoteControl.h"
+#include "player/app/RemoteControl.h"
 #include "toolbox/AppleEvents.h"
 #include "toolbox/host/HostScripting.h"
 #include "toolbox/Launch.h"
