@@ -8,6 +8,7 @@
 #include <string>
 
 #include "player/scenario/Scenario.h"
+#include "player/scenario/ScenarioKeys.h"
 #include "toolbox/MacWindows.h"
 
 class QWidget;
@@ -21,14 +22,6 @@ void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse wha
                      unsigned scenarioModifiers = 0);
 // Wheel steps, positive away from the user.
 void SendWindowWheel(QWidget* window, QPoint inWindow, int steps);
-// The key a scenario's key name stands for (a named key, or one printable character), with
-// its text and the modifiers; Qt::Key_unknown for any other name.
-struct ScenarioKey {
-  Qt::Key key = Qt::Key_unknown;
-  QString text;
-  Qt::KeyboardModifiers modifiers;
-};
-ScenarioKey KeyForScenario(const std::string& name, unsigned scenarioModifiers);
 // A named key as the keyboard event of the toolbox window; Qt's own key handling is left to
 // the caller (the player sends the plug-in's key message itself).
 void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioModifiers);

@@ -6,7 +6,7 @@
 #include <QMenuBar>
 
 #include "player/host/PluginInput.h"
-#include "player/app/WindowInput.h"
+#include "player/scenario/ScenarioKeys.h"
 #include "toolbox/Events.h"
 #include "toolbox/host/HostWindow.h"
 
