@@ -11,6 +11,7 @@
 #include <cmath>
 #include <regex>
 
+#include "player/mpris/MprisServer.h"
 #include "tests/dist/Dist.h"
 
 namespace {
@@ -83,6 +84,15 @@ TEST(DesktopEntry, NamesTheInstalledProgramAndIcon) {
   // Under X the window is matched to the entry by its class, which Qt takes from the program's
   // application name; under Wayland by the desktop file name the player sets.
   EXPECT_EQ(Key(entry, "StartupWMClass"), "marlivo-player");
+}
+
+// Media controls find the player's entry by the name its MPRIS server gives.
+TEST(DesktopEntry, IsTheOneTheMprisServerNames) {
+  testsupport::EnsureApplication();
+  QObject owner;
+  const player::mpris::MprisRootAdaptor root(&owner);
+  EXPECT_EQ(disttest::DesktopFile(Prefix()), Prefix() + "/share/applications/" + root.DesktopEntry().toStdString() + ".desktop");
+  EXPECT_TRUE(QFile::exists(QString::fromStdString(disttest::DesktopFile(Prefix()))));
 }
 
 struct Screenshot {
