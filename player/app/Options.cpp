@@ -23,9 +23,43 @@ const char* Usage() {
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
          "                      [--trace] [--url-log FILE] [--follow [NAME]] [--network-artwork]\n"
          "                      [--clock-start SECONDS]\n"
-         "Without --library the player plays its demo library; docs/player.md lists the scenario steps.\n"
-         "--follow shows what another desktop player plays (MPRIS; NAME as in org.mpris.MediaPlayer2.NAME).\n";
+         "       marlivo-player --help | --version\n";
 }
+
+// Every option of the usage, in its order, each on a line of its own; the manual page
+// (dist/marlivo-player.1) says the same at more length.
+const char* Help() {
+  return "marlivo-player plays a music folder and shows the Marlivo visual plug-in: a turning 3D CD\n"
+         "case with the album's artwork and song list, and the track's text and lyrics beside it.\n"
+         "\n"
+         "Options:\n"
+         "  --plugin PATH          the plug-in bundle to load (Marlivo.bundle); default: the user's\n"
+         "                         plug-in folder ($XDG_DATA_HOME/marlivo-player/plug-ins), else\n"
+         "                         the system one (PREFIX/lib/marlivo-player/plug-ins), else the\n"
+         "                         build tree's; the start-up line \"plug-in ... from PATH\" names it\n"
+         "  --library DIR          the music folder (FLAC, Ogg Vorbis/Opus, MP3, M4A, sub-folders\n"
+         "                         included); default: the demo library\n"
+         "  --headless             no window: render offscreen on a virtual clock of exactly\n"
+         "                         1/120 s a frame (OpenGL still needs an X server: xvfb-run -a)\n"
+         "  --frames N             quit after N frames (headless default 600)\n"
+         "  --capture DIR          write the visualizer area as DIR/frame-NNNNNN.png\n"
+         "  --capture-every K      capture every K-th frame only\n"
+         "  --size WxH             the visualizer area in pixels, 64 to 8192 each way (800x500)\n"
+         "  --scenario FILE        run the steps of FILE (play, wait, capture, click, key, menu...)\n"
+         "  --trace                each message to the plug-in and each call it makes, on stderr\n"
+         "  --url-log FILE         write the links and help page the plug-in opens to FILE\n"
+         "  --follow [NAME]        no library: show what another player plays over MPRIS\n"
+         "                         (org.mpris.MediaPlayer2.NAME; no NAME: whichever plays)\n"
+         "  --network-artwork      with --follow, fetch a followed player's http(s) artwork\n"
+         "  --clock-start SECONDS  headless: start the virtual clock at SECONDS\n"
+         "  --help, -h             this text\n"
+         "  --version              the version\n"
+         "\n"
+         "Bad arguments, a missing or broken plug-in and a plug-in that refuses to start give one\n"
+         "line on standard error and a non-zero exit.  More: man marlivo-player.\n";
+}
+
+const char* Version() { return "marlivo-player " MARLIVO_VERSION; }
 
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error) {
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -41,6 +75,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
     std::string v;
     if (arg == "--help" || arg == "-h") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg == "--trace") {
       options->trace = true;
     } else if (arg == "--follow") {

@@ -23,12 +23,17 @@ struct Options {
   bool networkArtwork = false;  // --network-artwork: a followed player's http(s) artwork may be fetched
   std::string urlLog;        // --url-log FILE: URLs the plug-in opens are written there, not opened
   int clockStartSeconds = 0;  // --clock-start SECONDS: where a headless run's virtual clock starts
-  bool help = false;
+  bool help = false;          // --help, -h: the usage and every option, on standard output
+  bool version = false;       // --version: "marlivo-player VERSION"
 };
 
 // Fills `options` from the arguments (without the program name); false with one line in
 // `error` when an argument is unknown, a value is missing or out of range.
 bool ParseOptions(const std::vector<std::string>& args, Options* options, std::string* error);
+// The synopsis, which follows a refusal's line; the help text, which follows the synopsis for
+// --help; the version line, from the project's version.
 const char* Usage();
+const char* Help();
+const char* Version();
 
 }  // namespace player

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QSessionManager>
 #include <QTemporaryFile>
@@ -31,6 +32,14 @@
 
 namespace player {
 namespace {
+
+// The demo library of an installed player (PREFIX/share/marlivo-player/demo), else the source
+// tree's.
+std::string DefaultLibraryFolder() {
+  const std::string installed = FromProgramFolder(MARLIVO_DEMO_FROM_BINDIR);
+  if (!installed.empty() && QFileInfo(QString::fromStdString(installed)).isDir()) return installed;
+  return std::string(MARLIVO_SOURCE_DIR) + "/demo";
+}
 
 // Frame n of a headless run starts at n/120 s exactly; steps alternate 8333 and 8334 us.
 UInt64 FrameStartUs(int frame) { return UInt64(frame) * 1000000u / 120u; }
@@ -73,7 +82,7 @@ bool PlayerApp::Start() {
     // Without a bus the visualizer still runs, with nothing to show but its logo.
     if (!m_Follow->Start(&why)) std::fprintf(stderr, "marlivo-player: %s\n", why.c_str());
   } else {
-    const std::string folder = m_Options.library.empty() ? std::string(MARLIVO_SOURCE_DIR) + "/demo" : m_Options.library;
+    const std::string folder = m_Options.library.empty() ? DefaultLibraryFolder() : m_Options.library;
     m_LibraryFolder = folder;
     // The scan runs beside the plug-in's start and the frames; headless, each frame takes a
     // fixed share of it, so runs stay repeatable.

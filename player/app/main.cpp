@@ -16,6 +16,12 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(player::Usage(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(player::Help(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("%s\n", player::Version());
     return 0;
   }
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -35,6 +41,9 @@ int main(int argc, char** argv) {
   display.Release();
   QApplication::setApplicationName("marlivo-player");
   QApplication::setOrganizationName("Marlivo");
+  // The desktop entry's name: a Wayland compositor matches the window to the menu entry and its
+  // icon by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MARLIVO_APP_ID));
 
   // Interrupted or terminated, the player still quits the normal way, so the plug-in saves.
   player::CatchQuitSignals();

@@ -2,9 +2,11 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "toolbox/Folders.h"
 #include "toolbox/TextEncoding.h"
@@ -33,12 +35,24 @@ std::string UrlPath(CFURLRef url) {
 
 }  // namespace
 
+std::string FromProgramFolder(const char* relative) {
+  char exe[4096] = {0};
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  const std::filesystem::path folder = std::filesystem::path(std::string(exe, std::size_t(n))).parent_path();
+  return (folder / relative).lexically_normal().string();
+}
+
 std::string FindBundle(const std::string& given) {
   if (!given.empty()) return given;
   // The user's plug-in folder, where the installer puts the bundle, mapped as the installer
   // and the plug-in's uninstaller map it.
   const std::string installed = toolbox::UserFolderPath(std::string(toolbox::kPlugInsFolderName) + "/Marlivo.bundle");
   if (!installed.empty() && IsDirectory(installed)) return installed;
+  // The system plug-in folder of an installed player, beside its bin folder; a player in the
+  // build tree has none there.
+  const std::string system = FromProgramFolder(MARLIVO_PLUGINS_FROM_BINDIR "/Marlivo.bundle");
+  if (!system.empty() && IsDirectory(system)) return system;
   const std::string built = std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
   if (IsDirectory(built)) return built;
   return {};

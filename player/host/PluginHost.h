@@ -83,8 +83,13 @@ class PluginHost {
 };
 
 // Where the player looks for Marlivo.bundle: the given path, else the user's plug-in folder
-// (toolbox/Folders.h: $XDG_DATA_HOME/marlivo-player/plug-ins), else the build tree.  Empty when
+// (toolbox/Folders.h: $XDG_DATA_HOME/marlivo-player/plug-ins), else the system plug-in folder
+// of an installed player (PREFIX/lib/marlivo-player/plug-ins), else the build tree.  Empty when
 // none exists.
 std::string FindBundle(const std::string& given);
+
+// `relative` taken from the folder of the running program (PREFIX/bin for an installed player),
+// normalised; empty when the program's own path cannot be read.  Nothing is checked.
+std::string FromProgramFolder(const char* relative);
 
 }  // namespace player
