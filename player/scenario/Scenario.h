@@ -33,11 +33,13 @@
 namespace player {
 
 struct ScenarioStep {
+  // clang-format off
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
     Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
   };
+  // clang-format on
   Kind kind = Kind::Wait;
   int line = 0;                 // line in the file, for messages
   int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size

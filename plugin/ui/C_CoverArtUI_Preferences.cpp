@@ -26,6 +26,7 @@ constexpr MenuID kBackFontMenuID = 147;
 constexpr int kFontItemOffset = 2;
 
 // The keys a clear removes, in the order it removes them.  "ShowH" is kept on purpose.
+// clang-format off
 const char* const kClearedKeys[] = {
     "AfterMarlivo", "BeforeMarlivo", "Composer", "ComposerClassicalOnly", "Lyrics", "Stability", "Year", "Egged",
     "SpinSpeed", "AlbumSwap", "Version", "CDSize", "Shading", "FuzzyText", "FullScreenRes", "LayoutLines",
@@ -34,6 +35,7 @@ const char* const kClearedKeys[] = {
     "SongList", "Format", "BackFont", "MonitorShow", "MonitorWindow_X", "MonitorWindow_Y", "AboutShow",
     "AboutWindow_X", "AboutWindow_Y", "BackCaps", "OptionsWindow_X", "OptionsWindow_Y", "ReverseBack",
     "ScreenCaps", "SpineCaps", "Random", "MarlivoMenu", "Advanced", "EscapeKey", "OptionsShow", "ToolbarShow"};
+// clang-format on
 
 // Whether a global point lies on one of the displays, so that a window moved there can be seen.
 bool IsOnSomeDisplay(int h, int v) {

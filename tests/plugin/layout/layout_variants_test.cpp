@@ -57,6 +57,7 @@ TEST_P(PlacementTest, ViewportTextPositionAndLimit) {
   EXPECT_NEAR(layout.Limit(), c.limit, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, PlacementTest,
     ::testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // With no lines the case is centred vertically and nothing is drawn.
         PlaceCase{"SplitNoLines", 5, 1000, 500, 400, 350, 300, 60, 0, {5, 80, 1000, 350}, {}, 300, 0}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CornerTest, PlacementPassDrawsNothingAndKeepsTheProposal) {
   TestLayout layout;

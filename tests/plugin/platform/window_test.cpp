@@ -82,6 +82,7 @@ TEST_P(EventRouting, ReachesTheVirtualOperations) {
 
 const std::string kControl = "Modifiers " + std::to_string(controlKey);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Events, EventRouting,
     ::testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only presses and bounds changes are registered.
         Routed{"ReleaseIsNotRegistered", kEventClassMouse, kEventMouseUp, true, inContent, eventNotHandledErr, {}, false}),
     [](const ::testing::TestParamInfo<Routed>& info) { return std::string(info.param.label); });
+// clang-format on
 
 // Qt's closing of every window (what a quit does first) reaches every window: one that the
 // close box hid does not stop it at the first.
