@@ -23,7 +23,7 @@
 #include <ctime>
 #include <memory>
 
-#include "player/PlayerApp.h"
+#include "player/app/PlayerApp.h"
 
 namespace {
 

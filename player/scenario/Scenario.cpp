@@ -166,7 +166,8 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
   }
   if (verb == "key") {
     if (n < 2) return want(2, "NAME [shift] [option] [command] [control]");
-    static const char* const kNamed[] = {"space", "escape", "return", "enter", "tab", "left", "right", "up", "down"};
+    static const char* const kNamed[] = {"space", "escape", "return", "enter", "tab",      "left",
+                                         "right", "up",     "down",   "backspace", "delete"};
     bool known = w[1].size() == 1 && w[1][0] > ' ' && w[1][0] < 127;
     for (const char* k : kNamed) known = known || w[1] == k;
     if (!known) return *why = "unknown key \"" + w[1] + "\"", false;

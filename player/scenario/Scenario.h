@@ -15,7 +15,7 @@
 //   wheel X Y STEPS              positive away from the user
 //   key NAME [shift] [option] [command] [control]
 //                                space, escape, return, enter, tab, left, right, up, down,
-//                                or one printable character
+//                                backspace, delete, or one printable character
 //   resize WIDTH HEIGHT          the visualizer area
 //   fullscreen on|off
 //   visualizer show|hide
@@ -33,11 +33,13 @@
 namespace player {
 
 struct ScenarioStep {
+  // clang-format off
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
     Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
   };
+  // clang-format on
   Kind kind = Kind::Wait;
   int line = 0;                 // line in the file, for messages
   int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size

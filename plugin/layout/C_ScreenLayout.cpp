@@ -211,5 +211,6 @@ void C_ScreenLayout::Render() {
     default: break;
   }
   RenderUnderlay();
-  if (m_DisplayTime) Time();
+  // The corner layout draws all its text in front of the case, the time with it.
+  if (m_DisplayTime && m_Layout != 6) Time();
 }

@@ -273,5 +273,5 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   m_LyricsFloor = clearance;
   float k;
   if (!ScrollStep(win - clearance, T, false, &k)) return;
-  if (draw) m_Block->Render(m + b, H - k * T - mt + b);
+  if (draw) RenderInFront(m_Block, m + b, H - k * T - mt + b);
 }

@@ -89,13 +89,16 @@ void C_ScreenLayout::RenderExtraCorner() {
   // reduction is undone once its text is drawn, or the next frame would halve a size that is
   // already half (and the time drawn before the case would shrink to a quarter).
   const float textSize = m_Block->RenderSize();
+  // All the corner's text lies in front of the case, each piece over a halo: the block, the
+  // fades over the scrolled lyrics (which then darken the case where it reaches into them), and
+  // the time last, at the corner text's size.
   if (m_Lyrics) {
     CornerLyrics(true);
     RenderUnderlay();
-    if (m_DisplayTime) Time();
   } else {
     Corner(true);
   }
+  if (m_DisplayTime) Time();
   m_Block->RenderSize(textSize);
 }
 

@@ -55,6 +55,11 @@ void C_CoverArt::RestoreSpinSpeed() {
   if (m_SavedSpinSpeed != kSpinSpeedUnset) {
     m_SpinSpeed = m_SavedSpinSpeed;
     m_SavedSpinSpeed = kSpinSpeedUnset;
+    // The speed given back ends a stop at the front that is still under way (the track swap
+    // can come before the case has settled there); left on, the next frame's stopping rule
+    // would set the speed to 0 again, and with nothing saved any more the case would never
+    // turn again, nor would the next album's case spin in.
+    if (m_SpinStopState == 1) m_SpinStopState = 0;
   } else {
     m_SavedSpinSpeed = m_DefaultSpinSpeed;
   }
@@ -140,6 +145,9 @@ void C_CoverArt::Animate() {
       if (!IsNear(m_SavedSpinSpeed, 0, 0.1f)) {
         m_DestAngle = 240;
         m_Angle = 240;
+        // The new case spins in: a stop at the front that the old case had not finished (a
+        // track change just before the album change) would take its spin on the next frame.
+        if (m_SpinStopState == 1) m_SpinStopState = 0;
       }
       if (m_CaseExchanges == 1) {
         m_SpinStopState = 2;

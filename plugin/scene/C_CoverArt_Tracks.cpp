@@ -173,9 +173,13 @@ void C_CoverArt::FindSongList() {
 }
 
 void C_CoverArt::FixQuote() {
+  // The answer escapes quotes and backslashes alike: a backslash stands for the character after
+  // it, so an escaped backslash shows once, as the song-list reader shows it on the back.
   char* out = m_Lyrics;
-  for (const char* in = m_Lyrics; *in; ++in)
-    if (*in != '\\') *out++ = *in;
+  for (const char* in = m_Lyrics; *in; ++in) {
+    if (*in == '\\' && in[1]) ++in;
+    *out++ = *in;
+  }
   *out = 0;
 }
 
@@ -186,7 +190,9 @@ void C_CoverArt::LineLengthMax(int max) {
     const char c = m_Lyrics[i];
     if (c == ' ') lastSpace = i;
     if (c == '\n' || c == '\r') lineStart = i;
-    if (i >= max + lineStart) {
+    // Only a space of this line may break it: the last space seen may lie in a line already
+    // finished (a word longer than the limit follows it), and that line must stay as it is.
+    if (i >= max + lineStart && lastSpace > lineStart) {
       m_Lyrics[lastSpace] = '\n';
       lineStart = lastSpace;
     }

@@ -83,7 +83,9 @@ C_CoverArtUI::C_CoverArtUI()
       m_HostWindowHandler(nullptr),
       m_HandlerWindow(nullptr),
       m_AppHandler(nullptr),
-      m_PressTaken(0) {
+      m_PressTaken(0),
+      m_ClearedAtStart(0),
+      m_Uninstalled(0) {
   EarlyPreferences();
 }
 
@@ -237,8 +239,10 @@ void C_CoverArtUI::LateSetUp() {
   m_CONT.Init(performance, FOUR_CHAR_CODE("CONT"), 0);
 
   // Settings older than every format this version reads start again from the first launch.
+  // Those the early settings found too old were cleared then, "Version" with them, which is
+  // why they arrive here: clearing the empty store again would only say so a second time.
   if (m_Preferences.Read("Version", true) <= 160) {
-    ClearAllPreferences();
+    if (!m_ClearedAtStart) ClearAllPreferences();
     InitialPreferences();
     CDSize(m_ScreenDPI * 500.0f / 86.46f);
   } else {

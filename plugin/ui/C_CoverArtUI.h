@@ -282,4 +282,11 @@ class C_CoverArtUI : public C_CoverArt {
   // must not start a drag with it (the drag would stop the double-click's turn, and a held
   // control-click would open the menu a second time).
   SInt32 m_PressTaken;
+  // The settings were found missing or too old when the plug-in was made and were cleared then;
+  // the late set-up's first-launch path has nothing left to clear.
+  SInt32 m_ClearedAtStart;
+  // The user uninstalled the plug-in and the host has not quit (yet): set-up stays complete, so
+  // that the next command does not build the windows again, but nothing is written to the
+  // settings the uninstall removed.
+  SInt32 m_Uninstalled;
 };

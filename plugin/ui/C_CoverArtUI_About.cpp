@@ -115,8 +115,9 @@ void C_CoverArtUI::ClearPrefsClick() {
   HideSheetWindow(m_UnInstallWindow.WinRef());
   ClearAllPreferences();
   // The host's quit sends the cleanup message, whose save would write every setting back:
-  // after an uninstall there is nothing left to save.
-  m_SetUpComplete = 0;
+  // after an uninstall there is nothing left to save.  A host that does not quit goes on with
+  // the windows it has; set-up stays complete, so that no command builds them again.
+  m_Uninstalled = 1;
 
   RemoveInstalledFiles();
 

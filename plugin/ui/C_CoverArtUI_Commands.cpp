@@ -268,7 +268,9 @@ void C_CoverArtUI::MarlivoMenuClick() {
   if (wasShown) ChangeMenuAttributes(m_PluginMenu, kMenuAttrHidden, 0);
   else ChangeMenuAttributes(m_PluginMenu, 0, kMenuAttrHidden);
   // The only setting stored at once: a hidden menu must stay hidden, and a shown one shown,
-  // even when the host ends without the plug-in's cleanup.
+  // even when the host ends without the plug-in's cleanup.  After an uninstall the settings
+  // stay removed.
+  if (m_Uninstalled) return;
   m_Preferences.Write("MarlivoMenu", m_PluginMenuOn, true);
   m_Preferences.Save();
 }

@@ -64,6 +64,7 @@ void C_CoverArtUI::FirstWindowedGrafPort() {
 }
 
 void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
+  const bool lateSetUp = !m_SetUpComplete;
   if (!m_SetUpComplete) {
     if (WindowRef window = GetWindowFromPort(port)) {
       const Rect b = GlobalPortBounds(window);
@@ -77,6 +78,8 @@ void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
   // visualizer's context is attached to the port and made current again.
   m_GLContext.GrafPort(nullptr);
   C_CoverArt::GrafPort(port, rect);
+  // The About window open when the last run ended opens again, once the port is set.
+  if (lateSetUp && m_SetUpComplete && m_Preferences.Read("AboutShow", true) != 0) About(true);
 }
 
 void C_CoverArtUI::iTunesResize(Rect* bounds) {
@@ -113,7 +116,8 @@ void C_CoverArtUI::iTunesDeactivate() {
   if (!m_HostWindowActive) return;
   if (m_WindowShown) {
     m_OptionsWanted = !m_OptionsWindow.IsHidden();
-    m_ToolbarWanted = !m_ToolbarWindow.IsHidden();
+    // In full screen the toolbar is away whatever the user wants of it.
+    if (!m_FullScreen) m_ToolbarWanted = !m_ToolbarWindow.IsHidden();
   }
   m_HostWindowActive = 0;
 }
@@ -155,7 +159,14 @@ OSStatus C_CoverArtUI::ShowWindow() {
 void C_CoverArtUI::ShowVisWindow() {
   m_FullScreenTarget = m_FullScreen;
   C_CoverArt::ShowVisWindow();
-  if (m_ToolbarWanted) {
+  if (m_FullScreen) {
+    // Full screen is the picture alone, as its drawing area is whole: the toolbar would lie over
+    // its bottom rows.  It waits, still wanted, for the view to come back into the window.
+    if (!m_ToolbarWindow.IsHidden()) {
+      m_ToolbarWanted = 1;
+      m_ToolbarWindow.Hide();
+    }
+  } else if (m_ToolbarWanted) {
     ReattachToolbar();
     m_ToolbarWindow.Show();
     ContextAdjust(true);
@@ -169,9 +180,12 @@ void C_CoverArtUI::ShowVisWindow() {
 }
 
 void C_CoverArtUI::HideVisWindow() {
+  // The base leaves full screen; in full screen the toolbar was put away for the picture, not
+  // by the user, so what was wanted before is wanted still.
+  const bool wasFullScreen = m_FullScreen != 0;
   C_CoverArt::HideVisWindow();
   m_OptionsWanted = m_OptionsOpen;
-  m_ToolbarWanted = !m_ToolbarWindow.IsHidden();
+  if (!wasFullScreen) m_ToolbarWanted = !m_ToolbarWindow.IsHidden();
   m_ToolbarWindow.Hide();
   SetMenuItemTextWithCFString(m_PluginMenu, kShowHideItem, CFSTR("Show Marlivo"));
 }

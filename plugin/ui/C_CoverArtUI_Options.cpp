@@ -75,10 +75,20 @@ void C_CoverArtUI::Options(bool open) {
 // ---- the toolbar ----
 
 void C_CoverArtUI::ZoomControlClick() {
-  if (m_WindowShown) ToolBarShow(m_ToolbarWindow.IsHidden());
+  if (!m_WindowShown) return;
+  // In full screen the toolbar is never shown; its item turns over whether it comes back.
+  ToolBarShow(m_FullScreen ? !m_ToolbarWanted : m_ToolbarWindow.IsHidden());
 }
 
 void C_CoverArtUI::ToolBarShow(bool show) {
+  if (m_FullScreen) {
+    // The full-screen picture keeps its whole area: the toolbar stays away and only the wish,
+    // which the view's return to the window follows, changes.
+    m_ToolbarWanted = show ? 1 : 0;
+    CheckMenuItem(m_PluginMenu, kToolbarItem, show);
+    m_ToolbarWindow.Hide();
+    return;
+  }
   WindowRef toolbar = m_ToolbarWindow.WinRef();
   Rect b{0, 0, 0, 0};
   const bool placed = m_HostWindow && GetWindowBounds(m_HostWindow, kWindowGlobalPortRgn, &b) == noErr;
@@ -188,7 +198,9 @@ void C_CoverArtUI::CDSizeLive() {
   const int s = int(float(m_CDSZ.Value()) * scale + 0.5f);
   const float actual = float(kActualSize) * scale;
   if (float(s) > actual - kDetent && float(s) < actual + kDetent) {
-    m_CDSZ.SetValue(int(actual / scale));
+    // The actual size itself: 500 x scale / scale in floats falls just short of 500 on many
+    // displays, and truncated it would leave the slider at 499, off its notch.
+    m_CDSZ.SetValue(kActualSize);
     CDSize(float(m_CDSZ.Value()) * scale);
   }
   // A layout that leaves the case less room keeps the slider at the case's largest size.

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "player/RemoteControl.h"
+#include "player/app/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Unprivileged.h"
 

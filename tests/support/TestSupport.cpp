@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/DisplayConnection.h"
+#include "player/app/DisplayConnection.h"
 
 namespace testsupport {
 

@@ -264,12 +264,21 @@ TEST_F(WindowInput, AHandledPressNeverReachesTheWidget) {
 }
 
 TEST_F(WindowInput, TheButtonStateFollowsTheEvents) {
+  // The toolbox's Button(), not the fixture's widget of that name.
   const QPointF at = origin + QPointF(200, 100);
   testsupport::SendMousePress(window, at);
   EXPECT_TRUE(StillDown());
-  EXPECT_TRUE(Button());
+  EXPECT_TRUE(::Button());
   testsupport::SendMouseRelease(window, at);
   EXPECT_FALSE(StillDown());
+  EXPECT_FALSE(::Button());
+  // Button() is the primary button; StillDown() any of them.
+  testsupport::SendMousePress(window, at, Qt::RightButton);
+  EXPECT_TRUE(StillDown());
+  EXPECT_FALSE(::Button());
+  testsupport::SendMouseRelease(window, at, Qt::RightButton);
+  EXPECT_FALSE(StillDown());
+  EXPECT_FALSE(::Button());
 }
 
 TEST_F(WindowInput, TheCloseBoxIsAPressOnItsPartThenAClose) {

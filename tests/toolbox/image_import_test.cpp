@@ -120,8 +120,10 @@ TEST_P(HandleDataRef, HoldsTokenNameAndExtensionAtoms) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(*ref);
   EXPECT_EQ(bytes[4], 0);  // the empty name
   if (c.fileType) {
+    // clang-format off
     const unsigned char atom[12] = {0, 0, 0, 12, 'f', 't', 'y', 'p', UInt8(c.fileType >> 24),
                                     UInt8(c.fileType >> 16), UInt8(c.fileType >> 8), UInt8(c.fileType)};
+    // clang-format on
     EXPECT_EQ(std::memcmp(bytes + 5, atom, 12), 0);
   }
   if (c.mime) {

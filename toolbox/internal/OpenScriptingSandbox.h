@@ -46,7 +46,7 @@ struct StateInfo {
   unsigned hookTicks = 0;
 };
 
-// A state with the sandbox's libraries (toolbox/OpenScriptingSandbox.cpp lists them) and the
+// A state with the sandbox's libraries (toolbox/scripting/OpenScriptingSandbox.cpp lists them) and the
 // host table "player", whose __index is hostIndex (none when null); null when Lua cannot start.
 lua_State* NewState(CFunction hostIndex);
 void CloseState(lua_State* L);

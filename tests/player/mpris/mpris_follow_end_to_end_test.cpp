@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "player/PlayerApp.h"
+#include "player/app/PlayerApp.h"
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
 #include "player/mpris/FollowMode.h"

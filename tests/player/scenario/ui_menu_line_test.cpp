@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "player/PlayerApp.h"
+#include "player/app/PlayerApp.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "player/scenario/Scenario.h"
 #include "tests/support/ConfigFolder.h"

@@ -424,6 +424,7 @@ TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
     EXPECT_FLOAT_EQ(block.draws[i].renderSize, 23) << "draw " << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, LyricsPlacementTest,
     ::testing::Values(
@@ -451,6 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A short text sits with its bottom at 0, at the corner margin 0.028 W.
         LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 900, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
     [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace layouttest

@@ -171,6 +171,71 @@ TEST(UnderlayTest, ExtraCornerPassFadesOverTheCaseOnlyWithLyrics) {
   }
 }
 
+// The corner layout's text lies in front of the case; over a white case (the worst picture for
+// white glyphs) every piece of it, the block and the time, still reads: the glyphs stay white
+// and a dark halo lies round them, while the case away from the text is left as it was.
+class CornerOverTheCase : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CornerOverTheCase, TheTextAndTheTimeReadOverAWhiteCase) {
+  const bool lyrics = GetParam();
+  testsupport::EnsureApplication();
+  GLCanvas canvas(400, 300);
+  REQUIRE_GL(canvas);
+  glEnable(GL_TEXTURE_2D);
+  C_Font font;
+  font.FontNumber(6);
+  TestLayout layout;
+  layout.Init();
+  layout.Font(font);
+  layout.SongArtistAlbum()->Texture()->BlackAndWhite(true);
+  layout.TimeText()->Texture()->BlackAndWhite(true);
+  layout.Area(400, 300);
+  layout.SongArtistAlbum()->Text(lyrics ? "Harbour Lights\nThe Quiet Tides\nMaps\n\nLanterns on the water\ncount the boats\n"
+                                        : "Harbour Lights\nThe Quiet Tides\nMaps\n");
+  layout.TitleLines(3);
+  layout.Layout(6, false);
+  layout.Lyrics(lyrics);
+  char time[] = "3:07";
+  layout.TimeString(time);
+  layout.DisplayTime(true);
+  layout.TextSize(40);
+  layout.CDBounds(GLRect{0, 0, 400, 350});  // a case larger than the area, centred
+  layout.Render();
+  canvas.Fill(1.0f);  // the case, drawn between the two passes
+  glEnable(GL_TEXTURE_2D);
+  layout.TextSize(40);
+  layout.RenderExtraCorner();
+  const auto pixels = canvas.Read();
+
+  // The text's corner (bottom left, or top left with lyrics) and the time's (bottom right).
+  auto count = [&](int x0, int y0, int x1, int y1, int* dark, int* white) {
+    *dark = *white = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int v = canvas.Pixel(pixels, x, y)[0];
+        if (v < 90) ++*dark;
+        if (v > 245) ++*white;
+      }
+  };
+  int dark = 0, white = 0;
+  if (lyrics)
+    count(0, 150, 200, 300, &dark, &white);
+  else
+    count(0, 0, 200, 100, &dark, &white);
+  EXPECT_GT(dark, 300) << "a halo round the text";
+  EXPECT_GT(white, 300) << "the glyphs and the case between them";
+  count(300, 0, 400, 40, &dark, &white);
+  EXPECT_GT(dark, 40) << "a halo round the time";
+  // The middle of the case, away from all text, is untouched.
+  count(220, 120, 280, 160, &dark, &white);
+  EXPECT_EQ(dark, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, CornerOverTheCase, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Lyrics" : "Plain");
+                         });
+
 TEST(UnderlayTest, NegativePositionIsClampedToZero) {
   GLCanvas canvas(32, 32);
   TestLayout layout;

@@ -1,7 +1,8 @@
 // The case's motion frame by frame: turning and wrapping, stopping at the front and the back,
 // the exchange's leave and arrival with their frame counts and reversal, the spin speed that
 // an exchange puts aside, and how a new track decides between an exchange and a turn to the
-// front.  The textures an exchange rebuilds are left out here (the scene tests draw them).
+// front.  The textures an exchange rebuilds are left out here, and so is everything that runs
+// the track swap: the scene tests run it for real.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,18 +16,13 @@ namespace {
 
 using scenetest::SceneProbe;
 
-// The scene without its texture work: swaps are counted, nothing is composed.
+// The scene without the texture work of its case swap: swaps are counted, nothing is composed.
 class MotionProbe : public SceneProbe {
  public:
   int swapCDs = 0;
-  int swapTracks = 0;
   void SwapCD() override {
     ++swapCDs;
     ++m_CaseExchanges;
-  }
-  void SwapTrack() override {
-    ++swapTracks;
-    m_TrackChangePending = 0;
   }
   // One frame of motion from the camera's position; returns the translation it added.
   Vec3 Step() {
@@ -262,6 +258,7 @@ struct SpinSaveCase {
   float speed, saved, defaultSpeed;
   bool save;  // SaveSpinSpeed, else RestoreSpinSpeed
   float speedAfter, savedAfter;
+  int stop = 0, stopAfter = 0;  // the spin stop state before and after
 };
 
 class SpinSave : public Motion, public ::testing::WithParamInterface<SpinSaveCase> {};
@@ -271,10 +268,12 @@ TEST_P(SpinSave, PutsTheSpeedAsideOnceAndGivesItBack) {
   probe->m_SpinSpeed = c.speed;
   probe->m_SavedSpinSpeed = c.saved;
   probe->m_DefaultSpinSpeed = c.defaultSpeed;
+  probe->m_SpinStopState = c.stop;
   if (c.save) probe->SaveSpinSpeed();
   else probe->RestoreSpinSpeed();
   EXPECT_EQ(probe->m_SpinSpeed, c.speedAfter);
   EXPECT_EQ(probe->m_SavedSpinSpeed, c.savedAfter);
+  EXPECT_EQ(probe->m_SpinStopState, c.stopAfter);
 }
 
 constexpr float kUnset = C_CoverArt::kSpinSpeedUnset;
@@ -283,7 +282,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpinSave,
                                            // A second save gives up both: the default takes over.
                                            SpinSaveCase{"SaveWithOneSaved", 40, -23, 5, true, kUnset, kUnset},
                                            SpinSaveCase{"RestoreTheSaved", 100, -23, 5, false, -23, kUnset},
-                                           SpinSaveCase{"RestoreWithNoneSaved", 100, kUnset, 7, false, 100, 7}),
+                                           SpinSaveCase{"RestoreWithNoneSaved", 100, kUnset, 7, false, 100, 7},
+                                           // The speed given back ends a stop at the front under
+                                           // way, which would set it to 0 on the next frame.
+                                           SpinSaveCase{"RestoreEndsAStopAtTheFront", 0, 5, 5, false, 5, kUnset, 1, 0},
+                                           SpinSaveCase{"RestoreKeepsAStopAtTheBack", 0, 5, 5, false, 5, kUnset, 3, 3},
+                                           SpinSaveCase{"RestoreWithNoneSavedKeepsTheStop", 100, kUnset, 5, false, 100, 5, 1, 1}),
                          [](const ::testing::TestParamInfo<SpinSaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Motion, AnExchangeHandsTheSavedSpinBackAfterTheArrivalsFastSpinHasDecayed) {
@@ -310,6 +314,28 @@ TEST_F(Motion, AnExchangeHandsTheSavedSpinBackAfterTheArrivalsFastSpinHasDecayed
   EXPECT_EQ(probe->m_SavedSpinSpeed, kUnset);
 }
 
+TEST_F(Motion, AnArrivingCaseSpinsInThoughTheLeavingOneWasStillStoppingAtItsFront) {
+  probe->NewAlbum();
+  RunExchange();
+  // As a same-album track change leaves the case: turning to its front from far before it, its
+  // speed put aside; the leave takes over the turn and ends before the case has settled there.
+  probe->m_SpinStopState = 1;
+  probe->m_SpinSpeed = 100;
+  probe->m_SavedSpinSpeed = 5;
+  probe->m_DestAngle = probe->m_Angle = -150;
+  probe->NewAlbum();
+  const int swaps = probe->swapCDs;
+  while (probe->swapCDs == swaps) probe->Step();
+  EXPECT_GT(std::fabs(probe->m_SpinSpeed), 1000.0f) << "the new case spins in fast";
+  int frames = 0;
+  while (probe->m_ExchangeState != 0 && frames < 400) {
+    probe->Step();
+    ++frames;
+    ASSERT_GT(std::fabs(probe->m_SpinSpeed), 1.0f) << "arrival frame " << frames << ": the old case's stop took the spin";
+  }
+  EXPECT_EQ(probe->m_SpinSpeed, 5) << "and slows down to the speed";
+}
+
 TEST_F(Motion, ANewTrackOfTheSameAlbumTurnsTheCaseToItsFrontAndShrinksTheText) {
   probe->m_LogoCountdown = -1;
   probe->m_SameAlbum = 1;
@@ -327,34 +353,8 @@ TEST_F(Motion, ANewTrackOfTheSameAlbumTurnsTheCaseToItsFrontAndShrinksTheText) {
   EXPECT_EQ(probe->m_SpinSpeed, 100);
   EXPECT_EQ(probe->m_SavedSpinSpeed, -23);
   EXPECT_EQ(probe->m_RestAngle, 0) << "a spinning case has no rest angle to keep";
-
-  // With the view shown, the swap waits for the text to have shrunk.
-  probe->m_WindowShown = 1;
-  probe->m_CurrentTextSize = 30;
-  for (int i = 0; i < 60; ++i) probe->Step();
-  EXPECT_EQ(probe->swapTracks, 0);
-  EXPECT_EQ(probe->m_SpinStopState, 2) << "meanwhile the case has reached its front";
-  probe->m_CurrentTextSize = 0.05f;
-  probe->Step();
-  EXPECT_EQ(probe->swapTracks, 1);
-  EXPECT_EQ(probe->m_TextFollowsCase, 1);
-  EXPECT_FLOAT_EQ(probe->m_SizeEasingRate, 0.1f);
-}
-
-TEST_F(Motion, WithTheViewHiddenTheTrackSwapWaitsForTheCaseToReachItsDestination) {
-  probe->m_LogoCountdown = -1;
-  probe->m_SameAlbum = 1;
-  probe->m_WindowShown = 0;
-  probe->m_DestAngle = -60;
-  probe->m_Angle = -60;
-  probe->TrackInfo();
-  int frames = 0;
-  while (probe->swapTracks == 0 && frames < 500) {
-    probe->Step();
-    ++frames;
-  }
-  EXPECT_EQ(probe->swapTracks, 1);
-  EXPECT_NEAR(probe->m_Angle, 0, 0.1f);
+  // The wait for the text, the track swap and the spin afterwards run on the real scene
+  // (coverart_scene_test.cpp, coverart_spin_test.cpp).
 }
 
 struct DecisionCase {

@@ -150,30 +150,108 @@ TEST_F(Scene, TheBackCarriesTheSongList) {
   withList.save(QString::fromStdString(testsupport::FreshDir("scene_back") + "/back.png"));
 }
 
-TEST_F(Scene, ANewTrackOfTheSameAlbumTurnsTheCaseToItsFrontAndBackToWhereItRested) {
-  const player::Album& album = Album("Harbour Lights");
-  Arrive(album, 0);
-  scene->RestAt(180);
-  const int exchanges = scene->m_CaseExchanges;
-  host->Play(album, 2);
-  EXPECT_EQ(scene->m_TrackChangePending, 1);
-  float nearest = 180;
-  for (int frame = 0; frame < 300 && scene->m_TrackChangePending; ++frame) {
-    // As the frame driver eases the text toward its target.
+// How the case stands when a new track of the same album starts: resting at an angle, or
+// turning at a speed from an angle.
+struct TrackChangeCase {
+  const char* name;
+  float speed;  // 0: resting
+  float angle;
+};
+
+class TrackChange : public Scene, public ::testing::WithParamInterface<TrackChangeCase> {
+ protected:
+  // One frame with the text eased toward its target as the frame driver eases it.
+  void EasedFrame() {
     const float k = scene->m_SizeEasingRate / 1.7f;
     scene->m_CurrentTextSize = (1 - k) * scene->m_CurrentTextSize + k * scene->m_TextSize;
     host->Frame();
-    nearest = std::min(nearest, std::fabs(scene->m_Angle));
   }
-  EXPECT_EQ(scene->m_TrackChangePending, 0);
+};
+
+TEST_P(TrackChange, TheCaseTurnsToItsFrontWhileTheTextShrinksThenTurnsOnOrRestsAgain) {
+  const TrackChangeCase& c = GetParam();
+  const player::Album& album = Album("Harbour Lights");
+  Arrive(album, 0);
+  if (c.speed == 0) {
+    scene->RestAt(c.angle);
+  } else {
+    scene->m_SpinStopState = 0;
+    scene->m_SpinSpeed = c.speed;
+    scene->m_DestAngle = scene->m_Angle = c.angle;
+  }
+  const int exchanges = scene->m_CaseExchanges;
+  host->Play(album, 2);
+  EXPECT_EQ(scene->m_TrackChangePending, 1);
+  // The track swap waits for the text to have shrunk, and comes as soon as it has.
+  float nearest = 180;
+  for (int frame = 0; frame < 300 && scene->m_TrackChangePending; ++frame) {
+    EasedFrame();
+    nearest = std::min(nearest, std::fabs(scene->m_Angle));
+    if (scene->m_TrackChangePending) {
+      ASSERT_GE(scene->m_CurrentTextSize, 0.1f) << "frame " << frame;
+    }
+  }
+  ASSERT_EQ(scene->m_TrackChangePending, 0);
+  EXPECT_LT(scene->m_CurrentTextSize, 0.1f) << "the swap came when the text had gone";
+  EXPECT_EQ(scene->m_TextFollowsCase, 1);
+  EXPECT_FLOAT_EQ(scene->m_SizeEasingRate, 0.1f);
   EXPECT_LT(nearest, 2.0f) << "the case turned to its front while the text shrank";
   EXPECT_EQ(scene->m_CaseExchanges, exchanges) << "no exchange within an album";
   // The list now marks the third track.
   EXPECT_NE(std::strstr(scene->m_SongListText, "\xA5  Rope and Salt  \xA5"), nullptr) << scene->m_SongListText;
-  // A case that was resting goes back to its rest angle.
-  for (int frame = 0; frame < 300; ++frame) host->Frame();
-  EXPECT_NEAR(std::fabs(scene->m_Angle), 180, 0.5f);
-  EXPECT_EQ(scene->m_SpinSpeed, 0);
+
+  for (int frame = 0; frame < 180; ++frame) EasedFrame();
+  if (c.speed == 0) {
+    // A case that was resting goes back to its rest angle.
+    for (int frame = 0; frame < 120; ++frame) EasedFrame();
+    EXPECT_NEAR(std::fabs(scene->m_Angle - c.angle), 0, 0.5f);
+    EXPECT_EQ(scene->m_SpinSpeed, 0);
+  } else {
+    // A turning case turns on at its speed.
+    EXPECT_NE(scene->m_SpinStopState, 1) << "still held at the front";
+    EXPECT_EQ(scene->m_SpinSpeed, c.speed);
+    const float from = scene->m_DestAngle;
+    for (int frame = 0; frame < 120; ++frame) EasedFrame();
+    float turned = std::fmod(scene->m_DestAngle - from + 720.0f, 360.0f);
+    if (c.speed < 0) turned -= 360;
+    EXPECT_NEAR(turned, c.speed * 0.1f * 120, 0.5f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackChange,
+    ::testing::Values(TrackChangeCase{"RestingAtItsBack", 0, 180}, TrackChangeCase{"RestingAside", 0, -60},
+                      // Far from the front the text is gone before the case has settled there.
+                      TrackChangeCase{"TurningFarFromTheFront", 5, -150},
+                      TrackChangeCase{"TurningJustBeforeTheFront", 5, -20},
+                      TrackChangeCase{"TurningBackwardsPastTheFront", -23, 120}),
+    [](const ::testing::TestParamInfo<TrackChangeCase>& info) { return std::string(info.param.name); });
+
+// Frames are not drawn while the view is hidden, but the case's motion still runs when the
+// player asks for one; the track swap then waits for the case to reach its front.
+TEST_F(Scene, WithTheViewHiddenTheTrackSwapWaitsForTheCaseToReachItsFrontAndTheCaseTurnsOn) {
+  const player::Album& album = Album("Harbour Lights");
+  Arrive(album, 0);
+  scene->m_SpinStopState = 0;
+  scene->m_SpinSpeed = 5;
+  scene->m_DestAngle = scene->m_Angle = -60;
+  scene->m_WindowShown = 0;
+  host->Play(album, 1);
+  scene->GLContext().MakeCurrent();
+  int frames = 0;
+  while (scene->m_TrackChangePending && frames < 500) {
+    scene->Animate();
+    ++frames;
+    if (scene->m_TrackChangePending) {
+      ASSERT_GT(std::fabs(scene->m_Angle - scene->m_DestAngle), 0.1f) << "frame " << frames;
+    }
+  }
+  EXPECT_EQ(scene->m_TrackChangePending, 0);
+  EXPECT_NEAR(scene->m_Angle, 0, 0.1f);
+  EXPECT_EQ(scene->m_SpinSpeed, 5) << "and turns on";
+  for (int i = 0; i < 100; ++i) scene->Animate();
+  EXPECT_NEAR(scene->m_DestAngle, 50, 0.5f);
+  scene->m_WindowShown = 1;
 }
 
 TEST_F(Scene, AnAlbumWithoutArtworkGetsAComposedFrontBlankSpinesAndWhiteSongList) {

@@ -63,6 +63,8 @@ struct LyricsCase {
   int available;
 };
 
+void PrintTo(const LyricsCase& c, std::ostream* out) { *out << c.name; }
+
 class Lyrics : public TrackScripts, public ::testing::WithParamInterface<LyricsCase> {};
 
 TEST_P(Lyrics, TheAnswerBecomesTheLyricsText) {
@@ -81,6 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LyricsCase{"OneLine", "Lanterns on the water", "\nLanterns on the water\n", 1},
                       // The answer carries the quote escaped; the lyrics show it plain.
                       LyricsCase{"EscapedQuoteShowsPlain", "count the \"boats\"", "\ncount the \"boats\"\n", 1},
+                      // The back cover's song list shows a backslash once; so do the lyrics.
+                      LyricsCase{"BackslashShowsOnce", "C:\\music \\ \"x\"", "\nC:\\music \\ \"x\"\n", 1},
                       LyricsCase{"WindowsLineEndsArePlainLines", "one\r\ntwo", "\none\ntwo\n", 1},
                       LyricsCase{"MacRomanAccents", "\xC3\x89" "cole", "\n\x83" "cole\n", 1}),
     [](const ::testing::TestParamInfo<LyricsCase>& info) { return std::string(info.param.name); });
@@ -119,6 +123,8 @@ struct WrapCase {
   int max;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.name; }
+
 class Wrap : public TrackScripts, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(Wrap, LinesBreakAtTheirLastSpaceAndLongWordsStayWhole) {
@@ -134,14 +140,41 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"BrokenAtTheLastSpace", "\naaa bbb ccc ddd\n", "\naaa bbb\nccc ddd\n", 10},
                       WrapCase{"ALineFeedStartsTheCountAgain", "\naaa bbb\nccc ddd eee\n", "\naaa bbb\nccc ddd\neee\n", 10},
                       WrapCase{"ALongWordStaysWhole", "\nab abcdefghijklmno cd\n", "\nab\nabcdefghijklmno\ncd\n", 10},
-                      WrapCase{"CarriageReturnsCountAsLineStarts", "\naaa bbb\rccc ddd\n", "\naaa bbb\rccc ddd\n", 10}),
+                      WrapCase{"CarriageReturnsCountAsLineStarts", "\naaa bbb\rccc ddd\n", "\naaa bbb\rccc ddd\n", 10},
+                      // The short line's space is the last one seen when the long word reaches the
+                      // limit: it belongs to a finished line, which stays whole.
+                      WrapCase{"ALongWordLeavesTheShortLineBeforeIt", "\nab cd\nabcdefghijklmnop\n",
+                               "\nab cd\nabcdefghijklmnop\n", 10},
+                      WrapCase{"ALongWordThenWordsBreaksAfterTheLongWord", "\nab cd\nabcdefghijklmnop qr st\n",
+                               "\nab cd\nabcdefghijklmnop\nqr st\n", 10},
+                      WrapCase{"ALongFirstLineBreaksAtItsOwnSpaceOnly", "\nabcdefghijkl mn\nop\n",
+                               "\nabcdefghijkl\nmn\nop\n", 10}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TrackScripts, FixQuoteRemovesEveryBackslashAndKeepsTheRestInOrder) {
-  std::strcpy(scene->m_Lyrics, "\\\"a\\b\\\\c\"");
+struct UnescapeCase {
+  const char* name;
+  std::string in, out;
+};
+
+void PrintTo(const UnescapeCase& c, std::ostream* out) { *out << c.name; }
+
+class FixQuote : public TrackScripts, public ::testing::WithParamInterface<UnescapeCase> {};
+
+TEST_P(FixQuote, UndoesTheAnswersEscapesAndKeepsTheRestInOrder) {
+  std::strcpy(scene->m_Lyrics, GetParam().in.c_str());
   scene->FixQuote();
-  EXPECT_STREQ(scene->m_Lyrics, "\"abc\"");
+  EXPECT_EQ(std::string(scene->m_Lyrics), GetParam().out);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixQuote,
+    ::testing::Values(UnescapeCase{"EscapedQuote", "say \\\"hi\\\"", "say \"hi\""},
+                      UnescapeCase{"EscapedBackslashShowsOnce", "C:\\\\music", "C:\\music"},
+                      UnescapeCase{"TwoEscapedBackslashes", "a\\\\\\\\b", "a\\\\b"},
+                      UnescapeCase{"EscapedBackslashBeforeAnEscapedQuote", "\\\\\\\"", "\\\""},
+                      UnescapeCase{"AnyOtherEscapedCharacterStands", "\\\"a\\b\\\\c\"", "\"ab\\c\""},
+                      UnescapeCase{"ALoneBackslashAtTheEndStays", "end\\", "end\\"}),
+    [](const ::testing::TestParamInfo<UnescapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, AFailedLyricsCallLeavesNoLyricsOfTheTrackBefore) {
   std::strcpy(scene->m_Lyrics, "\nthe last track's lyrics\n");

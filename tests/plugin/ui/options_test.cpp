@@ -10,6 +10,7 @@
 
 #include "tests/plugin/ui/uicmd_support.h"
 #include "toolbox/CarbonEvents.h"
+#include "toolbox/host/HostPort.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
@@ -157,6 +158,82 @@ TEST_F(Toolbar, WhenTheViewIsNotInTheHostWindowTheStripKeepsClearOfTheBar) {
   EXPECT_EQ(t.bottom, b.bottom - 28);
 }
 
+// Full screen as the player switches to it and back: the view hidden, then shown in a port of
+// the screen's size (or the window's port again).
+class FullScreenToolbar : public Toolbar {
+ public:
+  void SetUp() override {
+    Toolbar::SetUp();
+    m_ScreenPort = toolbox::NewWindowPort(kScreenWidth, kScreenHeight);
+  }
+  void TearDown() override {
+    if (ui->m_FullScreen) Windowed();
+    Toolbar::TearDown();
+    toolbox::DisposeWindowPort(m_ScreenPort);
+  }
+  void FullScreen() {
+    host->Hide();
+    VisualPluginMessageInfo info{};
+    info.u.showWindowMessage.port = m_ScreenPort;
+    info.u.showWindowMessage.drawRect = Rect{0, 0, SInt16(kScreenHeight), SInt16(kScreenWidth)};
+    info.u.showWindowMessage.options = kWindowIsFullScreen;
+    host->Send(kVisualPluginShowWindowMessage, &info);
+    ASSERT_EQ(ui->m_FullScreen, 1);
+  }
+  void Windowed() {
+    host->Hide();
+    host->Show();
+  }
+  static constexpr int kScreenWidth = 1024, kScreenHeight = 640;
+  CGrafPtr m_ScreenPort = nullptr;
+};
+
+TEST_F(FullScreenToolbar, GoesAwayForTheWholePictureAndComesBackInTheWindow) {
+  ui->ToolBarShow(true);
+  ASSERT_TRUE(Visible(ui->m_ToolbarWindow));
+  FullScreen();
+  // Nothing of the plug-in's lies over the picture, which has the whole screen.
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
+  EXPECT_EQ(ui->lastResizeGL.height, kScreenHeight);
+  EXPECT_EQ(ui->lastResizeGL.y, 0);
+  EXPECT_TRUE(Checked(ui->m_PluginMenu, 13)) << "the toolbar is still wanted";
+  // Frames, a click on the picture, and the host window losing and regaining focus leave it
+  // away.
+  Frame(3);
+  ui->MouseUp();
+  ui->iTunesDeactivate();
+  ui->iTunesActivate();
+  Frame(3);
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+
+  Windowed();
+  EXPECT_TRUE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 1);
+  EXPECT_EQ(ui->lastResizeGL.height, kHeight - 26);
+  const Rect b = HostBounds();
+  EXPECT_EQ(Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn).top, b.bottom - 26);
+}
+
+TEST_F(FullScreenToolbar, ItsMenuItemInFullScreenDecidesWhetherItComesBack) {
+  FullScreen();
+  ASSERT_FALSE(Visible(ui->m_ToolbarWindow));
+  // Asked for in full screen: it waits for the window.
+  ASSERT_EQ(Send("zmcl"), noErr);
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_TRUE(Checked(ui->m_PluginMenu, 13));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
+  Windowed();
+  EXPECT_TRUE(Visible(ui->m_ToolbarWindow));
+  // Put away in full screen: it stays away.
+  FullScreen();
+  ASSERT_EQ(Send("zmcl"), noErr);
+  EXPECT_FALSE(Checked(ui->m_PluginMenu, 13));
+  Windowed();
+  EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
+  EXPECT_EQ(ui->m_ContextAdjustPending, 0);
+}
+
 TEST_F(UITest, WithoutTheHostWindowTheToolbarStaysWhereItIs) {
   ui->m_HostWindow = nullptr;
   const Rect before = Bounds(ui->m_ToolbarWindow.WinRef(), kWindowStructureRgn);
@@ -264,7 +341,8 @@ const SlideCase kSlides[] = {
     {"LimitBeatsTheDetent", 1.0f, 450, 498, 451, 451},
 };
 
-class Slider : public UITest, public ::testing::WithParamInterface<SlideCase> {
+// The toolbar's CD-size slider widget, which a person drags.
+class SliderWidget : public UITest {
  public:
   QAbstractSlider* Widget() {
     QWidget* window = toolbox::WindowWidget(ui->m_ToolbarWindow.WinRef());
@@ -273,6 +351,8 @@ class Slider : public UITest, public ::testing::WithParamInterface<SlideCase> {
     return nullptr;
   }
 };
+
+class Slider : public SliderWidget, public ::testing::WithParamInterface<SlideCase> {};
 
 TEST_P(Slider, DraggingSetsTheCaseSizeLive) {
   const SlideCase& c = GetParam();
@@ -295,10 +375,81 @@ TEST_P(Slider, DraggingSetsTheCaseSizeLive) {
 INSTANTIATE_TEST_SUITE_P(Drags, Slider, ::testing::ValuesIn(kSlides),
                          [](const ::testing::TestParamInfo<SlideCase>& info) { return std::string(info.param.name); });
 
-TEST(SliderProc, WithoutAReferenceDoesNothing) {
-  // A slider whose live procedure was installed before the plug-in object became its reference.
+// The actual-size detent on displays of many resolutions: the slider value stands for the size
+// in the reference display's units, so the actual size is 500 on every display, whatever the
+// rounding of 500 x scale / scale.
+struct DisplayCase {
+  const char* name;
+  float dpi;
+};
+void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
+
+class ActualSize : public SliderWidget, public ::testing::WithParamInterface<DisplayCase> {
+ public:
+  // The dpi scale of the scene for a display of this many dots per inch.
+  static float Scale(float dpi) { return dpi / 86.46f; }
+};
+
+TEST_P(ActualSize, DraggedNearItTheSliderRestsAt500AndTheFramesKeepIt) {
+  const DisplayCase& c = GetParam();
+  const float scale = Scale(c.dpi);
+  ui->m_DPIScale = scale;
+  ui->m_ScreenDPI = c.dpi;
+  LayoutPeek::Limit(ui->m_ScreenLayout) = 0;
+  QAbstractSlider* slider = Widget();
+  ASSERT_NE(slider, nullptr);
+  for (const int dragTo : {499, 502}) {
+    slider->setSliderDown(true);
+    slider->setValue(dragTo);
+    slider->setSliderDown(false);
+    EXPECT_EQ(ui->m_CDSZ.Value(), 500) << "dragged to " << dragTo;
+    EXPECT_NEAR(ui->m_CDSize, 500.0f * scale, 0.01f) << "dragged to " << dragTo;
+    // The frame driver, following the case once the button is up, leaves it there.
+    Frame();
+    EXPECT_EQ(ui->m_CDSZ.Value(), 500) << "dragged to " << dragTo;
+    EXPECT_NEAR(ui->m_CDSize, 500.0f * scale, 0.5f) << "dragged to " << dragTo;
+    // Away from the detent again, for the next drag.
+    ui->CDSize(300.0f * scale);
+    Frame();
+    ASSERT_NEAR(ui->m_CDSZ.Value(), 300, 1);
+  }
+}
+
+// Common display resolutions, and the ones where 500 x scale / scale falls just short of 500.
+INSTANTIATE_TEST_SUITE_P(Displays, ActualSize,
+                         ::testing::Values(DisplayCase{"Dpi72", 72}, DisplayCase{"Dpi73", 73},
+                                           DisplayCase{"Reference", 86.46f}, DisplayCase{"Dpi96", 96},
+                                           DisplayCase{"Dpi100", 100}, DisplayCase{"Dpi105", 105},
+                                           DisplayCase{"Dpi110", 110}, DisplayCase{"Dpi120", 120},
+                                           DisplayCase{"Dpi144", 144}, DisplayCase{"Dpi147", 147},
+                                           DisplayCase{"Dpi192", 192}, DisplayCase{"Dpi200", 200},
+                                           DisplayCase{"Dpi220", 220}, DisplayCase{"Dpi288", 288}),
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+// The live procedure reaches the plug-in object through the slider's reference: without one it
+// changes nothing, with one it moves the case.
+TEST_F(UITest, TheSliderProcedureWithoutAReferenceChangesNothing) {
+  ControlRef slider = ui->m_CDSZ.CtrlRef();
+  ASSERT_NE(slider, nullptr);
+  ASSERT_EQ(GetControlReference(slider), static_cast<void*>(ui.get())) << "the late set-up made the plug-in its reference";
+  ui->CDSize(300);
+  ui->m_SizeEasingRate = 0.03f;
+  ui->m_CDSZ.SetValue(400);
+  ASSERT_EQ(ui->m_SliderLive, 0);
+
   cdSizeSliderProc(nullptr, 0);
-  SUCCEED();
+  SetControlReference(slider, nullptr);
+  cdSizeSliderProc(slider, 129);
+  EXPECT_EQ(ui->m_SliderLive, 0);
+  EXPECT_FLOAT_EQ(ui->m_CDSize, 300);
+  EXPECT_FLOAT_EQ(ui->m_SizeEasingRate, 0.03f);
+  EXPECT_EQ(ui->m_CDSZ.Value(), 400);
+
+  SetControlReference(slider, ui.get());
+  cdSizeSliderProc(slider, 129);
+  EXPECT_EQ(ui->m_SliderLive, 1);
+  EXPECT_NEAR(ui->m_CDSize, 400 * ui->m_DPIScale, 0.01f);
+  EXPECT_FLOAT_EQ(ui->m_SizeEasingRate, 0.13f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 
 #include <cmath>
 #include <cstring>
@@ -62,12 +63,13 @@ class Settings : public ::testing::Test {
   SInt32 m_Assert = 1;
 };
 
-TEST_F(Settings, AFirstLaunchClearsTwiceAndTheCleanUpWritesTheWholeTable) {
+TEST_F(Settings, AFirstLaunchClearsOnceAndTheCleanUpWritesTheWholeTable) {
   testing::internal::CaptureStdout();
   UIHost host("first_launch", kWidth, kHeight);
   host.Start();
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 2) << out;
+  // Cleared when the plug-in is made; the late set-up finds nothing left to clear.
+  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 1) << out;
   ASSERT_EQ(host.probe->m_SetUpComplete, 1);
   const int actual = int(host.probe->m_ScreenDPI * 500.0f / 86.46f + 0.5f);
   host.Frame(3);
@@ -106,16 +108,59 @@ TEST_F(Settings, AFirstLaunchClearsTwiceAndTheCleanUpWritesTheWholeTable) {
 }
 
 TEST_F(Settings, AStoredVersion180IsTreatedAsNoSettingsAtAll) {
+  testing::internal::CaptureStdout();
   UIHost host("version_180", kWidth, kHeight,
               [] { Store({{"Version", 180}, {"Layout", 3}, {"CDSize", 300}, {"ShowH", 1}, {"Lyrics", 0}}); });
   // Cleared at construction, except the key the clear keeps.
   EXPECT_EQ(host.probe->m_Preferences.Read("Layout", true), 0);
   EXPECT_EQ(host.probe->m_Preferences.Read("ShowH", true), 1);
   host.Start();
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(Count(out, "ClearAllPreferences\n"), 1) << out;
   EXPECT_EQ(host.probe->m_ScreenLayout.Layout(), 6) << "the logo's layout while the logo shows";
   EXPECT_EQ(host.probe->m_LAYT.Value(), 9);
   EXPECT_EQ(host.probe->m_LyricsOn, 1);
   EXPECT_NEAR(host.probe->m_CDSize, host.probe->m_ScreenDPI * 500.0f / 86.46f, 0.5f);
+}
+
+QRect ContentOf(C_Window& window) {
+  Rect r{0, 0, 0, 0};
+  GetWindowBounds(window.WinRef(), kWindowContentRgn, &r);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// A stored window position is the content's corner, restored as it was saved; one on no display
+// leaves the window its first place beside the host's window; and the About window open at the
+// last clean-up opens again.
+TEST_F(Settings, WindowsReopenWhereTheyWereAndAPlaceOnNoDisplayIsNotUsed) {
+  UIHost host("window_places", kWidth, kHeight, [] {
+    Store({{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"OptionsShow", 1}, {"OptionsWindow_X", 700},
+           {"OptionsWindow_Y", 120}, {"AboutShow", 1}, {"AboutWindow_X", -30000}, {"AboutWindow_Y", 40},
+           {"MonitorShow", 1}, {"MonitorWindow_X", 90}, {"MonitorWindow_Y", 600}});
+  });
+  testing::internal::CaptureStderr();
+  host.Start();
+  host.Frame(3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("About window position (-30000, 40) lies on no display"), std::string::npos) << err;
+  uitest::UIProbe& ui = *host.probe;
+  EXPECT_EQ(ContentOf(ui.m_OptionsWindow).topLeft(), QPoint(700, 120));
+  EXPECT_EQ(ContentOf(ui.m_PerformanceWindow).topLeft(), QPoint(90, 600));
+  EXPECT_FALSE(ui.m_PerformanceWindow.IsHidden());
+  EXPECT_FALSE(ui.m_AboutWindow.IsHidden()) << "open at the last clean-up, open again";
+  Rect hostFrame{0, 0, 0, 0};
+  GetWindowBounds(host.hostWindow, kWindowStructureRgn, &hostFrame);
+  const QRect about = ContentOf(ui.m_AboutWindow);
+  EXPECT_TRUE(about.left() >= hostFrame.right || about.right() < hostFrame.left)
+      << "beside the host's window, at " << about.x() << "," << about.y();
+  host.Quit();
+  EXPECT_EQ(StoredInt("OptionsWindow_X"), 700);
+  EXPECT_EQ(StoredInt("OptionsWindow_Y"), 120);
+  EXPECT_EQ(StoredInt("MonitorWindow_X"), 90);
+  EXPECT_EQ(StoredInt("MonitorWindow_Y"), 600);
+  EXPECT_EQ(StoredInt("AboutWindow_X"), about.x()) << "where it opened";
+  EXPECT_EQ(StoredInt("AboutWindow_Y"), about.y());
+  EXPECT_EQ(StoredInt("AboutShow"), 1);
 }
 
 // A whole set of settings other than the first launch's: each reaches its control or its scene

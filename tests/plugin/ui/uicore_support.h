@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "player/MainWindow.h"
-#include "player/WindowInput.h"
+#include "player/app/MainWindow.h"
+#include "player/app/WindowInput.h"
 #include "plugin/ui/C_CoverArtUI.h"
 #include "tests/plugin/scene/coverart_support.h"
 #include "tests/support/ConfigFolder.h"

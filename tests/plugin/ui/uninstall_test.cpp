@@ -147,6 +147,42 @@ TEST_F(Uninstall, RemovesOnlyMarlivosFilesClearsTheSettingsAndQuits) {
   EXPECT_EQ(ui->m_Preferences.Read("ShowH", true), 1);  // the one key a clear leaves
 }
 
+TEST_F(Uninstall, InAHostThatDoesNotQuitTheMenusWorkOnWithoutASecondSetUpOrSettings) {
+  ASSERT_EQ(Send("mvpf"), noErr);
+  ASSERT_EQ(Send("unin"), noErr);
+  const int setUps = ui->lateSetUp;
+  const WindowRef options = ui->m_OptionsWindow.WinRef(), toolbar = ui->m_ToolbarWindow.WinRef();
+  ASSERT_EQ(Send("unok"), noErr);
+  // The quit keystroke arrives, and this host goes on running.
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ASSERT_EQ(keys.count, 1);
+  Frame(3);
+
+  // The next choices from the menu and the windows use the windows the set-up made.
+  ASSERT_EQ(Send("optn"), noErr);
+  EXPECT_TRUE(IsWindowVisible(ui->m_OptionsWindow.WinRef()));
+  ASSERT_EQ(Send("mvab"), noErr);
+  EXPECT_TRUE(IsWindowVisible(ui->m_AboutWindow.WinRef()));
+  ASSERT_EQ(Send("lyt2"), noErr);
+  EXPECT_EQ(ui->m_LAYT.Value(), 2);
+  ASSERT_EQ(Send("mvmn"), noErr);
+  host->Show();
+  Frame(3);
+  EXPECT_EQ(ui->lateSetUp, setUps) << "the set-up ran again";
+  EXPECT_EQ(ui->m_OptionsWindow.WinRef(), options);
+  EXPECT_EQ(ui->m_ToolbarWindow.WinRef(), toolbar);
+
+  // Nothing comes back into the settings the uninstall removed, not even the menu's own key.
+  ui->CleanUp();
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(ui->m_Preferences.Read("Version", true), 0);
+  EXPECT_EQ(ui->m_Preferences.Read("Layout", true), 0);
+  const CFStringRef key = CFSTR("Marlivo:MarlivoMenu");
+  const CFPropertyListRef menu = CFPreferencesCopyAppValue(key, kCFPreferencesCurrentApplication);
+  EXPECT_EQ(menu, nullptr);
+  if (menu) CFRelease(menu);
+}
+
 TEST_F(Uninstall, NothingInstalledIsNoFailure) {
   ASSERT_TRUE(toolbox::RemoveItem(bundle));
   ASSERT_TRUE(toolbox::RemoveItem(support));
