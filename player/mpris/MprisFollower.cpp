@@ -45,8 +45,7 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
     : m_Options(std::move(options)),
       m_Bus(std::move(bus)),
       m_Playback(listener, [this] { return Now(); }),
-      m_Media(m_Options.networkArtwork) {
-}
+      m_Media(m_Options.networkArtwork) {}
 
 MprisFollower::~MprisFollower() {
   if (m_Poll) RemoveEventLoopTimer(m_Poll);
@@ -70,9 +69,9 @@ bool MprisFollower::Start(std::string* error) {
   m_Bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                 SLOT(OnNameOwnerChanged(QString, QString, QString)));
-  const QDBusMessage list = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+  const QDBusMessage list =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
   auto* watcher = Send(list);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -143,7 +142,8 @@ void MprisFollower::Add(const QString& busName) {
             // Properties said to have changed without their values are read again.
             if (!invalidated.isEmpty()) ReadAll(p);
           });
-  connect(player, &RemotePlayer::seeked, this, [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
+  connect(player, &RemotePlayer::seeked, this,
+          [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
   ReadAll(player);
 }
 
@@ -176,8 +176,8 @@ void MprisFollower::ReadAll(RemotePlayer* player) {
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
       if (m_Options.trace)
-        std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n", target->busName.toLocal8Bit().constData(),
-                     reply.errorMessage().toLocal8Bit().constData());
+        std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n",
+                     target->busName.toLocal8Bit().constData(), reply.errorMessage().toLocal8Bit().constData());
       return;
     }
     Apply(target, MetadataMap(reply.arguments().first()), !target->ready);
@@ -342,7 +342,7 @@ void MprisFollower::ShowTrack(RemotePlayer* player, bool sameTrack) {
 void MprisFollower::Announce(FollowedMedia media, bool sameTrack) {
   if (!m_Followed) return;
   m_Playback.SetTrack(std::move(media), sameTrack && m_Playback.current(), PositionMs(m_Followed),
-                     m_Followed->status == Status::Playing);
+                      m_Followed->status == Status::Playing);
 }
 
 Handle MprisFollower::CoverArt(OSType* format) const {

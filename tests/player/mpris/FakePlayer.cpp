@@ -49,9 +49,8 @@ void FakePlayer::SendSeeked(const QVariant& position) {
 }
 
 bool FakePlayer::Barrier(const QString& peer) {
-  const QDBusMessage ping =
-      QDBusMessage::createMethodCall(peer, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-                                     QStringLiteral("Ping"));
+  const QDBusMessage ping = QDBusMessage::createMethodCall(
+      peer, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
   QDBusPendingCallWatcher watcher(m_Bus.asyncCall(ping, 10000));
   bool answered = false;
   QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&answered] { answered = true; });

@@ -165,9 +165,9 @@ TEST_F(FollowEndToEnd, FromOneAlbumToTheNextWithEachAlbumsArtwork) {
   EXPECT_LT(played, next);
 
   // Each album's frames show its own artwork, and better than the other album's.
-  const std::string matches = "first album's frames: " + std::to_string(onFirst.own) + " / " +
-                              std::to_string(onFirst.other) + ", second album's frames: " +
-                              std::to_string(onSecond.own) + " / " + std::to_string(onSecond.other);
+  const std::string matches =
+      "first album's frames: " + std::to_string(onFirst.own) + " / " + std::to_string(onFirst.other) +
+      ", second album's frames: " + std::to_string(onSecond.own) + " / " + std::to_string(onSecond.other);
   EXPECT_LT(onFirst.own, 25) << matches;
   EXPECT_LT(onSecond.own, 40) << matches;
   EXPECT_LT(onFirst.own + 15, onFirst.other) << matches;

@@ -51,14 +51,17 @@ TEST_F(PeerTest, FollowsTheTrackMpvPlays) {
   mpv.start("mpv", {"--no-config", "--ao=null", "--vo=null", "--no-video", "--really-quiet", "--pause",
                     "--script=/usr/lib/mpv-mpris/mpris.so", QString::fromStdString(track)});
   ASSERT_TRUE(mpv.waitForStarted(5000));
-  ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.mpv"); }, 30000)) << "mpv did not take its bus name";
+  ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.mpv"); }, 30000))
+      << "mpv did not take its bus name";
 
   // The player runs until it is told to quit; what it tells the plug-in is read as it goes.
   QProcess player;
   player.setProcessEnvironment(bus.Environment(home));
   std::string out, err;
-  QObject::connect(&player, &QProcess::readyReadStandardOutput, [&] { out += player.readAllStandardOutput().toStdString(); });
-  QObject::connect(&player, &QProcess::readyReadStandardError, [&] { err += player.readAllStandardError().toStdString(); });
+  QObject::connect(&player, &QProcess::readyReadStandardOutput,
+                   [&] { out += player.readAllStandardOutput().toStdString(); });
+  QObject::connect(&player, &QProcess::readyReadStandardError,
+                   [&] { err += player.readAllStandardError().toStdString(); });
   player.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
                {"--follow", "mpv", "--headless", "--size", "160x100", "--frames", "100000000", "--trace"});
   ASSERT_TRUE(player.waitForStarted(5000));
@@ -98,7 +101,8 @@ TEST_F(PeerTest, PlayerctlControlsOurPlayerAndTheBusChangesNothingElse) {
   ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.marlivo"); }, 30000))
       << player.readAllStandardError().toStdString();
   auto ctl = [&](const QStringList& args) {
-    return QString::fromStdString(mpristest::Run("playerctl", QStringList{"-p", "marlivo"} + args, environment)).trimmed();
+    return QString::fromStdString(mpristest::Run("playerctl", QStringList{"-p", "marlivo"} + args, environment))
+        .trimmed();
   };
   auto becomes = [&](const QStringList& args, const QString& wanted) {
     QString last;
