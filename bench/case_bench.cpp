@@ -190,8 +190,9 @@ void BM_CreateBackCover_20Lines(benchmark::State& state) {
   Scene& scene = TheScene();
   if (!scene.ok) return state.SkipWithError("no offscreen windows");
   std::string text;
-  for (int i = 1; i <= 20; ++i) text += std::to_string(i) + ".  A Song Called Number " + std::to_string(i) + "  3:2" +
-                                        std::to_string(i % 10) + "\n";
+  for (int i = 1; i <= 20; ++i)
+    text +=
+        std::to_string(i) + ".  A Song Called Number " + std::to_string(i) + "  3:2" + std::to_string(i % 10) + "\n";
   scene.text->GLContext().MakeCurrent();
   scene.back.SongListText(text.c_str());
   for (auto _ : state) {

@@ -60,15 +60,21 @@ void BM_HeadlessFrame_720p(benchmark::State& state, const char* bundle) {
   const UInt64 swapsBefore = app->visualizer().swapCount();
   for (auto _ : state) app->HeadlessFrame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["swaps_per_frame"] =
-      double(app->visualizer().swapCount() - swapsBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["swaps_per_frame"] = double(app->visualizer().swapCount() - swapsBefore) /
+                                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
   app->visualizer().Hide();
 }
 // CPU time is the whole process's, the renderer's threads included.
 BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Marlivo, "Marlivo.bundle")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1200);
 BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Square, "MarlivoGLTest.bundle")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1200);
 
 void BM_AlbumExchanges_720p(benchmark::State& state) {
   auto app = StartPlayer(state, "Marlivo.bundle");

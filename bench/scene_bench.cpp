@@ -80,11 +80,15 @@ class BenchScene : public C_CoverArt {
     glFinish();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
-  double SongListStep() { return Time([this] { FindSongList(); }); }
+  double SongListStep() {
+    return Time([this] { FindSongList(); });
+  }
   double ArtworkStep(const player::Artwork& art) {
     return Time([&] { m_Case.Load(art.format, NewHandleWithData(art.bytes.data(), Size(art.bytes.size()))); });
   }
-  double ScreenTextStep() { return Time([this] { UpdateScreenText(); }); }
+  double ScreenTextStep() {
+    return Time([this] { UpdateScreenText(); });
+  }
   double BackCoverStep() {
     return Time([this] {
       m_TextWindow.GLContext().MakeCurrent();
@@ -92,16 +96,22 @@ class BenchScene : public C_CoverArt {
       m_BackCreator.CreateBackCover();
     });
   }
-  double SpinesStep() { return Time([this] { m_SpineCreator.CreateSpines(); }); }
-  double FrontStep() { return Time([this] { m_FrontCreator.CreateFrontCover(); }); }
+  double SpinesStep() {
+    return Time([this] { m_SpineCreator.CreateSpines(); });
+  }
+  double FrontStep() {
+    return Time([this] { m_FrontCreator.CreateFrontCover(); });
+  }
   void Current() { m_GLContext.MakeCurrent(); }
   // For the split of the frame's cost: the outline pass and the screen text off.
   void Variant(bool antiAlias, bool text, bool caseDrawn = true) {
     m_Case.AntiAlias(antiAlias);
     m_LayoutOn = text ? 1 : 0;
     // A case of negative size is not drawn: what is left is the frame around it.
-    if (!caseDrawn) m_CurrentCDSize = m_CDSize = -1;
-    else if (m_CDSize < 0) m_CurrentCDSize = m_CDSize = 501;
+    if (!caseDrawn)
+      m_CurrentCDSize = m_CDSize = -1;
+    else if (m_CDSize < 0)
+      m_CurrentCDSize = m_CDSize = 501;
   }
 };
 
@@ -172,7 +182,8 @@ struct Stage {
     for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) {
       const auto start = std::chrono::steady_clock::now();
       Frame();
-      longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      longest = std::max(longest,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return longest;
   }
@@ -213,7 +224,15 @@ void BM_SpinningCase(benchmark::State& state) {
 }
 // CPU time is the whole process's, the renderer's threads included.
 // 720 frames are one whole turn at the default spin, so every variant sees every face.
-BENCHMARK(BM_SpinningCase)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(720);
+BENCHMARK(BM_SpinningCase)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(720);
 
 void BM_Exchange(benchmark::State& state) {
   Stage& stage = TheStage();
@@ -238,7 +257,13 @@ void BM_Exchange(benchmark::State& state) {
   state.counters["textures_ms"] = build;
   C_Texture::SoftMipMap(true);
 }
-BENCHMARK(BM_Exchange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(12);
+BENCHMARK(BM_Exchange)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(12);
 
 void BM_SwapSteps(benchmark::State& state) {
   Stage& stage = TheStage();

@@ -32,7 +32,9 @@ HeadlessWindow::HeadlessWindow(PlayerSession& session, Visualizer& visualizer, P
   };
   m_Target.windowMouse = [this](ScenarioTarget::Mouse what, int x, int y, int clicks) { Mouse(what, x, y, clicks); };
   m_Target.windowWheel = [this](int x, int y, int steps) { Wheel(x, y, steps); };
-  m_Target.windowKey = [this](const std::string& name, unsigned modifiers) { SendWindowKey(m_Window, name, modifiers); };
+  m_Target.windowKey = [this](const std::string& name, unsigned modifiers) {
+    SendWindowKey(m_Window, name, modifiers);
+  };
 }
 
 HeadlessWindow::~HeadlessWindow() {

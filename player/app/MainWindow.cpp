@@ -43,7 +43,8 @@ QString MainWindow::ScanText(const PlayerSession& session) {
   const LibraryScan* scan = session.scan();
   if (!scan || !session.scanning()) return QString();
   const LibraryScan::Progress p = scan->progress();
-  if (p.listing) return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
+  if (p.listing)
+    return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
   return QStringLiteral("Reading the library\u2026 %1 of %2 files").arg(p.read).arg(p.found);
 }
 
@@ -173,7 +174,8 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   // While a scenario runs, a pop-up menu is answered by the scenario's next line (a "menu" line
   // choosing from it, or any other line, which dismisses it).
   if (m_App.hasScenario())
-    toolbox::SetPopUpMenuChooser([this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
+    toolbox::SetPopUpMenuChooser(
+        [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
@@ -256,7 +258,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 void MainWindow::PlaceViewButtons() {
   const int width = m_TopBar->width();
   for (int v = 0; v < 3; ++v)
-    m_ViewButtons[v]->move(ViewButtonX(width, v + 1) - m_ViewButtons[v]->width() / 2, 20 - m_ViewButtons[v]->height() / 2);
+    m_ViewButtons[v]->move(ViewButtonX(width, v + 1) - m_ViewButtons[v]->width() / 2,
+                           20 - m_ViewButtons[v]->height() / 2);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -273,8 +276,10 @@ void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange) return;
   // A minimised window shows nothing, so the plug-in is told its area is hidden.
-  if (isMinimized()) m_App.visualizer().Hide();
-  else if (m_App.visualizer().enabled()) m_App.visualizer().Show();
+  if (isMinimized())
+    m_App.visualizer().Hide();
+  else if (m_App.visualizer().enabled())
+    m_App.visualizer().Show();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -85,8 +85,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
       if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
         options->followName = args[++i];
         if (options->followName.empty() || options->followName.size() > 200 ||
-            options->followName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") !=
-                std::string::npos ||
+            options->followName.find_first_not_of(
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.") != std::string::npos ||
             options->followName.front() == '.' || options->followName.back() == '.') {
           *error = "--follow wants the end of a bus name such as mpv or vlc, not \"" + options->followName + "\"";
           return false;

@@ -234,7 +234,8 @@ int PlayerApp::RunHeadless() {
           ++m_Captured;
         } else {
           captureFailed = true;
-          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame, m_Options.captureDir.c_str());
+          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame,
+                       m_Options.captureDir.c_str());
         }
       }
     };
@@ -245,7 +246,8 @@ int PlayerApp::RunHeadless() {
       HeadlessFrame();
       if (!m_Options.captureDir.empty() && m_Frame % m_Options.captureEvery == 0) {
         if (!Capture(m_Options.captureDir, m_Frame)) {
-          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame, m_Options.captureDir.c_str());
+          std::fprintf(stderr, "marlivo-player: cannot write frame %d into %s\n", m_Frame,
+                       m_Options.captureDir.c_str());
           return 1;
         }
         ++m_Captured;
@@ -320,7 +322,8 @@ int PlayerApp::RunWindow() {
       });
   // Any other way out of the event loop (QCoreApplication::exit) still ends the plug-in's run
   // before the windows go.
-  const QMetaObject::Connection leaving = QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { EndPluginRun(); });
+  const QMetaObject::Connection leaving =
+      QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [this] { EndPluginRun(); });
   // A quit signal ends the event loop like the Quit command.
   QTimer quitWatch;
   QObject::connect(&quitWatch, &QTimer::timeout, [this] {
@@ -349,7 +352,8 @@ int PlayerApp::RunWindow() {
       };
       if (!RunScenario(m_Scenario, m_Options.scenario, *m_Target)) QApplication::quit();
       // The steps ran out: the window stays open and plays on by itself.
-      else window.StartTicking();
+      else
+        window.StartTicking();
     });
   } else if (!m_Follow) {
     m_Session->PlayWhenTracksArrive();

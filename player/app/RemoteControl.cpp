@@ -36,8 +36,7 @@ std::string RemoteControlSocketPath(std::string* why) {
   return folder + "/marlivo-player.socket";
 }
 
-RemoteControl::RemoteControl(std::function<void()> quit, QObject* parent)
-    : QObject(parent), m_Quit(std::move(quit)) {
+RemoteControl::RemoteControl(std::function<void()> quit, QObject* parent) : QObject(parent), m_Quit(std::move(quit)) {
   connect(&m_Server, &QLocalServer::newConnection, this, &RemoteControl::Accept);
 }
 

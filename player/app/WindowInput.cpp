@@ -32,13 +32,17 @@ void SendWindowMouse(QWidget* window, QPoint inWindow, ScenarioTarget::Mouse wha
   const bool secondary = what == Mouse::SecondaryDown || what == Mouse::SecondaryUp;
   const Qt::MouseButton button = what == Mouse::Move ? Qt::NoButton : secondary ? Qt::RightButton : Qt::LeftButton;
   QEvent::Type type = QEvent::MouseMove;
-  if (what == Mouse::Down || what == Mouse::SecondaryDown) type = QEvent::MouseButtonPress;
-  else if (what == Mouse::Up || what == Mouse::SecondaryUp) type = QEvent::MouseButtonRelease;
+  if (what == Mouse::Down || what == Mouse::SecondaryDown)
+    type = QEvent::MouseButtonPress;
+  else if (what == Mouse::Up || what == Mouse::SecondaryUp)
+    type = QEvent::MouseButtonRelease;
   // The buttons a scenario pressed stay held until it releases them, so that the moves of a drag
   // are drags (the toolbox's mouse state and StillDown follow the events).
   static Qt::MouseButtons s_held = Qt::NoButton;
-  if (type == QEvent::MouseButtonPress) s_held |= button;
-  else if (type == QEvent::MouseButtonRelease) s_held &= ~Qt::MouseButtons(button);
+  if (type == QEvent::MouseButtonPress)
+    s_held |= button;
+  else if (type == QEvent::MouseButtonRelease)
+    s_held &= ~Qt::MouseButtons(button);
   const Qt::MouseButtons held = s_held;
   const Qt::KeyboardModifiers modifiers = QtModifiers(scenarioModifiers);
   QMouseEvent event(type, local, local, global, button, held, modifiers);
@@ -57,7 +61,6 @@ void SendWindowWheel(QWidget* window, QPoint inWindow, int steps) {
                     Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(handle, &event);
 }
-
 
 void SendWindowKey(WindowRef window, const std::string& name, unsigned scenarioModifiers) {
   const ScenarioKey key = KeyForScenario(name, scenarioModifiers);

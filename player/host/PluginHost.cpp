@@ -107,7 +107,8 @@ bool PluginHost::Load(const std::string& bundlePath) {
   const OSStatus status = m_Main(kPluginInitMessage, &info, nullptr);
   if (status != noErr) {
     // A refused registration has said why already.
-    if (m_Error.empty()) m_Error = "plug-in " + executable + " refused to start (status " + std::to_string(status) + ")";
+    if (m_Error.empty())
+      m_Error = "plug-in " + executable + " refused to start (status " + std::to_string(status) + ")";
     return false;
   }
   if (!m_Handler) {
@@ -194,7 +195,9 @@ void PluginHost::Trace(OSType message, const VisualPluginMessageInfo* info) cons
     switch (message) {
       case kVisualPluginPlayMessage: line += " " + TrackText(info->u.playMessage.trackInfo); break;
       case kVisualPluginChangeTrackMessage: line += " " + TrackText(info->u.changeTrackMessage.trackInfo); break;
-      case kVisualPluginSetPositionMessage: line += " " + std::to_string(info->u.setPositionMessage.positionTimeInMS); break;
+      case kVisualPluginSetPositionMessage:
+        line += " " + std::to_string(info->u.setPositionMessage.positionTimeInMS);
+        break;
       case kVisualPluginShowWindowMessage:
       case kVisualPluginSetWindowMessage: {
         const Rect& r = info->u.showWindowMessage.drawRect;

@@ -74,7 +74,8 @@ bool ChooseMenuItem(QMenu* menu, const std::vector<std::string>& path, std::stri
         }
       if (!item) return *why = Quoted(menu->title()) + " has no item \"" + path[level] + "\"", false;
     }
-    if (item->isSeparator()) return *why = "item " + path[level] + " of " + Quoted(menu->title()) + " is a separator", false;
+    if (item->isSeparator())
+      return *why = "item " + path[level] + " of " + Quoted(menu->title()) + " is a separator", false;
     if (!item->isVisible()) return *why = Quoted(item->text()) + " is hidden", false;
     if (!item->isEnabled()) return *why = Quoted(item->text()) + " is disabled", false;
     QMenu* submenu = item->menu();

@@ -27,7 +27,8 @@ void Visualizer::SetAreaSize(int width, int height) {
   if (!m_WindowPort) {
     m_WindowPort = toolbox::NewWindowPort(width, height + kTopBarHeight);
     toolbox::SetPortPresentedCallback(m_WindowPort, [this] { Presented(); });
-  } else toolbox::ResizeWindowPort(m_WindowPort, width, height + kTopBarHeight);
+  } else
+    toolbox::ResizeWindowPort(m_WindowPort, width, height + kTopBarHeight);
   if (m_Shown && !m_FullScreen && m_Enabled) m_Host.SetWindow(m_WindowPort, drawRect());
 }
 
@@ -57,7 +58,8 @@ void Visualizer::EnterFullScreen(int width, int height) {
   if (!m_FullScreenPort) {
     m_FullScreenPort = toolbox::NewWindowPort(m_FullWidth, m_FullHeight);
     toolbox::SetPortPresentedCallback(m_FullScreenPort, [this] { Presented(); });
-  } else toolbox::ResizeWindowPort(m_FullScreenPort, m_FullWidth, m_FullHeight);
+  } else
+    toolbox::ResizeWindowPort(m_FullScreenPort, m_FullWidth, m_FullHeight);
   const bool wasShown = m_Shown;
   Hide();
   m_FullScreen = true;

@@ -128,10 +128,14 @@ void PlayerScenarioTarget::Key(const std::string& name, unsigned modifiers) {
   // Then the player's own keys, as its window handles them.
   if (modifiers != 0) return;
   if (name == "space" || name == "left" || name == "right") LibraryNeeded();
-  if (name == "space") m_Session.playback().PlayPause();
-  else if (name == "left") m_Session.playback().Previous();
-  else if (name == "right") m_Session.playback().Next();
-  else if (name == "escape") m_Session.EscapeKey();
+  if (name == "space")
+    m_Session.playback().PlayPause();
+  else if (name == "left")
+    m_Session.playback().Previous();
+  else if (name == "right")
+    m_Session.playback().Next();
+  else if (name == "escape")
+    m_Session.EscapeKey();
 }
 
 void PlayerScenarioTarget::Resize(int width, int height) {

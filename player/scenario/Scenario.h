@@ -41,15 +41,20 @@ struct ScenarioStep {
   };
   // clang-format on
   Kind kind = Kind::Wait;
-  int line = 0;                 // line in the file, for messages
+  int line = 0;                           // line in the file, for messages
   int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size
-  double seconds = 0;           // seek
-  bool on = false;              // fullscreen, visualizer, small-window
-  std::string text;             // path, capture file, key name, menu path, control signature
-  unsigned modifiers = 0;       // key: ScenarioModifier bits
+  double seconds = 0;                     // seek
+  bool on = false;                        // fullscreen, visualizer, small-window
+  std::string text;                       // path, capture file, key name, menu path, control signature
+  unsigned modifiers = 0;                 // key: ScenarioModifier bits
 };
 
-enum ScenarioModifier : unsigned { kScenarioShift = 1, kScenarioOption = 2, kScenarioCommand = 4, kScenarioControl = 8 };
+enum ScenarioModifier : unsigned {
+  kScenarioShift = 1,
+  kScenarioOption = 2,
+  kScenarioCommand = 4,
+  kScenarioControl = 8
+};
 
 // Parses a scenario.  Lines that are not a step are skipped, each with one line in `errors`
 // naming the file and line; the other steps are kept.

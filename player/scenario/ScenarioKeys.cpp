@@ -21,10 +21,12 @@ ScenarioKey KeyForScenario(const std::string& name, unsigned scenarioModifiers) 
     const char* text;
   };
   static const Named keys[] = {
-      {"space", Qt::Key_Space, " "},   {"escape", Qt::Key_Escape, "\x1b"}, {"return", Qt::Key_Return, "\r"},
-      {"enter", Qt::Key_Enter, "\r"},  {"tab", Qt::Key_Tab, "\t"},         {"left", Qt::Key_Left, ""},
-      {"right", Qt::Key_Right, ""},    {"up", Qt::Key_Up, ""},             {"down", Qt::Key_Down, ""},
-      {"backspace", Qt::Key_Backspace, "\b"}, {"delete", Qt::Key_Delete, "\x7f"},
+      {"space", Qt::Key_Space, " "},      {"escape", Qt::Key_Escape, "\x1b"},
+      {"return", Qt::Key_Return, "\r"},   {"enter", Qt::Key_Enter, "\r"},
+      {"tab", Qt::Key_Tab, "\t"},         {"left", Qt::Key_Left, ""},
+      {"right", Qt::Key_Right, ""},       {"up", Qt::Key_Up, ""},
+      {"down", Qt::Key_Down, ""},         {"backspace", Qt::Key_Backspace, "\b"},
+      {"delete", Qt::Key_Delete, "\x7f"},
   };
   ScenarioKey out;
   for (const Named& k : keys)

@@ -124,8 +124,7 @@ void C_Texture::Upload() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLfloat(GL_LINEAR_MIPMAP_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(GL_LINEAR));
     // An image without pixels (a picture that never loaded) leaves the object empty.
-    if (pixels)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout.format, layout.type, pixels);
+    if (pixels) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout.format, layout.type, pixels);
   } else {
     m_Quality = 4;
     glTexParameterf(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, 0.0f);

@@ -69,7 +69,8 @@ void BuildMipMapsWithGLU(GLint internalFormat, int width, int height, GLenum for
   gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, type, pixels);
 }
 
-void BuildMipMaps(GLint internalFormat, int width, int height, GLenum format, GLenum type, const unsigned char* pixels) {
+void BuildMipMaps(GLint internalFormat, int width, int height, GLenum format, GLenum type,
+                  const unsigned char* pixels) {
   const bool packed = format == GL_BGRA && (type == GL_UNSIGNED_INT_8_8_8_8 || type == GL_UNSIGNED_INT_8_8_8_8_REV);
   const bool bytes = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
   GLint largest = 0;

@@ -106,9 +106,8 @@ float C_ScreenLayout::FittedSize() {
   // The border keeps its pixels at every size, so only the lines' part of the height scales.
   const float borders = 2.0f * float(m_Block->Border());
   const float byWidth = kMeasureSize * (width - 10) / float(length);
-  const float byHeight = float(blockHeight) > borders
-                             ? kMeasureSize * (height - borders) / (float(blockHeight) - borders)
-                             : kMeasureSize;
+  const float byHeight =
+      float(blockHeight) > borders ? kMeasureSize * (height - borders) / (float(blockHeight) - borders) : kMeasureSize;
   float fitted = byWidth < byHeight ? byWidth : byHeight;
   if (!(fitted > 0)) return kMeasureSize;
   // Glyph boxes are measured at whole points and do not scale exactly with the size: measure

@@ -265,8 +265,8 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   m_Block->RenderSize(kLyricsSize);
   FitLyricsAcross(W - 2 * m);
   const float T = m_Block->RenderHeight();
-  m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
-                      TruncInt(ch)};
+  m_CDBounds =
+      GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw), TruncInt(ch)};
   const float win = H - mt;
   // Lyrics that reach across to the time end above it.
   const float clearance = TimeClearance(m, m + m_Block->RenderLength());

@@ -199,8 +199,8 @@ void C_ScreenLayout::Corner(bool draw) {
   const float m = 0.02f * W < 0.02f * H ? 0.02f * W : 0.02f * H;
   if (m_Block->RenderLength() > W - 2 * m) m_Block->RenderLength(W - 2 * m);
   if (m_Block->RenderHeight() > H - 2 * (b + m)) m_Block->RenderHeight(H - 2 * (b + m));
-  m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
-                      TruncInt(ch)};
+  m_CDBounds =
+      GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw), TruncInt(ch)};
   if (draw) RenderInFront(m_Block, m + b, m + b);
 }
 

@@ -156,9 +156,7 @@ void FourChar(unsigned long) {}
 
 int QvAssert(const char* file, int line, const char* message) {
   switch (G_AssertPolicy) {
-    case 3:
-      std::fprintf(stderr, "Assert: file %s:%d %s\n", file, line, message);
-      std::exit(1);
+    case 3: std::fprintf(stderr, "Assert: file %s:%d %s\n", file, line, message); std::exit(1);
     case 2:
       SysBeep(60);
       std::fprintf(stderr, "Assert: file %s:%d %s\n", file, line, message);

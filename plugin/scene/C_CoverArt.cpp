@@ -227,9 +227,7 @@ void C_CoverArt::SpinSpeed(float speed) { m_SpinSpeed = speed; }
 
 void C_CoverArt::DestAngle(float degrees) { m_DestAngle = degrees; }
 
-void C_CoverArt::UpdateScreenText() {
-  m_ScreenLayout.UpdateScreenText();
-}
+void C_CoverArt::UpdateScreenText() { m_ScreenLayout.UpdateScreenText(); }
 
 void C_CoverArt::Render() {
   if (!ShouldRender() || !m_Port) return;
@@ -298,8 +296,10 @@ void C_CoverArt::Frustum(GLRect rect) {
   // An empty area has no aspect ratio; its projection stays the identity until it has a size.
   if (rect.width > 0 && rect.height > 0) {
     const double aspect = double(rect.width) / double(rect.height);
-    if (IsWide(float(rect.width), float(rect.height))) gluYPerspective(kVerticalFOV, aspect, 10, 700);
-    else gluXPerspective(kHorizontalFOV, aspect, 10, 700);
+    if (IsWide(float(rect.width), float(rect.height)))
+      gluYPerspective(kVerticalFOV, aspect, 10, 700);
+    else
+      gluXPerspective(kHorizontalFOV, aspect, 10, 700);
   }
   glMatrixMode(GL_MODELVIEW);
 }

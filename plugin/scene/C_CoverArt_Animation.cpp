@@ -101,7 +101,8 @@ void C_CoverArt::Animate() {
   // A same-album track change waits for the text to have shrunk (or, with the view hidden, for
   // the case to have reached its destination) before it rebuilds the case's textures.
   if (m_TrackChangePending) {
-    const bool waited = m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
+    const bool waited =
+        m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
     if (waited) {
       m_TrackChangePending = 0;
       SwapTrack();
@@ -273,8 +274,10 @@ void C_CoverArt::SwapCD() {
   // A compilation's composed front names the album, which all its tracks share, rather than the
   // artist of whichever track happened to start it.
   char artistAlbum[2 * 256 + 4];
-  if (m_Compilation) std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
-  else std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
+  if (m_Compilation)
+    std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
+  else
+    std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
   m_FrontCreator.ArtistAlbum(artistAlbum);
 
   if (!m_Blank) {
@@ -317,8 +320,10 @@ void C_CoverArt::SwapCD() {
 
   // Alternately larger and smaller, so that the frame driver always eases the text to its size.
   ++count;
-  if (count % 2 == 0) m_CurrentTextSize *= 1.4f;
-  else m_CurrentTextSize /= 1.4f;
+  if (count % 2 == 0)
+    m_CurrentTextSize *= 1.4f;
+  else
+    m_CurrentTextSize /= 1.4f;
   AdjustTextSize();
   ProfileTime(2);
 }

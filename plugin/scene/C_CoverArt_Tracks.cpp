@@ -22,7 +22,8 @@ constexpr int kComposerCapacity = 256;
 // A zero-filled buffer from the non-throwing allocator; empty (null) when memory is short.
 class AnswerBuffer {
  public:
-  explicit AnswerBuffer(long capacity) : m_Data(new (std::nothrow) char[std::size_t(capacity)]()), m_Capacity(capacity) {}
+  explicit AnswerBuffer(long capacity)
+      : m_Data(new (std::nothrow) char[std::size_t(capacity)]()), m_Capacity(capacity) {}
   ~AnswerBuffer() { delete[] m_Data; }
   AnswerBuffer(const AnswerBuffer&) = delete;
   AnswerBuffer& operator=(const AnswerBuffer&) = delete;
@@ -43,9 +44,7 @@ void CopyBounded(char* out, const char* in, std::size_t capacity) {
 }
 
 // An answer in AppleScript's string form: at least the two enclosing quotes.
-bool IsQuotedString(const char* text, long length) {
-  return length >= 2 && text[0] == '"' && text[length - 1] == '"';
-}
+bool IsQuotedString(const char* text, long length) { return length >= 2 && text[0] == '"' && text[length - 1] == '"'; }
 
 }  // namespace
 
@@ -146,11 +145,15 @@ void C_CoverArt::FindSongList() {
       if (m_SongList.TrackTimeOn()) {
         char time[64];
         TimeForMilliSecs(m_Track.TotalTime(), time);
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
       } else {
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
       }
     } else {
       std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);

@@ -114,9 +114,7 @@ void C_TextBlock::RenderHeightOfLines(float height, int a, int b) {
   if (d > 0) m_RenderSize *= height / d;
 }
 
-void C_TextBlock::Lines(int count) {
-  m_LineCount = count < 0 ? 0 : (count > kMaxLines ? kMaxLines : count);
-}
+void C_TextBlock::Lines(int count) { m_LineCount = count < 0 ? 0 : (count > kMaxLines ? kMaxLines : count); }
 
 int C_TextBlock::NumLines() { return m_LineCount; }
 

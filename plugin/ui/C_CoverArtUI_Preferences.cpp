@@ -62,8 +62,11 @@ Point ContentPos(C_Window& window) {
 // A position on no display is not used: the window keeps the place the platform gives it.
 void MoveWindowTo(C_Window& window, int h, int v, const char* key) {
   if (!window.WinRef()) return;
-  if (IsOnSomeDisplay(h, v)) MoveWindow(window.WinRef(), SInt16(h), SInt16(v), false);
-  else std::fprintf(stderr, "Marlivo: the stored %s window position (%d, %d) lies on no display; it is not used\n", key, h, v);
+  if (IsOnSomeDisplay(h, v))
+    MoveWindow(window.WinRef(), SInt16(h), SInt16(v), false);
+  else
+    std::fprintf(stderr, "Marlivo: the stored %s window position (%d, %d) lies on no display; it is not used\n", key, h,
+                 v);
 }
 
 bool IsScreenLayout(int layout) { return (layout >= 1 && layout <= 7) || layout == 9; }
@@ -83,8 +86,10 @@ void C_CoverArtUI::EarlyPreferences() {
     if (limit == 0 || IsTextureLimit(limit)) {
       m_TextureLimit = limit;
     } else {
-      std::fprintf(stderr, "Marlivo: the stored texture size limit %d is none of 256, 512, 1024 and 2048; textures are not limited\n",
-                   limit);
+      std::fprintf(
+          stderr,
+          "Marlivo: the stored texture size limit %d is none of 256, 512, 1024 and 2048; textures are not limited\n",
+          limit);
       m_TextureLimit = 1;
     }
   }

@@ -21,9 +21,7 @@ std::string PackageFile() {
 
 std::string DebPrefix() { return MARLIVO_DIST_TEST_OUT "/deb root/usr"; }
 
-std::string DesktopFile(const std::string& prefix) {
-  return prefix + "/share/applications/" MARLIVO_APP_ID ".desktop";
-}
+std::string DesktopFile(const std::string& prefix) { return prefix + "/share/applications/" MARLIVO_APP_ID ".desktop"; }
 
 std::string MetainfoFile(const std::string& prefix) {
   return prefix + "/share/metainfo/" MARLIVO_APP_ID ".metainfo.xml";
@@ -42,8 +40,10 @@ testsupport::ProcessResult Run(const std::string& program, const QStringList& ar
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const char* name : {"LD_LIBRARY_PATH", "LD_PRELOAD", "DBUS_SESSION_BUS_ADDRESS"}) environment.remove(name);
   for (const auto& [name, value] : extra) {
-    if (value.isEmpty()) environment.remove(name);
-    else environment.insert(name, value);
+    if (value.isEmpty())
+      environment.remove(name);
+    else
+      environment.insert(name, value);
   }
   process.setProcessEnvironment(environment);
   process.start(QString::fromStdString(program), arguments);
@@ -55,7 +55,9 @@ std::vector<std::string> ElfFiles(const std::string& root) {
   QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f" "ELF", 4))
+    if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArray("\x7f"
+                                                                     "ELF",
+                                                                     4))
       files.push_back(QDir(QString::fromStdString(root)).relativeFilePath(file.fileName()).toStdString());
   }
   std::sort(files.begin(), files.end());

@@ -91,7 +91,8 @@ TEST(DesktopEntry, IsTheOneTheMprisServerNames) {
   testsupport::EnsureApplication();
   QObject owner;
   const player::mpris::MprisRootAdaptor root(&owner);
-  EXPECT_EQ(disttest::DesktopFile(Prefix()), Prefix() + "/share/applications/" + root.DesktopEntry().toStdString() + ".desktop");
+  EXPECT_EQ(disttest::DesktopFile(Prefix()),
+            Prefix() + "/share/applications/" + root.DesktopEntry().toStdString() + ".desktop");
   EXPECT_TRUE(QFile::exists(QString::fromStdString(disttest::DesktopFile(Prefix()))));
 }
 

@@ -48,8 +48,10 @@ TEST_P(InstalledCommandLine, SaysWhatPeopleExpect) {
   const auto result = disttest::Run(Player(Prefix()), c.arguments, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});
   EXPECT_FALSE(result.crashed);
   EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
-  if (c.outStarts) EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << result.out;
-  else EXPECT_EQ(result.out, c.out);
+  if (c.outStarts)
+    EXPECT_EQ(result.out.rfind(c.out, 0), 0u) << result.out;
+  else
+    EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.err, c.err);
 }
 
@@ -60,13 +62,19 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, InstalledCommandLine,
     ::testing::Values(
         CommandLine{"Version", {"--version"}, 0, "marlivo-player " MARLIVO_VERSION "\n", ""},
-        CommandLine{"Help", {"--help"}, 0, kHelp, ""},
-        CommandLine{"ShortHelp", {"-h"}, 0, kHelp, ""},
-        CommandLine{"UnknownOption", {"--frobnicate"}, 2, "", "marlivo-player: unknown option \"--frobnicate\"\n" + kUsage},
-        CommandLine{"UnknownAfterGoodOnes", {"--headless", "--frames", "3", "-x"}, 2, "",
+        CommandLine{"Help", {"--help"}, 0, kHelp, ""}, CommandLine{"ShortHelp", {"-h"}, 0, kHelp, ""},
+        CommandLine{
+            "UnknownOption", {"--frobnicate"}, 2, "", "marlivo-player: unknown option \"--frobnicate\"\n" + kUsage},
+        CommandLine{"UnknownAfterGoodOnes",
+                    {"--headless", "--frames", "3", "-x"},
+                    2,
+                    "",
                     "marlivo-player: unknown option \"-x\"\n" + kUsage},
         CommandLine{"MissingValue", {"--library"}, 2, "", "marlivo-player: --library needs a value\n" + kUsage},
-        CommandLine{"NoDisplay", {"--headless"}, 1, "",
+        CommandLine{"NoDisplay",
+                    {"--headless"},
+                    1,
+                    "",
                     "marlivo-player: no display; OpenGL needs an X server (run it under xvfb-run)\n"}),
     [](const ::testing::TestParamInfo<CommandLine>& info) { return std::string(info.param.name); });
 
@@ -83,8 +91,9 @@ TEST(InstalledCommandLine, HelpManualAndReadmeNameEveryOptionOfTheUsage) {
   std::sort(sortedUsage.begin(), sortedUsage.end());
   EXPECT_EQ(listed, sortedUsage);
 
-  const auto man = disttest::Run("man", {"-l", QString::fromStdString(Prefix() + "/share/man/man1/marlivo-player.1.gz")},
-                                 {{"MANWIDTH", "1000"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}});
+  const auto man =
+      disttest::Run("man", {"-l", QString::fromStdString(Prefix() + "/share/man/man1/marlivo-player.1.gz")},
+                    {{"MANWIDTH", "1000"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}});
   ASSERT_EQ(man.exitCode, 0) << man.err;
   const std::string options = man.out.substr(man.out.find("\nOPTIONS\n"));
   for (const std::string& option : usage)
@@ -94,8 +103,7 @@ TEST(InstalledCommandLine, HelpManualAndReadmeNameEveryOptionOfTheUsage) {
   const std::size_t section = readme.find("\n## The player\n");
   ASSERT_NE(section, std::string::npos);
   const std::size_t end = readme.find("\n- ", section);
-  EXPECT_EQ(disttest::OptionsNamedIn(readme.substr(section, end - section)), usage)
-      << "the README's synopsis";
+  EXPECT_EQ(disttest::OptionsNamedIn(readme.substr(section, end - section)), usage) << "the README's synopsis";
 }
 
 // ---- a headless run from the installed place ----
@@ -117,7 +125,8 @@ TEST_P(InstalledPlayer, PlaysTheDemoOnItsOwnBundleAndDrawsWhatTheBuildTreeDraws)
                                   {"XDG_DATA_HOME", QString::fromStdString(home + "/.local/share")},
                                   {"LD_DEBUG", "files"}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("marlivo-player: plug-in \"Marlivo\" from " + SystemBundle(prefix()) + "\n"), std::string::npos)
+  EXPECT_NE(run.out.find("marlivo-player: plug-in \"Marlivo\" from " + SystemBundle(prefix()) + "\n"),
+            std::string::npos)
       << run.out;
   EXPECT_NE((run.out + run.err).find(Demo(prefix()) + ": 20 tracks in 6 albums"), std::string::npos) << run.out;
 

@@ -21,7 +21,7 @@ enum class Kind { File, Program, Folder, Link };
 
 struct Part {
   const char* name;
-  std::string path;     // relative to the prefix
+  std::string path;  // relative to the prefix
   Kind kind;
   const char* target = nullptr;  // a link's target, as written
 };

@@ -13,8 +13,8 @@
 namespace {
 
 std::string Field(const std::string& name) {
-  const auto result = disttest::Run("dpkg-deb", {"-f", QString::fromStdString(disttest::PackageFile()),
-                                                 QString::fromStdString(name)});
+  const auto result =
+      disttest::Run("dpkg-deb", {"-f", QString::fromStdString(disttest::PackageFile()), QString::fromStdString(name)});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   std::string value = result.out;
   while (!value.empty() && value.back() == '\n') value.pop_back();
@@ -77,7 +77,8 @@ TEST(Package, DependsOnThePackageOfEveryLibraryItsProgramsNeed) {
       if (reached.count(owner)) covered.insert(library);
     }
   }
-  for (const std::string& library : needed) EXPECT_TRUE(covered.count(library)) << library << " has no package in Depends";
+  for (const std::string& library : needed)
+    EXPECT_TRUE(covered.count(library)) << library << " has no package in Depends";
 }
 
 TEST(Package, DependsOnTheFontsOfTheFontTableAndTheImageReaders) {

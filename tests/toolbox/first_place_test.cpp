@@ -102,7 +102,10 @@ TEST_P(FirstPlaceAround, OpensBesideTheHostOrOverItsContentAllOnTheScreen) {
   const struct {
     const char* nib;
     const char* window;
-  } windows[] = {{"Options", "Options"}, {"About", "About"}, {"Preferences", "Preferences"}, {"Preferences", "Debug"},
+  } windows[] = {{"Options", "Options"},
+                 {"About", "About"},
+                 {"Preferences", "Preferences"},
+                 {"Preferences", "Debug"},
                  {"Performance", "Performance"}};
   std::vector<QRect> opened;
   for (const auto& which : windows) {
@@ -126,12 +129,12 @@ TEST_P(FirstPlaceAround, OpensBesideTheHostOrOverItsContentAllOnTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, FirstPlaceAround,
-    ::testing::Values(HostPlace{"Centre", 0.3, 0.25, 0.33, 0.4, true}, HostPlace{"RightEdge", 0.67, 0.1, 0.33, 0.4, true},
-                      HostPlace{"LowOnTheLeftEdge", 0.0, 0.55, 0.33, 0.4, true},
-                      HostPlace{"FillingTheScreen", 0.0, 0.0, 1.0, 0.95, false}),
-    [](const ::testing::TestParamInfo<HostPlace>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hosts, FirstPlaceAround,
+                         ::testing::Values(HostPlace{"Centre", 0.3, 0.25, 0.33, 0.4, true},
+                                           HostPlace{"RightEdge", 0.67, 0.1, 0.33, 0.4, true},
+                                           HostPlace{"LowOnTheLeftEdge", 0.0, 0.55, 0.33, 0.4, true},
+                                           HostPlace{"FillingTheScreen", 0.0, 0.0, 1.0, 0.95, false}),
+                         [](const ::testing::TestParamInfo<HostPlace>& info) { return std::string(info.param.name); });
 
 TEST_F(FirstPlace, AWindowNotYetShownFollowsTheHostAndStaysOnceShown) {
   ShowHost(QRect(area.left() + 100, area.top() + 100, 500, 400));

@@ -94,8 +94,8 @@ void BindTarget(AGLContext ctx) {
     gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->colorBuffer);
     gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
     gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->depthBuffer);
-    gl->glRenderbufferStorage(GL_RENDERBUFFER, ctx->depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
-                              width, height);
+    gl->glRenderbufferStorage(GL_RENDERBUFFER, ctx->depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
+                              height);
     gl->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
     gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->fbo);
     gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ctx->colorBuffer);
@@ -312,8 +312,6 @@ namespace toolbox {
 
 AGLContext FirstContext() { return g_first; }
 
-bool ContextsShare(AGLContext a, AGLContext b) {
-  return a && b && QOpenGLContext::areSharing(a->qt, b->qt);
-}
+bool ContextsShare(AGLContext a, AGLContext b) { return a && b && QOpenGLContext::areSharing(a->qt, b->qt); }
 
 }  // namespace toolbox

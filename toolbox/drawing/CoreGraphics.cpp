@@ -73,8 +73,8 @@ QWindow* WindowAt(QPoint global) {
 
 void Post(QWindow* window, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
   const QPointF local = QPointF(global - window->geometry().topLeft());
-  QCoreApplication::postEvent(window, new QMouseEvent(type, local, local, QPointF(global), button, held,
-                                                      g_postedModifiers));
+  QCoreApplication::postEvent(window,
+                              new QMouseEvent(type, local, local, QPointF(global), button, held, g_postedModifiers));
 }
 
 Qt::Key KeyFor(CGCharCode character, CGKeyCode code) {
@@ -163,8 +163,10 @@ CGError CGPostKeyboardEvent(CGCharCode character, CGKeyCode code, boolean_t down
     default: break;
   }
   if (modifier != Qt::NoModifier) {
-    if (down) g_postedModifiers |= modifier;
-    else g_postedModifiers &= ~Qt::KeyboardModifiers(modifier);
+    if (down)
+      g_postedModifiers |= modifier;
+    else
+      g_postedModifiers &= ~Qt::KeyboardModifiers(modifier);
     return kCGErrorSuccess;
   }
   if (!HasWindowSystem()) return kCGErrorSuccess;
@@ -187,7 +189,8 @@ CGError CGPostKeyboardEvent(CGCharCode character, CGKeyCode code, boolean_t down
   if (top && key != Qt::Key_unknown) {
     if (QAction* action = ShortcutAction(top, QKeySequence(QKeyCombination(modifiers, key)))) {
       // Later, from the event loop, as the key itself would have arrived.
-      if (down) QTimer::singleShot(0, action, [action = QPointer<QAction>(action)] {
+      if (down)
+        QTimer::singleShot(0, action, [action = QPointer<QAction>(action)] {
           if (action) action->trigger();
         });
       return kCGErrorSuccess;

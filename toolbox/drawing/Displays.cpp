@@ -118,9 +118,8 @@ CGRect CGDisplayBounds(CGDirectDisplayID display) {
   return CGRect{{double(d->x), double(d->y)}, {double(d->widthPixels), double(d->heightPixels)}};
 }
 
-CFDictionaryRef CGDisplayBestModeForParameters(CGDirectDisplayID display, std::size_t bitsPerPixel,
-                                               std::size_t width, std::size_t height,
-                                               boolean_t* exactMatch) {
+CFDictionaryRef CGDisplayBestModeForParameters(CGDirectDisplayID display, std::size_t bitsPerPixel, std::size_t width,
+                                               std::size_t height, boolean_t* exactMatch) {
   if (exactMatch) *exactMatch = 0;
   const auto all = Displays();
   const auto* d = toolbox::Find(all, display);

@@ -39,9 +39,8 @@ CGRect CGDisplayBounds(CGDirectDisplayID display);
 // The display's mode that best fits the size and depth: the exact mode when there is one
 // (exactMatch 1), else the smallest mode at least as large, else the largest mode.  The mode
 // dictionary holds "Width", "Height" and "BitsPerPixel"; it belongs to the display services.
-CFDictionaryRef CGDisplayBestModeForParameters(CGDirectDisplayID display, std::size_t bitsPerPixel,
-                                               std::size_t width, std::size_t height,
-                                               boolean_t* exactMatch);
+CFDictionaryRef CGDisplayBestModeForParameters(CGDirectDisplayID display, std::size_t bitsPerPixel, std::size_t width,
+                                               std::size_t height, boolean_t* exactMatch);
 CFDictionaryRef CGDisplayCurrentMode(CGDirectDisplayID display);
 
 // The display's I/O service; 0 when it has none.
@@ -53,12 +52,12 @@ CFDictionaryRef IODisplayCreateInfoDictionary(io_service_t service, OptionBits o
 namespace toolbox {
 
 struct DisplayDescription {
-  int x = 0, y = 0;                 // position in global coordinates
+  int x = 0, y = 0;  // position in global coordinates
   int widthPixels = 0, heightPixels = 0;
   int widthMillimetres = 0, heightMillimetres = 0;  // 0 when the display does not say
-  bool hasService = true;           // false: no I/O service
-  bool hasInformation = true;       // false: the service has no information dictionary
-  std::vector<std::pair<int, int>> modes;  // empty: the native size and the usual smaller ones
+  bool hasService = true;                           // false: no I/O service
+  bool hasInformation = true;                       // false: the service has no information dictionary
+  std::vector<std::pair<int, int>> modes;           // empty: the native size and the usual smaller ones
 };
 
 // Replaces the real displays (the screens Qt reports) with these, the first being the main

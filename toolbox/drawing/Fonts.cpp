@@ -54,9 +54,7 @@ std::vector<QString>& InstalledFamilies() {
   return families;
 }
 
-bool HaveGuiApplication() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 QString FromPascal(ConstStr255Param name) {
   if (!name) return {};
@@ -125,8 +123,7 @@ QFont FontForFamily(SInt16 familyID, int pixelSize, UInt8 face) {
     font.setFamily(QString::fromLatin1(row->standInFamily));
     if (row->boldStandIn) font.setWeight(QFont::Bold);
     if (row->smallCapsStandIn) font.setCapitalization(QFont::SmallCaps);
-  } else if (familyID >= kFirstInstalledId &&
-             std::size_t(familyID - kFirstInstalledId) < InstalledFamilies().size()) {
+  } else if (familyID >= kFirstInstalledId && std::size_t(familyID - kFirstInstalledId) < InstalledFamilies().size()) {
     font.setFamily(InstalledFamilies()[std::size_t(familyID - kFirstInstalledId)]);
   } else {
     font.setFamily(QString::fromLatin1(kSubstitutions[kSystemFontRow].standInFamily));

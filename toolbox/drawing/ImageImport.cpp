@@ -55,20 +55,17 @@ QByteArray FormatForFileType(OSType type) {
     const char* format;
   };
   static const Entry kFormats[] = {
-      {"JPEG", "jpeg"}, {"jpeg", "jpeg"}, {"JPG ", "jpeg"}, {"jpg ", "jpeg"},
-      {"PNGf", "png"},  {"PNG ", "png"},  {"png ", "png"},  {"GIFf", "gif"},
-      {"GIF ", "gif"},  {"gif ", "gif"},  {"BMPf", "bmp"},  {"BMP ", "bmp"},
-      {"BMPp", "bmp"},  {"bmp ", "bmp"},  {"TIFF", "tiff"}, {"tiff", "tiff"},
-      {"TIF ", "tiff"}, {"WEBP", "webp"}, {"webp", "webp"},
+      {"JPEG", "jpeg"}, {"jpeg", "jpeg"}, {"JPG ", "jpeg"}, {"jpg ", "jpeg"}, {"PNGf", "png"},
+      {"PNG ", "png"},  {"png ", "png"},  {"GIFf", "gif"},  {"GIF ", "gif"},  {"gif ", "gif"},
+      {"BMPf", "bmp"},  {"BMP ", "bmp"},  {"BMPp", "bmp"},  {"bmp ", "bmp"},  {"TIFF", "tiff"},
+      {"tiff", "tiff"}, {"TIF ", "tiff"}, {"WEBP", "webp"}, {"webp", "webp"},
   };
   for (const Entry& entry : kFormats)
     if (FOUR_CHAR_CODE(entry.code) == type) return QByteArray(entry.format);
   return {};
 }
 
-bool DecoderExists(const QByteArray& format) {
-  return QImageReader::supportedImageFormats().contains(format);
-}
+bool DecoderExists(const QByteArray& format) { return QImageReader::supportedImageFormats().contains(format); }
 
 UInt32 ReadBigEndian32(const UInt8* p) {
   return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
@@ -156,9 +153,8 @@ class JpegDamageWatch {
  private:
   static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (context.category && std::strcmp(context.category, "qt.gui.imageio.jpeg") == 0) {
-      if (type == QtWarningMsg &&
-          (message.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
-           message.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive)))
+      if (type == QtWarningMsg && (message.contains(QLatin1String("premature end"), Qt::CaseInsensitive) ||
+                                   message.contains(QLatin1String("bad Huffman code"), Qt::CaseInsensitive)))
         s_Damaged = true;
       return;
     }
@@ -223,9 +219,9 @@ OSErr GetGraphicsImporterForFile(const FSSpec* theFile, ComponentInstance* gi) {
   if (!gi) return paramErr;
   *gi = nullptr;
   if (!theFile) return paramErr;
-  const QString path = QString::fromUtf8(reinterpret_cast<const char*>(theFile->path),
-                                         qsizetype(strnlen(reinterpret_cast<const char*>(theFile->path),
-                                                           sizeof theFile->path)));
+  const QString path =
+      QString::fromUtf8(reinterpret_cast<const char*>(theFile->path),
+                        qsizetype(strnlen(reinterpret_cast<const char*>(theFile->path), sizeof theFile->path)));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return fnfErr;
   const QByteArray format = QImageReader::imageFormat(&file);
@@ -239,8 +235,7 @@ OSErr GetGraphicsImporterForFile(const FSSpec* theFile, ComponentInstance* gi) {
   return noErr;
 }
 
-Handle CreateHandleDataRef(Handle dataHandle, ConstStr255Param name, OSType fileType,
-                           ConstStr255Param mimeTypeString) {
+Handle CreateHandleDataRef(Handle dataHandle, ConstStr255Param name, OSType fileType, ConstStr255Param mimeTypeString) {
   if (!dataHandle) return nullptr;
   auto& pending = PendingDataRefs();
   const UInt32 token = g_nextToken++;
@@ -322,7 +317,6 @@ OSErr GetGraphicsImporterForHandle(Handle handle, OSType type, ComponentInstance
   DisposeHandle(dataRef);
   return err;
 }
-
 
 ComponentResult GraphicsImportGetNaturalBounds(ComponentInstance gi, Rect* naturalBounds) {
   if (!gi || !naturalBounds) return paramErr;

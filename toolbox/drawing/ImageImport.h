@@ -92,8 +92,7 @@ ComponentResult GraphicsImportDraw(ComponentInstance gi);
 // (size = length + 9, 'mime', the Pascal string).  Null when a step fails.  A 64-bit handle does
 // not fit the record's four bytes, so the toolbox records the handle under the token; the
 // token names it until an importer has been opened from the reference.
-Handle CreateHandleDataRef(Handle dataHandle, ConstStr255Param name, OSType fileType,
-                           ConstStr255Param mimeTypeString);
+Handle CreateHandleDataRef(Handle dataHandle, ConstStr255Param name, OSType fileType, ConstStr255Param mimeTypeString);
 // The handle data reference's steps in one: an importer for the picture in `handle` of file
 // type `type`, with an empty name and no MIME type.
 OSErr GetGraphicsImporterForHandle(Handle handle, OSType type, ComponentInstance* gi);

@@ -30,9 +30,7 @@ CGrafPtr g_current = nullptr;
 
 GrafPort* Current() { return g_current ? g_current : &ScreenPort(); }
 
-bool HaveGuiApplication() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-}
+bool HaveGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
 // The port's pixel area: width and height of its bounds, pixels only for offscreen worlds.
 int PortWidth(const GrafPort* port) { return port->bounds.right - port->bounds.left; }
@@ -45,8 +43,7 @@ struct PixelBox {
 };
 
 PixelBox ClipToPort(const GrafPort* port, int left, int top, int right, int bottom) {
-  PixelBox box{left - port->bounds.left, top - port->bounds.top, right - port->bounds.left,
-               bottom - port->bounds.top};
+  PixelBox box{left - port->bounds.left, top - port->bounds.top, right - port->bounds.left, bottom - port->bounds.top};
   box.x0 = std::max(box.x0, 0);
   box.y0 = std::max(box.y0, 0);
   box.x1 = std::min(box.x1, PortWidth(port));
@@ -54,9 +51,7 @@ PixelBox ClipToPort(const GrafPort* port, int left, int top, int right, int bott
   return box;
 }
 
-UInt8* PixelAt(const GrafPort* port, int x, int y) {
-  return port->pixels + long(y) * port->rowBytes + long(x) * 4;
-}
+UInt8* PixelAt(const GrafPort* port, int x, int y) { return port->pixels + long(y) * port->rowBytes + long(x) * 4; }
 
 void Fill(GrafPort* port, const Rect* r, const RGBColor& color) {
   if (!r || !port->pixels) return;
@@ -96,8 +91,8 @@ Rect InkBox(const TextShape& shape) {
   QRectF ink = shape.path.boundingRect();
   if (shape.path.isEmpty() || ink.isEmpty()) return Rect{0, 0, 0, 0};
   auto clamp16 = [](double v) { return SInt16(std::clamp(v, -32768.0, 32767.0)); };
-  return Rect{clamp16(std::floor(ink.top())), clamp16(std::floor(ink.left())),
-              clamp16(std::ceil(ink.bottom())), clamp16(std::ceil(ink.right()))};
+  return Rect{clamp16(std::floor(ink.top())), clamp16(std::floor(ink.left())), clamp16(std::ceil(ink.bottom())),
+              clamp16(std::ceil(ink.right()))};
 }
 
 void Blend(UInt8* p, const RGBColor& color, int coverage) {
@@ -111,8 +106,8 @@ void Blend(UInt8* p, const RGBColor& color, int coverage) {
 
 }  // namespace
 
-QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, UInt32 pixelFormat, const Rect* boundsRect,
-                       CTabHandle, GDHandle, GWorldFlags, Ptr buffer, SInt32 rowBytes) {
+QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, UInt32 pixelFormat, const Rect* boundsRect, CTabHandle, GDHandle,
+                       GWorldFlags, Ptr buffer, SInt32 rowBytes) {
   if (!offscreenGWorld) return paramErr;
   *offscreenGWorld = nullptr;
   if (pixelFormat != k32ARGBPixelFormat || !boundsRect || !buffer) return paramErr;
@@ -230,15 +225,14 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
 
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port) { return reinterpret_cast<const BitMap*>(port); }
 
-void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect,
-              SInt16 mode, RgnHandle) {
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+              RgnHandle) {
   const auto* src = reinterpret_cast<const GrafPort*>(srcBits);
   auto* dst = reinterpret_cast<GrafPort*>(const_cast<BitMap*>(dstBits));
   if (!src || !dst || !srcRect || !dstRect || mode != srcCopy || !src->pixels) return;
   const int width = srcRect->right - srcRect->left;
   const int height = srcRect->bottom - srcRect->top;
-  if (width <= 0 || height <= 0 || dstRect->right - dstRect->left != width ||
-      dstRect->bottom - dstRect->top != height)
+  if (width <= 0 || height <= 0 || dstRect->right - dstRect->left != width || dstRect->bottom - dstRect->top != height)
     return;
 
   // Walk the source rectangle; pixels outside either port are skipped.

@@ -30,9 +30,8 @@ enum : SInt16 { systemFont = 0, applFont = 1 };
 // An offscreen graphics world whose pixels are `buffer` (owned by the caller, who keeps it
 // alive for the world's life).  Only 32-bit ARGB worlds with rowBytes >= 4 x width exist; the
 // colour table, device and flags are ignored.  paramErr for anything else.
-QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, UInt32 pixelFormat, const Rect* boundsRect,
-                       CTabHandle cTable, GDHandle aGDevice, GWorldFlags flags, Ptr buffer,
-                       SInt32 rowBytes);
+QDErr NewGWorldFromPtr(GWorldPtr* offscreenGWorld, UInt32 pixelFormat, const Rect* boundsRect, CTabHandle cTable,
+                       GDHandle aGDevice, GWorldFlags flags, Ptr buffer, SInt32 rowBytes);
 // Disposing of the current world makes the screen port current again.
 void DisposeGWorld(GWorldPtr offscreenGWorld);
 
@@ -81,8 +80,8 @@ SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 // an offscreen world to an offscreen world or to a window port; pixels are copied as they are
 // (callers set black and white colours, which colourise nothing).  The mask is ignored.
 const BitMap* GetPortBitMapForCopyBits(CGrafPtr port);
-void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
-              const Rect* dstRect, SInt16 mode, RgnHandle maskRgn);
+void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect, const Rect* dstRect, SInt16 mode,
+              RgnHandle maskRgn);
 // Shows what was copied onto a window port.
 OSStatus QDFlushPortBuffer(CGrafPtr port, RgnHandle region);
 

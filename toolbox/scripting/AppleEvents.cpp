@@ -27,8 +27,7 @@ AEReturnID g_nextReturnID = 1;
 Size Padded(Size n) { return (n + 3) & ~Size(3); }
 
 // Finds an entry in an event's list; false when it is not there or the list is damaged.
-bool FindEntry(const AppleEvent* event, UInt32 kind, AEKeyword keyword, EntryHeader* header,
-               const char** data) {
+bool FindEntry(const AppleEvent* event, UInt32 kind, AEKeyword keyword, EntryHeader* header, const char** data) {
   if (!event || event->descriptorType != typeAppleEvent || !event->dataHandle) return false;
   const char* base = *event->dataHandle;
   Size total = GetHandleSize(event->dataHandle);
@@ -61,8 +60,7 @@ void RemoveEntry(AppleEvent* event, UInt32 kind, AEKeyword keyword) {
   SetHandleSize(event->dataHandle, total - length);
 }
 
-OSErr AppendEntry(AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType type,
-                  const void* data, Size size) {
+OSErr AppendEntry(AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType type, const void* data, Size size) {
   if (!event || event->descriptorType != typeAppleEvent || !event->dataHandle) return errAENotAEDesc;
   if (size < 0 || (size > 0 && !data)) return paramErr;
   RemoveEntry(event, kind, keyword);
@@ -76,8 +74,8 @@ OSErr AppendEntry(AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType ty
   return noErr;
 }
 
-OSErr GetEntry(const AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType desiredType,
-               DescType* actualType, void* dataPtr, Size maximumSize, Size* actualSize) {
+OSErr GetEntry(const AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType desiredType, DescType* actualType,
+               void* dataPtr, Size maximumSize, Size* actualSize) {
   if (!event || event->descriptorType != typeAppleEvent) return errAENotAEDesc;
   EntryHeader h;
   const char* data = nullptr;
@@ -85,8 +83,7 @@ OSErr GetEntry(const AppleEvent* event, UInt32 kind, AEKeyword keyword, DescType
   if (desiredType != typeWildCard && desiredType != h.type) return errAECoercionFail;
   if (actualType) *actualType = h.type;
   if (actualSize) *actualSize = Size(h.size);
-  if (dataPtr && maximumSize > 0)
-    std::memcpy(dataPtr, data, std::size_t(std::min<Size>(maximumSize, Size(h.size))));
+  if (dataPtr && maximumSize > 0) std::memcpy(dataPtr, data, std::size_t(std::min<Size>(maximumSize, Size(h.size))));
   return noErr;
 }
 
@@ -257,8 +254,8 @@ OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize) {
   return noErr;
 }
 
-OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
-                         AEReturnID returnID, AETransactionID transactionID, AppleEvent* result) {
+OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, AEReturnID returnID,
+                         AETransactionID transactionID, AppleEvent* result) {
   if (!result) return paramErr;
   AEInitializeDesc(result);
   Handle h = NewHandle(0);
@@ -273,45 +270,40 @@ OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAdd
   if (!err) err = AppendEntry(result, kEntryAttribute, keyEventIDAttr, typeType, &eventID, 4);
   if (!err && target) {
     const void* bytes = target->dataHandle ? *target->dataHandle : nullptr;
-    err = AppendEntry(result, kEntryAttribute, keyAddressAttr, target->descriptorType, bytes,
-                      AEGetDescDataSize(target));
+    err =
+        AppendEntry(result, kEntryAttribute, keyAddressAttr, target->descriptorType, bytes, AEGetDescDataSize(target));
   }
-  if (!err) err = AppendEntry(result, kEntryAttribute, keyReturnIDAttr, FOUR_CHAR_CODE("shor"),
-                              &returnID, sizeof returnID);
-  if (!err) err = AppendEntry(result, kEntryAttribute, keyTransactionIDAttr, typeSInt32,
-                              &transactionID, sizeof transactionID);
+  if (!err)
+    err = AppendEntry(result, kEntryAttribute, keyReturnIDAttr, FOUR_CHAR_CODE("shor"), &returnID, sizeof returnID);
+  if (!err)
+    err = AppendEntry(result, kEntryAttribute, keyTransactionIDAttr, typeSInt32, &transactionID, sizeof transactionID);
   if (err) AEDisposeDesc(result);
   return err;
 }
 
-OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType typeCode, const void* dataPtr,
-                    Size dataSize) {
+OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize) {
   return AppendEntry(event, kEntryParameter, keyword, typeCode, dataPtr, dataSize);
 }
 
 OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc) {
   if (!desc) return paramErr;
   const void* bytes = desc->dataHandle ? *desc->dataHandle : nullptr;
-  return AppendEntry(event, kEntryParameter, keyword, desc->descriptorType, bytes,
-                     AEGetDescDataSize(desc));
+  return AppendEntry(event, kEntryParameter, keyword, desc->descriptorType, bytes, AEGetDescDataSize(desc));
 }
 
-OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType,
-                    DescType* actualType, void* dataPtr, Size maximumSize, Size* actualSize) {
-  return GetEntry(event, kEntryParameter, keyword, desiredType, actualType, dataPtr, maximumSize,
-                  actualSize);
+OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
+                    void* dataPtr, Size maximumSize, Size* actualSize) {
+  return GetEntry(event, kEntryParameter, keyword, desiredType, actualType, dataPtr, maximumSize, actualSize);
 }
 
-OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType,
-                        DescType* actualType, void* dataPtr, Size maximumSize, Size* actualSize) {
-  return GetEntry(event, kEntryAttribute, keyword, desiredType, actualType, dataPtr, maximumSize,
-                  actualSize);
+OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
+                        void* dataPtr, Size maximumSize, Size* actualSize) {
+  return GetEntry(event, kEntryAttribute, keyword, desiredType, actualType, dataPtr, maximumSize, actualSize);
 }
 
-OSStatus AEBuildAppleEvent(AEEventClass eventClass, AEEventID eventID, DescType addressType,
-                           const void* addressData, Size addressLength, AEReturnID returnID,
-                           AETransactionID transactionID, AppleEvent* result, AEBuildError* error,
-                           const char* paramsFmt, ...) {
+OSStatus AEBuildAppleEvent(AEEventClass eventClass, AEEventID eventID, DescType addressType, const void* addressData,
+                           Size addressLength, AEReturnID returnID, AETransactionID transactionID, AppleEvent* result,
+                           AEBuildError* error, const char* paramsFmt, ...) {
   if (error) *error = AEBuildError{aeBuildSyntaxNoErr, 0};
   if (!result) return paramErr;
   AEInitializeDesc(result);

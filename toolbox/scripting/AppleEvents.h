@@ -93,24 +93,22 @@ Size AEGetDescDataSize(const AEDesc* desc);
 // Copies at most maximumSize bytes of the data.
 OSErr AEGetDescData(const AEDesc* desc, void* dataPtr, Size maximumSize);
 
-OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target,
-                         AEReturnID returnID, AETransactionID transactionID, AppleEvent* result);
-OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType typeCode, const void* dataPtr,
-                    Size dataSize);
+OSErr AECreateAppleEvent(AEEventClass eventClass, AEEventID eventID, const AEAddressDesc* target, AEReturnID returnID,
+                         AETransactionID transactionID, AppleEvent* result);
+OSErr AEPutParamPtr(AppleEvent* event, AEKeyword keyword, DescType typeCode, const void* dataPtr, Size dataSize);
 OSErr AEPutParamDesc(AppleEvent* event, AEKeyword keyword, const AEDesc* desc);
 // The parameter's bytes (at most maximumSize) and its full size; desiredType must be the stored
 // type or typeWildCard, there is no coercion.
-OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType,
-                    DescType* actualType, void* dataPtr, Size maximumSize, Size* actualSize);
-OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType,
-                        DescType* actualType, void* dataPtr, Size maximumSize, Size* actualSize);
+OSErr AEGetParamPtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
+                    void* dataPtr, Size maximumSize, Size* actualSize);
+OSErr AEGetAttributePtr(const AppleEvent* event, AEKeyword keyword, DescType desiredType, DescType* actualType,
+                        void* dataPtr, Size maximumSize, Size* actualSize);
 
 // Builds an Apple event and its parameters from a format string, a comma-separated list of
 // keyword:value pairs.  Keywords and types are four characters in single quotes ('snam') or
 // bare (long, TEXT).  Values: TYPE(@) takes the next argument -- a NUL-terminated string for
 // TEXT and utf8, a Size and a pointer for other types; TYPE("text") is literal text; @ alone
 // takes an AEDesc pointer; a bare decimal number is a 'long'.
-OSStatus AEBuildAppleEvent(AEEventClass eventClass, AEEventID eventID, DescType addressType,
-                           const void* addressData, Size addressLength, AEReturnID returnID,
-                           AETransactionID transactionID, AppleEvent* result, AEBuildError* error,
-                           const char* paramsFmt, ...);
+OSStatus AEBuildAppleEvent(AEEventClass eventClass, AEEventID eventID, DescType addressType, const void* addressData,
+                           Size addressLength, AEReturnID returnID, AETransactionID transactionID, AppleEvent* result,
+                           AEBuildError* error, const char* paramsFmt, ...);

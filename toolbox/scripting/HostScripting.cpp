@@ -84,8 +84,7 @@ void RegisterHostScriptHandler(const std::string& name, HostScriptHandler handle
 
 void UnregisterAllHostScriptHandlers() { Handlers().clear(); }
 
-bool CallHostScriptHandler(const std::string& name, const std::vector<HostScriptValue>& args,
-                           HostScriptValue* result) {
+bool CallHostScriptHandler(const std::string& name, const std::vector<HostScriptValue>& args, HostScriptValue* result) {
   auto it = Handlers().find(name);
   if (it == Handlers().end()) return false;
   // Copy first: a handler may register or remove handlers while it runs.

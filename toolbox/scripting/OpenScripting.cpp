@@ -205,9 +205,8 @@ int CallHost(lua_State* L) {
       for (int i = 1; i <= n && !budget.exceeded; ++i) args.push_back(ToHostValue(L, i, 0, &budget));
       toolbox::HostScriptValue result;
       if (budget.exceeded) {
-        std::snprintf(failure, sizeof failure,
-                      "player.%s: the arguments are too large (over %zu bytes or %zu parts)", handler.c_str(),
-                      sandbox::kLongestDisplay, sandbox::kMostArgumentParts);
+        std::snprintf(failure, sizeof failure, "player.%s: the arguments are too large (over %zu bytes or %zu parts)",
+                      handler.c_str(), sandbox::kLongestDisplay, sandbox::kMostArgumentParts);
       } else if (!toolbox::CallHostScriptHandler(handler, args, &result)) {
         std::snprintf(failure, sizeof failure, "the player has no command \"%s\"", handler.c_str());
       } else if (sandbox::Expired(L)) {
@@ -342,7 +341,10 @@ void AppendReal(std::string& out, double d) {
     if (mantissa.find('.') == std::string::npos) mantissa += ".0";
     if (!exponent.empty() && exponent[0] == '+') exponent.erase(0, 1);
     while (exponent.size() > 1 && (exponent[0] == '0' || (exponent[0] == '-' && exponent[1] == '0'))) {
-      if (exponent[0] == '-') exponent.erase(1, 1); else exponent.erase(0, 1);
+      if (exponent[0] == '-')
+        exponent.erase(1, 1);
+      else
+        exponent.erase(0, 1);
     }
     text = mantissa + "E" + (exponent[0] == '-' ? "" : "+") + exponent;
   } else if (text.find('.') == std::string::npos) {
@@ -473,8 +475,8 @@ OSAError OSALoad(ComponentInstance c, const AEDesc* scriptData, SInt32, OSAID* r
     return errOSABadStorageType;
   }
   std::string source, why;
-  const OSErr stored = toolbox::ReadScriptSource(*scriptData->dataHandle,
-                                                 std::size_t(AEGetDescDataSize(scriptData)), &source, &why);
+  const OSErr stored =
+      toolbox::ReadScriptSource(*scriptData->dataHandle, std::size_t(AEGetDescDataSize(scriptData)), &source, &why);
   if (stored != noErr) {
     Report(c, stored, "the script was refused: ", why);
     return stored;
@@ -534,8 +536,7 @@ OSAError OSAExecuteEvent(ComponentInstance c, const AppleEvent* event, OSAID con
   return noErr;
 }
 
-OSAError OSADisplay(ComponentInstance c, OSAID scriptValueID, DescType desiredType, SInt32,
-                    AEDesc* resultingText) {
+OSAError OSADisplay(ComponentInstance c, OSAID scriptValueID, DescType desiredType, SInt32, AEDesc* resultingText) {
   if (!c || !resultingText) return paramErr;
   AEInitializeDesc(resultingText);
   auto it = Scripting(c)->refs.find(scriptValueID);
@@ -561,13 +562,13 @@ OSAError OSADisplay(ComponentInstance c, OSAID scriptValueID, DescType desiredTy
   return MakeText(text, desiredType, resultingText);
 }
 
-OSAError OSAScriptError(ComponentInstance c, OSType selector, DescType desiredType,
-                        AEDesc* resultingErrorDescription) {
+OSAError OSAScriptError(ComponentInstance c, OSType selector, DescType desiredType, AEDesc* resultingErrorDescription) {
   if (!c || !resultingErrorDescription) return paramErr;
   AEInitializeDesc(resultingErrorDescription);
   if (selector == kOSAErrorMessage) return MakeText(Scripting(c)->errorMessage, desiredType, resultingErrorDescription);
   if (selector == kOSAErrorNumber)
-    return AECreateDesc(typeSInt32, &Scripting(c)->errorNumber, sizeof Scripting(c)->errorNumber, resultingErrorDescription);
+    return AECreateDesc(typeSInt32, &Scripting(c)->errorNumber, sizeof Scripting(c)->errorNumber,
+                        resultingErrorDescription);
   return errOSABadSelector;
 }
 

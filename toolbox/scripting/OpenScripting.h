@@ -49,19 +49,18 @@ ComponentInstance OpenDefaultComponent(OSType componentType, OSType componentSub
 // errOSADataFormatObsolete or errOSADataFormatTooNew.  Running the script's main chunk
 // defines its handlers; an error there, or in parsing the source, gives errOSAScriptError.
 // Every refusal and script error also gives one line on standard error.
-OSAError OSALoad(ComponentInstance component, const AEDesc* scriptData, SInt32 modeFlags,
-                 OSAID* resultingScriptID);
+OSAError OSALoad(ComponentInstance component, const AEDesc* scriptData, SInt32 modeFlags, OSAID* resultingScriptID);
 // Runs the handler named by a subroutine event ("ascr"/"psbr" with 'snam' text) of the script
 // contextID.  A handler that returns nothing gives kOSANullScript; a Lua error in it gives
 // errOSAScriptError; a name the script does not define gives errAEEventNotHandled.
-OSAError OSAExecuteEvent(ComponentInstance component, const AppleEvent* event, OSAID contextID,
-                         SInt32 modeFlags, OSAID* resultingScriptValueID);
+OSAError OSAExecuteEvent(ComponentInstance component, const AppleEvent* event, OSAID contextID, SInt32 modeFlags,
+                         OSAID* resultingScriptValueID);
 // A value as AppleScript source text: typeChar gives Mac OS Roman ("?" for characters it
 // lacks), typeUTF8Text gives UTF-8.  Tables are shown to a depth of 64 ("{}" below it); a value
 // whose text would pass 1 MiB, or that has over a million parts, gives errOSADataBlockTooLarge
 // and a null descriptor.
-OSAError OSADisplay(ComponentInstance component, OSAID scriptValueID, DescType desiredType,
-                    SInt32 modeFlags, AEDesc* resultingText);
+OSAError OSADisplay(ComponentInstance component, OSAID scriptValueID, DescType desiredType, SInt32 modeFlags,
+                    AEDesc* resultingText);
 // The last script error: its message (kOSAErrorMessage, as text) or number (kOSAErrorNumber).
 OSAError OSAScriptError(ComponentInstance component, OSType selector, DescType desiredType,
                         AEDesc* resultingErrorDescription);

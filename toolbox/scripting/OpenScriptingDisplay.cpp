@@ -60,10 +60,9 @@ bool IsTrailingJamo(char32_t cp) { return (cp >= 0x1161 && cp <= 0x1175) || (cp 
 // Code points of combining class 0 that still compose with the one before them: the trailing
 // jamo and the second halves of the two-part vowel signs of Indic scripts.
 bool ComposesWithPrevious(char32_t cp) {
-  static constexpr char32_t kSecondHalves[] = {0x09BE, 0x09D7, 0x0B3E, 0x0B56, 0x0B57, 0x0BBE, 0x0BD7,
-                                               0x0CC2, 0x0CD5, 0x0CD6, 0x0D3E, 0x0D57, 0x0DCF, 0x0DDF,
-                                               0x102E, 0x1B35, 0x1133E, 0x11357, 0x114B0, 0x114BA,
-                                               0x114BD, 0x115AF, 0x11930};
+  static constexpr char32_t kSecondHalves[] = {0x09BE,  0x09D7,  0x0B3E,  0x0B56,  0x0B57,  0x0BBE,  0x0BD7, 0x0CC2,
+                                               0x0CD5,  0x0CD6,  0x0D3E,  0x0D57,  0x0DCF,  0x0DDF,  0x102E, 0x1B35,
+                                               0x1133E, 0x11357, 0x114B0, 0x114BA, 0x114BD, 0x115AF, 0x11930};
   if (IsTrailingJamo(cp)) return true;
   for (char32_t c : kSecondHalves)
     if (c == cp) return true;

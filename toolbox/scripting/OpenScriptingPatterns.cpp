@@ -83,8 +83,7 @@ const char* ClassEnd(MatchState* ms, const char* p) {
         if (*(p++) == kEsc && p < ms->p_end) p++;  // skip escapes such as '%]'
       } while (*p != ']');
       return p + 1;
-    default:
-      return p;
+    default: return p;
   }
 }
 
@@ -224,9 +223,7 @@ init:  // goto instead of tail calls, as in Lua
         else
           s = StartCapture(ms, s, p + 1, kCapUnfinished);
         break;
-      case ')':
-        s = EndCapture(ms, s, p + 1);
-        break;
+      case ')': s = EndCapture(ms, s, p + 1); break;
       case '$':
         if (p + 1 != ms->p_end) goto dflt;  // not the pattern's last character
         s = (s == ms->src_end) ? s : nullptr;
@@ -252,20 +249,27 @@ init:  // goto instead of tail calls, as in Lua
             s = nullptr;
             break;
           }
-          case '0': case '1': case '2': case '3': case '4':
-          case '5': case '6': case '7': case '8': case '9':
+          case '0':
+          case '1':
+          case '2':
+          case '3':
+          case '4':
+          case '5':
+          case '6':
+          case '7':
+          case '8':
+          case '9':
             s = MatchCapture(ms, s, Uchar(*(p + 1)));
             if (s) {
               p += 2;
               goto init;
             }
             break;
-          default:
-            goto dflt;
+          default: goto dflt;
         }
         break;
       default:
-      dflt: {
+      dflt : {
         const char* ep = ClassEnd(ms, p);
         if (!SingleMatch(ms, s, p, ep)) {
           if (*ep == '*' || *ep == '?' || *ep == '-') {  // accepts no repetition
@@ -289,12 +293,8 @@ init:  // goto instead of tail calls, as in Lua
               s++;  // one repetition is done already
               s = MaxExpand(ms, s, p, ep);
               break;
-            case '*':
-              s = MaxExpand(ms, s, p, ep);
-              break;
-            case '-':
-              s = MinExpand(ms, s, p, ep);
-              break;
+            case '*': s = MaxExpand(ms, s, p, ep); break;
+            case '-': s = MinExpand(ms, s, p, ep); break;
             default:
               s++;
               p = ep;
@@ -648,8 +648,8 @@ int Rep(lua_State* L) {
 }  // namespace
 
 void ReplaceStringFunctions(lua_State* L) {
-  static const luaL_Reg functions[] = {{"find", Find},   {"match", MatchFunction}, {"gmatch", GMatch},
-                                       {"gsub", GSub},   {"rep", Rep},             {nullptr, nullptr}};
+  static const luaL_Reg functions[] = {{"find", Find}, {"match", MatchFunction}, {"gmatch", GMatch}, {"gsub", GSub},
+                                       {"rep", Rep},   {nullptr, nullptr}};
   luaL_setfuncs(L, functions, 0);
 }
 

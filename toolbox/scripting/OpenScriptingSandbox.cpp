@@ -34,8 +34,8 @@ namespace {
 
 static_assert(LUA_EXTRASPACE >= sizeof(void*), "the state's extra space holds the sandbox's pointer");
 
-constexpr int kHookInterval = 1000;      // VM instructions between looks at the deadline
-constexpr unsigned kClockEvery = 8;      // hook calls between readings of the clock
+constexpr int kHookInterval = 1000;  // VM instructions between looks at the deadline
+constexpr unsigned kClockEvery = 8;  // hook calls between readings of the clock
 
 std::mutex g_limitsMutex;
 Limits g_limits;
@@ -83,8 +83,7 @@ void* Allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
 
 void Hook(lua_State* L, lua_Debug*) {
   StateInfo* info = Info(L);
-  if (!info->expired && ++info->hookTicks % kClockEvery == 0 && ThreadCpuNs() >= info->deadline_ns)
-    info->expired = 1;
+  if (!info->expired && ++info->hookTicks % kClockEvery == 0 && ThreadCpuNs() >= info->deadline_ns) info->expired = 1;
   if (info->expired) StopExpired(L);
 }
 
@@ -116,10 +115,10 @@ void OnDeadline(int, siginfo_t* signal, void*) {
 int DeadlineSignal() {
   static int chosen = [] {
     for (int s = SIGRTMIN + 4; s <= SIGRTMAX; ++s) {
-      struct sigaction old{};
+      struct sigaction old {};
       if (sigaction(s, nullptr, &old) != 0) continue;
       if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
-      struct sigaction ours{};
+      struct sigaction ours {};
       ours.sa_sigaction = OnDeadline;
       ours.sa_flags = SA_SIGINFO | SA_RESTART;
       sigemptyset(&ours.sa_mask);
@@ -136,14 +135,14 @@ class DeadlineTimer {
   DeadlineTimer(const ActiveRun& run, UInt32 milliseconds) {
     const int signo = DeadlineSignal();
     if (signo == 0) return;
-    struct sigevent event{};
+    struct sigevent event {};
     event.sigev_notify = SIGEV_THREAD_ID;
     event.sigev_signo = signo;
     event.sigev_value.sival_int = run.id;
     event._sigev_un._tid = gettid();
     if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_Timer) != 0) return;
     m_Armed = true;
-    struct itimerspec when{};
+    struct itimerspec when {};
     when.it_value.tv_sec = milliseconds / 1000;
     when.it_value.tv_nsec = long(milliseconds % 1000) * 1000000L;
     if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
@@ -178,7 +177,7 @@ void RemoveFields(lua_State* L, int table, std::initializer_list<const char*> na
 
 int OpenLibraries(lua_State* L) {
   const auto hostIndex = reinterpret_cast<CFunction>(lua_touserdata(L, 1));
-  static const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},       {LUA_TABLIBNAME, luaopen_table},
+  static const luaL_Reg libs[] = {{LUA_GNAME, luaopen_base},        {LUA_TABLIBNAME, luaopen_table},
                                   {LUA_STRLIBNAME, luaopen_string}, {LUA_MATHLIBNAME, luaopen_math},
                                   {LUA_UTF8LIBNAME, luaopen_utf8},  {nullptr, nullptr}};
   for (const luaL_Reg* lib = libs; lib->func; ++lib) {
@@ -186,8 +185,9 @@ int OpenLibraries(lua_State* L) {
     lua_pop(L, 1);
   }
   lua_pushglobaltable(L);
-  RemoveFields(L, -1, {"dofile", "loadfile", "load", "require", "collectgarbage", "pcall", "xpcall",
-                       "getmetatable", "setmetatable", "print", "warn"});
+  RemoveFields(L, -1,
+               {"dofile", "loadfile", "load", "require", "collectgarbage", "pcall", "xpcall", "getmetatable",
+                "setmetatable", "print", "warn"});
   lua_getfield(L, -1, LUA_STRLIBNAME);
   RemoveFields(L, -1, {"dump", "pack", "packsize", "unpack"});
   ReplaceStringFunctions(L);
@@ -306,8 +306,7 @@ std::string CutMessage(std::string message) {
 int Run(lua_State* L, CFunction f, void* arg, int nresults, std::string* message) {
   StateInfo* info = Info(L);
   if (!lua_checkstack(L, 2)) {
-    *message = "the script needed more than " + DescribeBytes(info->limits.memoryBytes) +
-               " of memory and was stopped";
+    *message = "the script needed more than " + DescribeBytes(info->limits.memoryBytes) + " of memory and was stopped";
     return LUA_ERRMEM;
   }
   ActiveRun run{L, t_innermost, g_nextRunID.fetch_add(1, std::memory_order_relaxed)};
@@ -332,18 +331,16 @@ int Run(lua_State* L, CFunction f, void* arg, int nresults, std::string* message
   if (info->expired) {
     *message = TooLongMessage(L);
   } else if (status == LUA_ERRMEM) {
-    *message = info->refusal == Refusal::Text
-                   ? "the script made a text longer than " + DescribeBytes(info->limits.longestText) +
-                         " and was stopped"
-                   : "the script needed more than " + DescribeBytes(info->limits.memoryBytes) +
-                         " of memory and was stopped";
+    *message =
+        info->refusal == Refusal::Text
+            ? "the script made a text longer than " + DescribeBytes(info->limits.longestText) + " and was stopped"
+            : "the script needed more than " + DescribeBytes(info->limits.memoryBytes) + " of memory and was stopped";
   } else if (lua_type(L, -1) == LUA_TSTRING) {
     std::size_t n = 0;
     const char* text = lua_tolstring(L, -1, &n);
     *message = CutMessage(std::string(text, n));
   } else {
-    *message = std::string("the script stopped with an error that is a ") + luaL_typename(L, -1) +
-               ", not a message";
+    *message = std::string("the script stopped with an error that is a ") + luaL_typename(L, -1) + ", not a message";
   }
   lua_pop(L, 1);
   return status;

@@ -93,13 +93,15 @@ OSErr ReadScriptSource(const void* data, std::size_t size, std::string* source, 
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (!data || size < sizeof kMagic || std::memcmp(bytes, kMagic, sizeof kMagic) != 0) {
     if (data && size >= sizeof kLuaBytecode && std::memcmp(bytes, kLuaBytecode, sizeof kLuaBytecode) == 0)
-      return refuse(errOSABadStorageType, "it is Lua bytecode, which is not loaded (compile the source with marlivo-scptc)");
+      return refuse(errOSABadStorageType,
+                    "it is Lua bytecode, which is not loaded (compile the source with marlivo-scptc)");
     return refuse(errOSABadStorageType, "it is not a compiled script");
   }
   if (size < kScriptHeaderBytes) return refuse(errAECorruptData, "it is cut short");
   const UInt32 version = ReadLE32(bytes + 8);
   if (version < kScriptFormatVersion) return refuse(errOSADataFormatObsolete, "it is in an older format");
-  if (version > kScriptFormatVersion) return refuse(errOSADataFormatTooNew, "it is in a newer format than this one reads");
+  if (version > kScriptFormatVersion)
+    return refuse(errOSADataFormatTooNew, "it is in a newer format than this one reads");
   const std::size_t length = ReadLE32(bytes + 12);
   if (length > kLongestScriptSource) return refuse(errOSADataBlockTooLarge, "its source text is longer than 1 MiB");
   if (size < kScriptHeaderBytes + length) return refuse(errAECorruptData, "it is cut short");
@@ -110,8 +112,7 @@ OSErr ReadScriptSource(const void* data, std::size_t size, std::string* source, 
   return noErr;
 }
 
-OSErr CompileScript(const std::string& source, const std::string& name, std::string* container,
-                    std::string* message) {
+OSErr CompileScript(const std::string& source, const std::string& name, std::string* container, std::string* message) {
   if (source.size() > kLongestScriptSource) {
     if (message) *message = name + ": the source text is longer than 1 MiB";
     return errOSADataBlockTooLarge;

@@ -46,7 +46,6 @@ OSErr ReadScriptSource(const void* data, std::size_t size, std::string* source, 
 // Checks that the source text parses as a script (its handlers are not run) and makes its
 // container.  On failure the status is errOSAScriptError, or errOSADataBlockTooLarge for a text
 // over kLongestScriptSource, and `message` says why, naming lines as "NAME:LINE:".
-OSErr CompileScript(const std::string& source, const std::string& name, std::string* container,
-                    std::string* message);
+OSErr CompileScript(const std::string& source, const std::string& name, std::string* container, std::string* message);
 
 }  // namespace toolbox

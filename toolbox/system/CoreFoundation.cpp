@@ -206,7 +206,9 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
     case kCFNumberSInt32Type:
     case kCFNumberIntType:
       // Held to the 32-bit range too: a stored 2^32 is no small or negative number.
-      *static_cast<SInt32*>(value) = integer > INT32_MAX ? INT32_MAX : integer < INT32_MIN ? INT32_MIN : SInt32(integer);
+      *static_cast<SInt32*>(value) = integer > INT32_MAX   ? INT32_MAX
+                                     : integer < INT32_MIN ? INT32_MIN
+                                                           : SInt32(integer);
       if (integer > INT32_MAX || integer < INT32_MIN) return false;
       break;
     case kCFNumberSInt64Type:
@@ -323,9 +325,7 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
   return __CFStringMakeConstantString(bundle->identifier.c_str());
 }
 
-CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
-  return bundle ? NewURL(bundle->text, true) : nullptr;
-}
+CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) { return bundle ? NewURL(bundle->text, true) : nullptr; }
 
 CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle) {
   if (!bundle || bundle->executable.empty()) return nullptr;
@@ -346,8 +346,8 @@ CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle) {
   return bundle ? NewURL(bundle->text + "/Contents/Resources", true) : nullptr;
 }
 
-CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
-                                 CFStringRef resourceType, CFStringRef subDirName) {
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName) {
   if (!bundle || !resourceName) return nullptr;
   const std::string& name = resourceName->text;
   // A resource name never leads out of the bundle's resources.

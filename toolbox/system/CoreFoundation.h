@@ -62,12 +62,10 @@ CFTypeID CFDictionaryGetTypeID();
 
 // Strings.
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char* text, CFStringEncoding encoding);
-CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStringPtr text,
-                                           CFStringEncoding encoding);
+CFStringRef CFStringCreateWithPascalString(CFAllocatorRef, ConstStringPtr text, CFStringEncoding encoding);
 // Writes at most bufferSize - 1 bytes and a NUL; false when the text does not fit (the buffer
 // then holds nothing) or a character has no form in the encoding.
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
-                           CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
 CFIndex CFStringGetLength(CFStringRef string);
 // A string literal as a CFStringRef that is never released.
 CFStringRef __CFStringMakeConstantString(const char* utf8);
@@ -79,19 +77,16 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
 Boolean CFBooleanGetValue(CFBooleanRef boolean);
 
 // Dictionaries keyed by strings.
-CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacity, const void*,
-                                                 const void*);
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacity, const void*, const void*);
 void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
 
 // URLs of files.
-CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, long pathStyle,
-                                       Boolean isDirectory);
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, long pathStyle, Boolean isDirectory);
 enum : long { kCFURLPOSIXPathStyle = 0 };
 // The URL's path as NUL-terminated UTF-8 bytes; false when it does not fit.
-Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer,
-                                         CFIndex maxBufLen);
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, UInt8* buffer, CFIndex maxBufLen);
 
 // Bundles: a folder Name.bundle with Contents/Info.plist (identifier, executable),
 // Contents/Linux/<executable> and Contents/Resources/.
@@ -108,5 +103,5 @@ CFURLRef CFBundleCopyExecutableURL(CFBundleRef bundle);
 CFURLRef CFBundleCopyAuxiliaryExecutableURL(CFBundleRef bundle, CFStringRef executableName);
 CFURLRef CFBundleCopyResourcesDirectoryURL(CFBundleRef bundle);
 // The resource file name[.type] in subDirName (or directly) under Resources/; null if absent.
-CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
-                                 CFStringRef resourceType, CFStringRef subDirName);
+CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName, CFStringRef resourceType,
+                                 CFStringRef subDirName);

@@ -56,14 +56,13 @@ Boolean CFURLGetFSRef(CFURLRef url, FSRef* ref) {
   return FSPathMakeRef(path, ref, nullptr) == noErr;
 }
 
-OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
-                       HFSUniStr255*, void*, FSRef*) {
+OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo, HFSUniStr255*,
+                       void*, FSRef*) {
   if (!ref) return paramErr;
   struct stat info;
   if (stat(RefPath(ref), &info) != 0) return fnfErr;
   if (!catalogInfo) return noErr;
-  if (whichInfo & kFSCatInfoNodeFlags)
-    catalogInfo->nodeFlags = S_ISDIR(info.st_mode) ? kFSNodeIsDirectoryMask : 0;
+  if (whichInfo & kFSCatInfoNodeFlags) catalogInfo->nodeFlags = S_ISDIR(info.st_mode) ? kFSNodeIsDirectoryMask : 0;
   if (whichInfo & kFSCatInfoDataSizes) {
     catalogInfo->dataLogicalSize = S_ISDIR(info.st_mode) ? 0 : UInt64(info.st_size);
     catalogInfo->dataPhysicalSize = UInt64(info.st_blocks) * 512u;
@@ -77,13 +76,12 @@ OSErr FSGetDataForkName(HFSUniStr255* dataForkName) {
   return noErr;
 }
 
-OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
-                 SInt8 permissions, FSIORefNum* forkRefNum) {
+OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName, SInt8 permissions,
+                 FSIORefNum* forkRefNum) {
   if (!ref || !forkRefNum) return paramErr;
   // The data fork is named by an empty name or by "data"; there are no other forks.
   if (forkNameLength != 0 &&
-      (forkNameLength != 4 || !forkName ||
-       std::memcmp(forkName, kDataForkName, sizeof(kDataForkName)) != 0))
+      (forkNameLength != 4 || !forkName || std::memcmp(forkName, kDataForkName, sizeof(kDataForkName)) != 0))
     return errFSBadForkName;
   int flags = O_RDONLY;
   if (permissions == fsWrPerm) flags = O_WRONLY;
@@ -102,8 +100,8 @@ OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* f
   return noErr;
 }
 
-OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset,
-                 ByteCount requestCount, void* buffer, ByteCount* actualCount) {
+OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffset, ByteCount requestCount,
+                 void* buffer, ByteCount* actualCount) {
   if (actualCount) *actualCount = 0;
   if (!ValidFork(forkRefNum)) return rfNumErr;
   if (!buffer && requestCount > 0) return paramErr;
@@ -113,7 +111,10 @@ OSErr FSReadFork(FSIORefNum forkRefNum, UInt16 positionMode, SInt64 positionOffs
     case fsFromStart: whence = SEEK_SET; break;
     case fsFromLEOF: whence = SEEK_END; break;
     case fsFromMark: whence = SEEK_CUR; break;
-    default: positionOffset = 0; whence = SEEK_CUR; break;
+    default:
+      positionOffset = 0;
+      whence = SEEK_CUR;
+      break;
   }
   if (lseek(fd, off_t(positionOffset), whence) < 0) return ioErr;
   ByteCount done = 0;

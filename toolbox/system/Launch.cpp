@@ -381,8 +381,10 @@ bool CopyBundle(const std::string& source, const std::string& destination, std::
     if (::rename(target.c_str(), aside.c_str()) == 0) {
       renamed = ::rename(staging.c_str(), target.c_str());
       const int error = errno;
-      if (renamed != 0) ::rename(aside.c_str(), target.c_str());
-      else RemovePath(aside);
+      if (renamed != 0)
+        ::rename(aside.c_str(), target.c_str());
+      else
+        RemovePath(aside);
       errno = error;
     } else {
       renamed = -1;

@@ -22,8 +22,7 @@ bool RunProcess(const std::string& program, const std::vector<std::string>& argu
 
 // Starts `program` in the background, in a session of its own, and does not wait for it; it
 // goes on after this program ends.  False, with the reason in `why`, when it could not start.
-bool LaunchProcess(const std::string& program, const std::vector<std::string>& arguments,
-                   std::string* why = nullptr);
+bool LaunchProcess(const std::string& program, const std::vector<std::string>& arguments, std::string* why = nullptr);
 
 // Puts a copy of the bundle folder `source` at `destination`, making the folders above it, so
 // that at every moment the destination holds either the old bundle whole or the new one whole:

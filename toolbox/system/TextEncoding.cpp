@@ -50,9 +50,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-char32_t MacRomanToUnicode(UInt8 byte) {
-  return byte < 0x80 ? char32_t(byte) : char32_t(kHighHalf[byte - 0x80]);
-}
+char32_t MacRomanToUnicode(UInt8 byte) { return byte < 0x80 ? char32_t(byte) : char32_t(kHighHalf[byte - 0x80]); }
 
 int UnicodeToMacRoman(char32_t codePoint) {
   if (codePoint < 0x80) return int(codePoint);
@@ -81,8 +79,10 @@ std::u32string Utf8ToCodePoints(const std::string& utf8) {
     char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
     bool ok = extra >= 0;
     for (int k = 1; ok && k <= extra; ++k) {
-      if (i + std::size_t(k) >= n || (s[i + k] & 0xC0) != 0x80) ok = false;
-      else cp = (cp << 6) | (s[i + k] & 0x3F);
+      if (i + std::size_t(k) >= n || (s[i + k] & 0xC0) != 0x80)
+        ok = false;
+      else
+        cp = (cp << 6) | (s[i + k] & 0x3F);
     }
     if (!ok) {  // not UTF-8: take the byte as Latin-1
       out += char32_t(c);

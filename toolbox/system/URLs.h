@@ -9,7 +9,7 @@
 #include "toolbox/MacTypes.h"
 
 enum : OSStatus {
-  kURLInvalidErr = -30770,           // the text is not a URL
+  kURLInvalidErr = -30770,            // the text is not a URL
   kURLServiceUnavailableErr = -30771  // the service refused the URL or is not there
 };
 

@@ -242,8 +242,8 @@ OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType t
   return noErr;
 }
 
-OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
-                           EventParamType* actualType, UInt32 bufferSize, UInt32* actualSize, void* data) {
+OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType, EventParamType* actualType,
+                           UInt32 bufferSize, UInt32* actualSize, void* data) {
   if (!event) return paramErr;
   auto it = event->parameters.find(name);
   if (it == event->parameters.end()) return eventParameterNotFoundErr;

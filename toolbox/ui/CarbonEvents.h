@@ -160,8 +160,8 @@ struct HICommand {
 enum : UInt32 { kHICommandFromMenu = 1u << 0, kHICommandFromControl = 1u << 1, kHICommandFromWindow = 1u << 2 };
 
 // Event records.  A new event holds one reference.
-OSStatus CreateEvent(CFAllocatorRef allocator, UInt32 eventClass, UInt32 kind, EventTime when,
-                     EventAttributes flags, EventRef* outEvent);
+OSStatus CreateEvent(CFAllocatorRef allocator, UInt32 eventClass, UInt32 kind, EventTime when, EventAttributes flags,
+                     EventRef* outEvent);
 EventRef RetainEvent(EventRef event);
 void ReleaseEvent(EventRef event);
 UInt32 GetEventClass(EventRef event);
@@ -171,8 +171,8 @@ EventTime GetCurrentEventTime();
 OSStatus SetEventParameter(EventRef event, EventParamName name, EventParamType type, UInt32 size, const void* data);
 // eventParameterNotFoundErr when the event has no such parameter, errAECoercionFail when it
 // cannot be given as `desiredType`, paramErr when the buffer is too small.
-OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType,
-                           EventParamType* actualType, UInt32 bufferSize, UInt32* actualSize, void* data);
+OSStatus GetEventParameter(EventRef event, EventParamName name, EventParamType desiredType, EventParamType* actualType,
+                           UInt32 bufferSize, UInt32* actualSize, void* data);
 
 // Targets and handlers.  A window's target hands unhandled events on to the application's.
 EventTargetRef GetApplicationEventTarget();

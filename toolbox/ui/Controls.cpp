@@ -129,7 +129,9 @@ void SetValue(ControlRef c, SInt32 value) {
       static_cast<QCheckBox*>(w)->setCheckState(v == 0 ? Qt::Unchecked : v == 1 ? Qt::Checked : Qt::PartiallyChecked);
       break;
     }
-    case Kind::Toggle: static_cast<QAbstractButton*>(w)->setChecked(std::clamp(value, SInt32(0), SInt32(1)) != 0); break;
+    case Kind::Toggle:
+      static_cast<QAbstractButton*>(w)->setChecked(std::clamp(value, SInt32(0), SInt32(1)) != 0);
+      break;
     case Kind::Popup: {
       // A value that names no item leaves the pop-up showing nothing; the value is kept, so
       // that it reads back as it was given.
@@ -174,13 +176,20 @@ QString toolbox::WithMnemonicsEscaped(QString text) { return text.replace(QLatin
 namespace {
 
 bool TextOf(QWidget* w, QString* text) {
-  if (auto* e = qobject_cast<QLineEdit*>(w)) *text = e->text();
-  else if (auto* l = qobject_cast<QLabel*>(w)) *text = l->text();
-  else if (auto* b = qobject_cast<QAbstractButton*>(w)) *text = toolbox::WithoutMnemonics(b->text());
-  else if (auto* g = qobject_cast<QGroupBox*>(w)) *text = toolbox::WithoutMnemonics(g->title());
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) *text = p->toPlainText();
-  else if (auto* t = qobject_cast<QTextEdit*>(w)) *text = t->toPlainText();
-  else return false;
+  if (auto* e = qobject_cast<QLineEdit*>(w))
+    *text = e->text();
+  else if (auto* l = qobject_cast<QLabel*>(w))
+    *text = l->text();
+  else if (auto* b = qobject_cast<QAbstractButton*>(w))
+    *text = toolbox::WithoutMnemonics(b->text());
+  else if (auto* g = qobject_cast<QGroupBox*>(w))
+    *text = toolbox::WithoutMnemonics(g->title());
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    *text = p->toPlainText();
+  else if (auto* t = qobject_cast<QTextEdit*>(w))
+    *text = t->toPlainText();
+  else
+    return false;
   return true;
 }
 
@@ -255,8 +264,10 @@ void ConnectControl(ControlRef c) {
       const QVariant autoToggle = button->property("autoToggle");
       if (button->isCheckable() && autoToggle.isValid() && !autoToggle.toBool()) {
         const QSignalBlocker block(button);
-        if (auto* box = qobject_cast<QCheckBox*>(button)) box->setCheckState(Qt::CheckState(c->stateAtPress));
-        else button->setChecked(c->stateAtPress != 0);
+        if (auto* box = qobject_cast<QCheckBox*>(button))
+          box->setCheckState(Qt::CheckState(c->stateAtPress));
+        else
+          button->setChecked(c->stateAtPress != 0);
       }
       SendControlCommand(c);
     });
@@ -322,8 +333,12 @@ SInt16 GetControlValue(ControlRef control) { return SInt16(std::clamp(Value(cont
 void SetControlValue(ControlRef control, SInt16 value) { SetValue(control, value); }
 SInt32 GetControl32BitValue(ControlRef control) { return Value(control); }
 void SetControl32BitValue(ControlRef control, SInt32 value) { SetValue(control, value); }
-SInt16 GetControlMinimum(ControlRef control) { return SInt16(std::clamp(Minimum(control), SInt32(-32768), SInt32(32767))); }
-SInt16 GetControlMaximum(ControlRef control) { return SInt16(std::clamp(Maximum(control), SInt32(-32768), SInt32(32767))); }
+SInt16 GetControlMinimum(ControlRef control) {
+  return SInt16(std::clamp(Minimum(control), SInt32(-32768), SInt32(32767)));
+}
+SInt16 GetControlMaximum(ControlRef control) {
+  return SInt16(std::clamp(Maximum(control), SInt32(-32768), SInt32(32767)));
+}
 
 void SetControlMinimum(ControlRef control, SInt16 minimum) {
   QWidget* w = WidgetOf(control);

@@ -74,8 +74,10 @@ OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay, 
       }
       Fire(timer);
     });
-    if (fireDelay >= 0) ArmRealTimer(timer, delayUs);
-    else timer->armed = false;
+    if (fireDelay >= 0)
+      ArmRealTimer(timer, delayUs);
+    else
+      timer->armed = false;
   }
   if (fireDelay < 0) timer->armed = false;
   g_timers.push_back(timer);
@@ -103,8 +105,10 @@ OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterv
     return noErr;
   }
   timer->armed = true;
-  if (timer->qtimer) ArmRealTimer(timer, ToMicroseconds(nextFire));
-  else timer->nextFireUs = toolbox::MicrosecondCounter() + ToMicroseconds(nextFire);
+  if (timer->qtimer)
+    ArmRealTimer(timer, ToMicroseconds(nextFire));
+  else
+    timer->nextFireUs = toolbox::MicrosecondCounter() + ToMicroseconds(nextFire);
   return noErr;
 }
 
@@ -116,8 +120,10 @@ void RunApplicationEventLoop() {
 }
 
 void QuitApplicationEventLoop() {
-  if (g_runningLoop) g_runningLoop->quit();
-  else if (QCoreApplication::instance()) QCoreApplication::quit();
+  if (g_runningLoop)
+    g_runningLoop->quit();
+  else if (QCoreApplication::instance())
+    QCoreApplication::quit();
 }
 
 namespace toolbox {
@@ -133,8 +139,10 @@ void FireDueTimers(UInt64 nowUs) {
           (!next || timer->nextFireUs < next->nextFireUs))
         next = timer;
     if (!next) return;
-    if (next->intervalUs > 0) next->nextFireUs += next->intervalUs;
-    else next->armed = false;
+    if (next->intervalUs > 0)
+      next->nextFireUs += next->intervalUs;
+    else
+      next->armed = false;
     Fire(next);
   }
 }

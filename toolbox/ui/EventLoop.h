@@ -26,9 +26,8 @@ EventLoopRef GetMainEventLoop();
 EventLoopRef GetCurrentEventLoop();
 
 // Fires first after `fireDelay` seconds, then every `interval` seconds (0: only once).
-OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay,
-                               EventTimerInterval interval, EventLoopTimerUPP proc, void* userData,
-                               EventLoopTimerRef* outTimer);
+OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay, EventTimerInterval interval,
+                               EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer);
 OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer);
 // The next firing comes `nextFire` seconds from now; kEventDurationForever stops it.
 OSStatus SetEventLoopTimerNextFireTime(EventLoopTimerRef timer, EventTimerInterval nextFire);

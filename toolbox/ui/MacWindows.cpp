@@ -56,12 +56,14 @@ Rect ToRect(const QRect& r) {
   return Rect{Clamp16(r.top()), Clamp16(r.left()), Clamp16(r.top() + r.height()), Clamp16(r.left() + r.width())};
 }
 
-QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top)); }
+QRect ToQRect(const Rect& r) {
+  return QRect(r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top));
+}
 
 WindowClass ClassFromName(const QString& name) {
   static const std::pair<const char*, WindowClass> table[] = {
-      {"document", kDocumentWindowClass}, {"floating", kFloatingWindowClass}, {"utility", kUtilityWindowClass},
-      {"toolbar", kToolbarWindowClass},   {"plain", kPlainWindowClass},       {"overlay", kOverlayWindowClass},
+      {"document", kDocumentWindowClass}, {"floating", kFloatingWindowClass},  {"utility", kUtilityWindowClass},
+      {"toolbar", kToolbarWindowClass},   {"plain", kPlainWindowClass},        {"overlay", kOverlayWindowClass},
       {"sheet", kSheetWindowClass},       {"modal", kMovableModalWindowClass}, {"alert", kMovableAlertWindowClass},
   };
   for (const auto& [text, value] : table)
@@ -315,8 +317,8 @@ void AnnounceBounds(WindowRef w, UInt32 attributes) {
       now.right == previous.right)
     return;
   w->announcedContent = now;
-  const bool sized = now.bottom - now.top != previous.bottom - previous.top ||
-                     now.right - now.left != previous.right - previous.left;
+  const bool sized =
+      now.bottom - now.top != previous.bottom - previous.top || now.right - now.left != previous.right - previous.left;
   const bool moved = now.top != previous.top || now.left != previous.left;
   if (sized && w->ownsPort) ResizeWindowPort(w->port, now.right - now.left, now.bottom - now.top);
   if (sized) attributes |= kWindowBoundsChangeSizeChanged;
@@ -392,8 +394,8 @@ OSStatus CreateWindowFromNib(IBNibRef nib, CFStringRef name, WindowRef* outWindo
   const std::string windowName = Utf8(name);
   const char* path = toolbox::NibPath(nib);
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    std::fprintf(stderr, "Windows: no widget application, so window \"%s\" of %s cannot be made\n",
-                 windowName.c_str(), path);
+    std::fprintf(stderr, "Windows: no widget application, so window \"%s\" of %s cannot be made\n", windowName.c_str(),
+                 path);
     return kIBCarbonRuntimeCantFindNibFile;
   }
   QWidget* root = toolbox::LoadWindowFile(path, "Windows");
@@ -619,8 +621,10 @@ Boolean IsWindowCollapsed(WindowRef w) { return toolbox::IsKnownWindow(w) && w->
 
 OSStatus CollapseWindow(WindowRef w, Boolean collapse) {
   if (!toolbox::IsKnownWindow(w) || !w->widget) return paramErr;
-  if (collapse) w->widget->showMinimized();
-  else if (w->widget->isMinimized()) w->widget->showNormal();
+  if (collapse)
+    w->widget->showMinimized();
+  else if (w->widget->isMinimized())
+    w->widget->showNormal();
   return noErr;
 }
 
@@ -724,8 +728,10 @@ OSStatus GetWindowGreatestAreaDevice(WindowRef w, WindowRegionCode region, GDHan
   long bestArea = -1;
   for (CGDisplayCount i = 0; i < count; ++i) {
     const CGRect d = CGDisplayBounds(displays[i]);
-    const long width = std::min<long>(bounds.right, long(d.origin.x + d.size.width)) - std::max<long>(bounds.left, long(d.origin.x));
-    const long height = std::min<long>(bounds.bottom, long(d.origin.y + d.size.height)) - std::max<long>(bounds.top, long(d.origin.y));
+    const long width =
+        std::min<long>(bounds.right, long(d.origin.x + d.size.width)) - std::max<long>(bounds.left, long(d.origin.x));
+    const long height =
+        std::min<long>(bounds.bottom, long(d.origin.y + d.size.height)) - std::max<long>(bounds.top, long(d.origin.y));
     const long area = width > 0 && height > 0 ? width * height : 0;
     if (area > bestArea && area > 0) {
       bestArea = area;

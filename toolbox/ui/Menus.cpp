@@ -325,8 +325,10 @@ void InsertMenu(MenuRef menu, MenuID beforeID) {
     QAction* before = nullptr;
     if (beforeID != 0)
       if (MenuRef other = GetMenuHandle(beforeID); other && other->menu) before = other->menu->menuAction();
-    if (before && g_menuBar->actions().contains(before)) g_menuBar->insertMenu(before, menu->menu);
-    else g_menuBar->addMenu(menu->menu);
+    if (before && g_menuBar->actions().contains(before))
+      g_menuBar->insertMenu(before, menu->menu);
+    else
+      g_menuBar->addMenu(menu->menu);
     ApplyHidden(menu);
   }
   ResolveSubmenus();
@@ -386,8 +388,10 @@ OSStatus GetMenuItemHierarchicalID(MenuRef menu, MenuItemIndex item, MenuID* out
   *outHierID = 0;
   QAction* action = Item(menu, item);
   if (!action) return menuItemNotFoundErr;
-  if (QMenu* sub = action->menu<QMenu*>()) *outHierID = RecordOf(sub)->id;
-  else *outHierID = MenuID(action->property("submenuId").toInt());
+  if (QMenu* sub = action->menu<QMenu*>())
+    *outHierID = RecordOf(sub)->id;
+  else
+    *outHierID = MenuID(action->property("submenuId").toInt());
   return noErr;
 }
 
@@ -433,9 +437,12 @@ void GetItemMark(MenuRef menu, MenuItemIndex item, CharParameter* markChar) {
 OSStatus SetMenuItemTextWithCFString(MenuRef menu, MenuItemIndex item, CFStringRef text) {
   const QString value = QString::fromStdString(Utf8(text));
   // An action's '&' marks a keyboard shortcut; an item's text is plain.
-  if (QAction* action = Item(menu, item)) action->setText(toolbox::WithMnemonicsEscaped(value));
-  else if (QComboBox* combo = Combo(menu, item)) combo->setItemText(item - 1, value);
-  else return menuItemNotFoundErr;
+  if (QAction* action = Item(menu, item))
+    action->setText(toolbox::WithMnemonicsEscaped(value));
+  else if (QComboBox* combo = Combo(menu, item))
+    combo->setItemText(item - 1, value);
+  else
+    return menuItemNotFoundErr;
   return noErr;
 }
 
@@ -443,9 +450,12 @@ OSStatus CopyMenuItemTextAsCFString(MenuRef menu, MenuItemIndex item, CFStringRe
   if (!outText) return paramErr;
   *outText = nullptr;
   QString value;
-  if (QAction* action = Item(menu, item)) value = toolbox::WithoutMnemonics(action->text());
-  else if (QComboBox* combo = Combo(menu, item)) value = combo->itemText(item - 1);
-  else return menuItemNotFoundErr;
+  if (QAction* action = Item(menu, item))
+    value = toolbox::WithoutMnemonics(action->text());
+  else if (QComboBox* combo = Combo(menu, item))
+    value = combo->itemText(item - 1);
+  else
+    return menuItemNotFoundErr;
   *outText = CFStringCreateWithCString(nullptr, value.toUtf8().constData(), kCFStringEncodingUTF8);
   return noErr;
 }
@@ -455,8 +465,10 @@ namespace {
 void SetItemEnabled(MenuRef menu, MenuItemIndex item, bool on) {
   if (!IsLive(menu)) return;
   if (item == 0) {
-    if (menu->menu) menu->menu->setEnabled(on);
-    else if (menu->combo) menu->combo->setEnabled(on);
+    if (menu->menu)
+      menu->menu->setEnabled(on);
+    else if (menu->combo)
+      menu->combo->setEnabled(on);
     return;
   }
   if (QAction* action = Item(menu, item)) {

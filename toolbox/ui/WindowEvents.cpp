@@ -123,13 +123,12 @@ bool WindowWatcher::WidgetEvent(QWidget* widget, QEvent* event) {
     case QEvent::Resize: {
       UInt32 user = 0;
       if (event->spontaneous())
-        user = event->type() == QEvent::Move ? UInt32(kWindowBoundsChangeUserDrag) : UInt32(kWindowBoundsChangeUserResize);
+        user =
+            event->type() == QEvent::Move ? UInt32(kWindowBoundsChangeUserDrag) : UInt32(kWindowBoundsChangeUserResize);
       toolbox::AnnounceBounds(w, user);
       return false;
     }
-    case QEvent::Show:
-      toolbox::WatchWindow(w);
-      return false;
+    case QEvent::Show: toolbox::WatchWindow(w); return false;
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate: {
       if (!top) return false;
@@ -141,8 +140,7 @@ bool WindowWatcher::WidgetEvent(QWidget* widget, QEvent* event) {
       ReleaseEvent(e);
       return false;
     }
-    case QEvent::Close:
-      return top && CloseEvent(static_cast<QCloseEvent*>(event));
+    case QEvent::Close: return top && CloseEvent(static_cast<QCloseEvent*>(event));
     default: return false;
   }
 }
@@ -154,7 +152,8 @@ bool WindowWatcher::WidgetEvent(QWidget* widget, QEvent* event) {
 bool WindowWatcher::CloseEvent(QCloseEvent* event) {
   WindowRef w = m_Window;
   EventRef press = NewEvent(kEventClassMouse, kEventMouseDown, w);
-  SetMouseParameters(press, w, QCursor::pos(), inGoAway, toolbox::CarbonModifiers(int(QGuiApplication::keyboardModifiers())));
+  SetMouseParameters(press, w, QCursor::pos(), inGoAway,
+                     toolbox::CarbonModifiers(int(QGuiApplication::keyboardModifiers())));
   const EventMouseButton button = kEventMouseButtonPrimary;
   SetEventParameter(press, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
   SetUInt32(press, kEventParamClickCount, 1);
@@ -167,17 +166,22 @@ bool WindowWatcher::CloseEvent(QCloseEvent* event) {
     ReleaseEvent(close);
   }
   if (!handled) return false;
-  if (toolbox::IsKnownWindow(w) && w->widget && !w->widget->isVisible()) event->accept();
-  else event->ignore();
+  if (toolbox::IsKnownWindow(w) && w->widget && !w->widget->isVisible())
+    event->accept();
+  else
+    event->ignore();
   return true;
 }
 
 bool WindowWatcher::MouseEvent(QMouseEvent* event) {
   WindowRef w = m_Window;
   UInt32 kind = kEventMouseMoved;
-  if (event->type() == QEvent::MouseButtonPress) kind = kEventMouseDown;
-  else if (event->type() == QEvent::MouseButtonRelease) kind = kEventMouseUp;
-  else if (event->buttons() != Qt::NoButton) kind = kEventMouseDragged;
+  if (event->type() == QEvent::MouseButtonPress)
+    kind = kEventMouseDown;
+  else if (event->type() == QEvent::MouseButtonRelease)
+    kind = kEventMouseUp;
+  else if (event->buttons() != Qt::NoButton)
+    kind = kEventMouseDragged;
   toolbox::NoteMouseButtons(event->buttons(), event->globalPosition());
 
   if (kind == kEventMouseDown) {
@@ -193,8 +197,8 @@ bool WindowWatcher::MouseEvent(QMouseEvent* event) {
   }
   EventRef e = NewEvent(kEventClassMouse, kind, w);
   SetMouseParameters(e, w, event->globalPosition(), inContent, toolbox::CarbonModifiers(int(event->modifiers())));
-  const Qt::MouseButton qtButton = kind == kEventMouseDragged ? Qt::MouseButton(int(event->buttons()) & -int(event->buttons()))
-                                                              : event->button();
+  const Qt::MouseButton qtButton =
+      kind == kEventMouseDragged ? Qt::MouseButton(int(event->buttons()) & -int(event->buttons())) : event->button();
   const EventMouseButton button = ButtonNumber(qtButton);
   if (button) SetEventParameter(e, kEventParamMouseButton, typeMouseButton, sizeof button, &button);
   SetUInt32(e, kEventParamMouseChord, Chord(event->buttons()));

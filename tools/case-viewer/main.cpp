@@ -138,7 +138,8 @@ QImage ContactSheet(const std::vector<QImage>& frames, const std::vector<QString
   for (int row = 0; row < rows; ++row) {
     const int top = kGap + row * (thumbHeight + kLabel + kGap);
     painter.setPen(QColor(230, 230, 230));
-    painter.drawText(QRect(kGap, top, sheet.width() - 2 * kGap, kLabel - 4), Qt::AlignLeft | Qt::AlignVCenter, labels[std::size_t(row)]);
+    painter.drawText(QRect(kGap, top, sheet.width() - 2 * kGap, kLabel - 4), Qt::AlignLeft | Qt::AlignVCenter,
+                     labels[std::size_t(row)]);
     for (int column = 0; column < 3; ++column) {
       const QImage& frame = frames[std::size_t(row * 3 + column)];
       painter.drawImage(QRect(kGap + column * (kThumbWidth + kGap), top + kLabel, kThumbWidth, thumbHeight), frame);
@@ -156,9 +157,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     const bool hasValue = i + 1 < argc;
-    if (a == "--library" && hasValue) options.library = QString::fromLocal8Bit(argv[++i]);
-    else if (a == "--out" && hasValue) options.out = QString::fromLocal8Bit(argv[++i]);
-    else if (a == "--plugin" && hasValue) options.plugin = QString::fromLocal8Bit(argv[++i]);
+    if (a == "--library" && hasValue)
+      options.library = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--out" && hasValue)
+      options.out = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--plugin" && hasValue)
+      options.plugin = QString::fromLocal8Bit(argv[++i]);
     else if (a == "--size" && hasValue) {
       if (!ParseSize(QString::fromLocal8Bit(argv[++i]), &options.width, &options.height))
         return Fail("--size wants WIDTHxHEIGHT, 64 to 8192 each");

@@ -89,9 +89,8 @@ std::string FindPlayer() {
 bool PlayerRunning() { return player::AskPlayer("status", kAskTimeoutMs).rfind("running", 0) == 0; }
 
 void RegisterPlayerHandlers() {
-  toolbox::RegisterHostScriptHandler("is_running", [](const std::vector<HostScriptValue>&) {
-    return HostScriptValue::Boolean(PlayerRunning());
-  });
+  toolbox::RegisterHostScriptHandler(
+      "is_running", [](const std::vector<HostScriptValue>&) { return HostScriptValue::Boolean(PlayerRunning()); });
   toolbox::RegisterHostScriptHandler("quit", [](const std::vector<HostScriptValue>&) {
     if (player::AskPlayer("quit", kAskTimeoutMs) != "quitting") return HostScriptValue::Boolean(false);
     // Done when the player no longer answers, so that a player started next takes its place.

@@ -63,7 +63,8 @@ std::string WithCaptures(const std::string& tour, std::vector<AlbumEnd>* ends) {
   std::vector<Capture> captures;
   for (const AlbumEnd& end : *ends)
     for (int offset : kCaptureOffsets)
-      captures.push_back({end.frame - offset, "album" + std::to_string(end.album) + "-" + std::to_string(offset) + ".png"});
+      captures.push_back(
+          {end.frame - offset, "album" + std::to_string(end.album) + "-" + std::to_string(offset) + ".png"});
   std::sort(captures.begin(), captures.end(), [](const Capture& a, const Capture& b) { return a.frame < b.frame; });
 
   std::istringstream lines(tour);
@@ -115,10 +116,10 @@ TEST(DemoTourEndToEnd, TheCaseTurnsInTheLastSecondOfEveryAlbum) {
     file.write(scenario.c_str());
   }
   // As scripts/run runs it headless, with only the captures above written.
-  const auto result = testsupport::RunPlayer(
-      {"--library", QString::fromStdString(testsupport::SourceDir() + "/demo"), "--headless", "--scenario",
-       QString::fromStdString(path), "--frames", "4400", "--capture", QString::fromStdString(dir), "--size",
-       QString("%1x%2").arg(kWidth).arg(kHeight)});
+  const auto result =
+      testsupport::RunPlayer({"--library", QString::fromStdString(testsupport::SourceDir() + "/demo"), "--headless",
+                              "--scenario", QString::fromStdString(path), "--frames", "4400", "--capture",
+                              QString::fromStdString(dir), "--size", QString("%1x%2").arg(kWidth).arg(kHeight)});
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
@@ -137,7 +138,8 @@ TEST(DemoTourEndToEnd, TheCaseTurnsInTheLastSecondOfEveryAlbum) {
       const int changed = Changed(frames[i], frames[i + 1]);
       std::printf("album %d, %d frames before its end: %d pixels changed in the next 60 frames\n", end.album,
                   kCaptureOffsets[i], changed);
-      EXPECT_GT(changed, kWidth * kHeight / 50) << "the case stood still " << kCaptureOffsets[i] << " frames before the end";
+      EXPECT_GT(changed, kWidth * kHeight / 50)
+          << "the case stood still " << kCaptureOffsets[i] << " frames before the end";
     }
   }
 }
@@ -150,12 +152,13 @@ TEST(DemoTourEndToEnd, InAWindowTheCaseTurnsOnAfterATrackChangeAndTheNextAlbumAr
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // After the intro and the first exchange the case turns from near its front; 700 frames in
     // it is half round, far from the front, when the second track starts.
-    file.write("play album 1 track 1\nwait 700\nplay album 1 track 2\nwait 300\ncapture track-a.png\n"
-               "wait 60\ncapture track-b.png\nplay album 2 track 1\nwait 400\ncapture album-a.png\n"
-               "wait 60\ncapture album-b.png\nquit\n");
+    file.write(
+        "play album 1 track 1\nwait 700\nplay album 1 track 2\nwait 300\ncapture track-a.png\n"
+        "wait 60\ncapture track-b.png\nplay album 2 track 1\nwait 400\ncapture album-a.png\n"
+        "wait 60\ncapture album-b.png\nquit\n");
   }
-  const auto result = testsupport::RunPlayer({"--size", "640x360", "--capture", QString::fromStdString(dir),
-                                              "--scenario", QString::fromStdString(path)});
+  const auto result = testsupport::RunPlayer(
+      {"--size", "640x360", "--capture", QString::fromStdString(dir), "--scenario", QString::fromStdString(path)});
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
   for (const char* name : {"track", "album"}) {

@@ -61,9 +61,9 @@ QImage Frame(const std::string& dir, int n) {
 
 TEST(HeadlessPlayerTest, TheSquareTurnsTwoDegreesAFrame) {
   const std::string dir = testsupport::FreshDir("square");
-  const auto result = testsupport::RunPlayer({"--headless", "--plugin",
-                                              QString::fromStdString(testsupport::BuildDir() + "/MarlivoGLTest.bundle"),
-                                              "--frames", "40", "--size", "320x240", "--capture", QString::fromStdString(dir)});
+  const auto result = testsupport::RunPlayer(
+      {"--headless", "--plugin", QString::fromStdString(testsupport::BuildDir() + "/MarlivoGLTest.bundle"), "--frames",
+       "40", "--size", "320x240", "--capture", QString::fromStdString(dir)});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.out.find("wrote 40 frames"), std::string::npos) << result.out;
   ASSERT_EQ(QDir(QString::fromStdString(dir)).entryList({"*.png"}).size(), 40);
@@ -105,25 +105,24 @@ struct RefusalCase {
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(RefusalTest, BrokenBundlesGiveOneLineAndAFailingExit) {
-  const auto result = testsupport::RunPlayer(
-      {"--headless", "--frames", "2", "--plugin", QString::fromStdString(testsupport::BuildDir() + "/" + GetParam().plugin)});
+  const auto result =
+      testsupport::RunPlayer({"--headless", "--frames", "2", "--plugin",
+                              QString::fromStdString(testsupport::BuildDir() + "/" + GetParam().plugin)});
   EXPECT_FALSE(result.crashed);
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Bundles, RefusalTest,
-                         ::testing::Values(RefusalCase{"no-such.bundle", "does not exist"},
-                                           RefusalCase{"test-fixtures/NoEntry.bundle", "has no entry point"},
-                                           RefusalCase{"test-fixtures/FailingEntry.bundle", "refused to start"},
-                                           RefusalCase{"test-fixtures/OldRegistration.bundle",
-                                                       "registration record of version 9.1"},
-                                           RefusalCase{"test-fixtures/ShortRegistration.bundle",
-                                                       "registration record of 100 bytes"},
-                                           RefusalCase{"test-fixtures/NoHandlerRegistration.bundle",
-                                                       "registered without a message handler"},
-                                           RefusalCase{"toolbox", "has no executable"},
-                                           RefusalCase{"test-fixtures/Garbage.bundle", "not a loadable shared object"}),
+INSTANTIATE_TEST_SUITE_P(
+    Bundles, RefusalTest,
+    ::testing::Values(RefusalCase{"no-such.bundle", "does not exist"},
+                      RefusalCase{"test-fixtures/NoEntry.bundle", "has no entry point"},
+                      RefusalCase{"test-fixtures/FailingEntry.bundle", "refused to start"},
+                      RefusalCase{"test-fixtures/OldRegistration.bundle", "registration record of version 9.1"},
+                      RefusalCase{"test-fixtures/ShortRegistration.bundle", "registration record of 100 bytes"},
+                      RefusalCase{"test-fixtures/NoHandlerRegistration.bundle", "registered without a message handler"},
+                      RefusalCase{"toolbox", "has no executable"},
+                      RefusalCase{"test-fixtures/Garbage.bundle", "not a loadable shared object"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return testsupport::ParamName(info.param.plugin); });
 
 TEST(HeadlessPlayerTest, BadCommandLineGivesUsageAndExitTwo) {

@@ -48,7 +48,8 @@ class HeadlessHostWindow : public ::testing::Test {
     window = std::make_unique<player::HeadlessWindow>(session, visualizer, target);
     // The mouse part on the window, moves and the wheel on the application, as the plug-in
     // installs them.
-    const EventTypeSpec onWindow[] = {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp},
+    const EventTypeSpec onWindow[] = {{kEventClassMouse, kEventMouseDown},
+                                      {kEventClassMouse, kEventMouseUp},
                                       {kEventClassKeyboard, kEventRawKeyDown}};
     InstallWindowEventHandler(window->toolboxWindow(), Look, 3, onWindow, &windowSeen, &windowHandler);
     const EventTypeSpec onApp[] = {{kEventClassMouse, kEventMouseMoved}, {kEventClassMouse, kEventMouseWheelMoved}};

@@ -129,9 +129,9 @@ TEST_P(MainWindowKeys, ReachThePluginAsOneCharacterBothWays) {
   std::vector<int> fromWindow;
   EventHandlerRef handler = nullptr;
   const EventTypeSpec keyDown{kEventClassKeyboard, kEventRawKeyDown};
-  ASSERT_EQ(InstallWindowEventHandler(window->toolboxWindow(), NoteKeyboardCharacter, 1, &keyDown, &fromWindow,
-                                      &handler),
-            noErr);
+  ASSERT_EQ(
+      InstallWindowEventHandler(window->toolboxWindow(), NoteKeyboardCharacter, 1, &keyDown, &fromWindow, &handler),
+      noErr);
   app->host().SetTrace(true);
   testing::internal::CaptureStderr();
   QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromLatin1(c.text));
@@ -149,11 +149,12 @@ TEST_P(MainWindowKeys, ReachThePluginAsOneCharacterBothWays) {
   EXPECT_NE(trace.find(message), std::string::npos) << "the host's key message; the trace was:\n" << trace;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MainWindowKeys,
-    ::testing::Values(KeyCase{"Backspace", Qt::Key_Backspace, "", 8}, KeyCase{"Delete", Qt::Key_Delete, "", 127},
-                      KeyCase{"UpArrow", Qt::Key_Up, "", 30}, KeyCase{"Return", Qt::Key_Return, "\r", 13},
-                      KeyCase{"LetterA", Qt::Key_A, "a", 'a'}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, MainWindowKeys,
+                         ::testing::Values(KeyCase{"Backspace", Qt::Key_Backspace, "", 8},
+                                           KeyCase{"Delete", Qt::Key_Delete, "", 127},
+                                           KeyCase{"UpArrow", Qt::Key_Up, "", 30},
+                                           KeyCase{"Return", Qt::Key_Return, "\r", 13},
+                                           KeyCase{"LetterA", Qt::Key_A, "a", 'a'}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,8 +33,10 @@ class RemoteControlTest : public ::testing::Test {
     setenv("XDG_RUNTIME_DIR", m_Dir.path().toLocal8Bit().constData(), 1);
   }
   void TearDown() override {
-    if (m_HadOld) setenv("XDG_RUNTIME_DIR", m_Old.c_str(), 1);
-    else unsetenv("XDG_RUNTIME_DIR");
+    if (m_HadOld)
+      setenv("XDG_RUNTIME_DIR", m_Old.c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
   }
 
   // Asks from another thread, as another process would, while this one's event loop answers.

@@ -45,8 +45,8 @@ TEST(ScanEndToEnd, HostileFilesDoNotHoldUpTheRunAndAreNamedOnceEach) {
   close(fd);
   if (!sparse) GTEST_SKIP() << "this file system holds no 4 GB sparse file";
 
-  const auto result = testsupport::RunPlayer({"--headless", "--frames", "3", "--size", "160x120", "--trace",
-                                              "--library", QString::fromStdString(library)});
+  const auto result = testsupport::RunPlayer(
+      {"--headless", "--frames", "3", "--size", "160x120", "--trace", "--library", QString::fromStdString(library)});
   fs::remove(huge);
   ASSERT_FALSE(result.crashed) << result.err;
   EXPECT_EQ(result.exitCode, 0) << result.err;

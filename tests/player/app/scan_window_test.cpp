@@ -94,9 +94,8 @@ class ScanWindowTest : public ::testing::Test {
 
 TEST_F(ScanWindowTest, DrawsAndPlaysTheFirstAlbumWhileTheScanRunsThenTakesTheRest) {
   WaitUntilHeld();
-  ASSERT_TRUE(FramesUntil([this] {
-    return app->playback().current() != nullptr && !app->session().scan()->progress().listing;
-  }));
+  ASSERT_TRUE(FramesUntil(
+      [this] { return app->playback().current() != nullptr && !app->session().scan()->progress().listing; }));
   window->Frame(1000000 / 120);  // the top bar as of the end of the listing
   // The scan is still held before its fourth file: the window has drawn and the first album
   // plays all the same.

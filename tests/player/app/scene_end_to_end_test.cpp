@@ -67,9 +67,9 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
     steps += "quit\n";
     file.write(steps.c_str());
   }
-  const auto result = testsupport::RunPlayer({"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight),
-                                              "--capture", QString::fromStdString(dir), "--scenario",
-                                              QString::fromStdString(scenario)});
+  const auto result =
+      testsupport::RunPlayer({"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight), "--capture",
+                              QString::fromStdString(dir), "--scenario", QString::fromStdString(scenario)});
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
 
@@ -83,7 +83,8 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
   QRect bestBox;
   QImage bestFrame;
   for (int i = 0; i < kCaptures; ++i) {
-    const QImage frame = QImage(QString::fromStdString(dir + "/turn-" + std::to_string(i) + ".png")).convertToFormat(QImage::Format_RGB32);
+    const QImage frame = QImage(QString::fromStdString(dir + "/turn-" + std::to_string(i) + ".png"))
+                             .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(frame.isNull()) << i;
     const double match = FrontMatch(frame, picture, palette, &box);
     if (match < best) {
@@ -109,12 +110,14 @@ TEST(SceneEndToEnd, TheFirstAlbumsArtworkShowsOnTheFrontOfTheTurningCase) {
 TEST(SceneEndToEnd, ABundleWithoutItsOffscreenWindowFilesStaysDarkAndThePlayerGoesOn) {
   const std::string dir = testsupport::FreshDir("scene_damaged_bundle");
   const QString bundle = QString::fromStdString(dir + "/Marlivo.bundle");
-  ASSERT_EQ(QProcess::execute("cp", {"-R", QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle"), bundle}), 0);
-  for (const char* file : {"Canvas.ui", "Text.ui"}) ASSERT_TRUE(QFile::remove(bundle + "/Contents/Resources/" + file)) << file;
+  ASSERT_EQ(
+      QProcess::execute("cp", {"-R", QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle"), bundle}), 0);
+  for (const char* file : {"Canvas.ui", "Text.ui"})
+    ASSERT_TRUE(QFile::remove(bundle + "/Contents/Resources/" + file)) << file;
 
-  const auto result = testsupport::RunPlayer({"--headless", "--plugin", bundle, "--size", "320x240", "--frames", "900",
-                                              "--capture", QString::fromStdString(dir + "/frames"), "--capture-every",
-                                              "300"});
+  const auto result =
+      testsupport::RunPlayer({"--headless", "--plugin", bundle, "--size", "320x240", "--frames", "900", "--capture",
+                              QString::fromStdString(dir + "/frames"), "--capture-every", "300"});
   ASSERT_FALSE(result.crashed) << result.err;
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("the bundle has no window file \"Canvas\""), std::string::npos) << result.err;

@@ -41,8 +41,7 @@ TEST(HelpEndToEnd, ABundleInAFolderWithHashPercentAndAccentsOpensItsPage) {
   // The plug-in from that folder draws its case.
   EXPECT_FALSE(uie2e::LitBox(uie2e::Capture(f, "playing.png")).isNull());
 
-  const QString page =
-      QFileInfo(QString::fromUtf8(bundle + "/Contents/Resources/help.html")).absoluteFilePath();
+  const QString page = QFileInfo(QString::fromUtf8(bundle + "/Contents/Resources/help.html")).absoluteFilePath();
   const std::vector<std::string> urls = uie2e::LoggedURLs(f);
   ASSERT_EQ(urls.size(), 2u);
   for (std::size_t i = 0; i < urls.size(); ++i) {

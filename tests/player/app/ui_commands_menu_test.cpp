@@ -116,7 +116,8 @@ quit
 TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
   // One run of the player for all the checks: each check would otherwise run it again.
   const uie2e::Folders folders = uie2e::MakeFolders("menu");
-  const auto result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+  const auto result =
+      uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
 
   {
     SCOPED_TRACE("every item is chosen without a complaint");
@@ -205,13 +206,13 @@ TEST(MenuEndToEnd, EveryItemOfThePluginMenu) {
     EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 1);
     EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 13);  // Times
     EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 9);    // Impact
-    EXPECT_EQ(uie2e::StoredSetting(c, "SpineCaps"), 0);    // on at first, toggled once
-    EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 3);     // Courier New
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 9);  // Impact
+    EXPECT_EQ(uie2e::StoredSetting(c, "SpineCaps"), 0);  // on at first, toggled once
+    EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 3);   // Courier New
     EXPECT_EQ(uie2e::StoredSetting(c, "BackCaps"), 1);
     EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 1);
     EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);       // on at first, toggled once
+    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);  // on at first, toggled once
     EXPECT_EQ(uie2e::StoredSetting(c, "ToolbarShow"), 1);
     EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
     EXPECT_EQ(uie2e::StoredSetting(c, "Version"), 220);

@@ -37,9 +37,9 @@ std::string Text(UInt32 code) {
 OSStatus Record(EventHandlerCallRef, EventRef event, void* data) {
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
-  static_cast<std::vector<Sent>*>(data)->push_back(
-      {Text(command.commandID), command.menu.menuRef ? GetMenuID(command.menu.menuRef) : MenuID(0),
-       command.menu.menuItemIndex});
+  static_cast<std::vector<Sent>*>(data)->push_back({Text(command.commandID),
+                                                    command.menu.menuRef ? GetMenuID(command.menu.menuRef) : MenuID(0),
+                                                    command.menu.menuItemIndex});
   return noErr;
 }
 
@@ -124,16 +124,15 @@ TEST_P(PluginMenuRefusals, SayWhyAndSendNothing) {
   EXPECT_TRUE(sent.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PluginMenuRefusals,
-    ::testing::Values(Refusal{"Separator", {"3"}, "is a separator"},
-                      Refusal{"PastTheEnd", {"25"}, "items, not 25"},
-                      Refusal{"ZeroIsNoItem", {"0"}, "has no item \"0\""},
-                      Refusal{"UnknownText", {"Screen layout"}, "has no item \"Screen layout\""},
-                      Refusal{"SubmenuAtTheEnd", {"4"}, "is a submenu"},
-                      Refusal{"NoSubmenu", {"5", "1"}, "has no submenu"},
-                      Refusal{"SeparatorInASubmenu", {"4", "8"}, "is a separator"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, PluginMenuRefusals,
+                         ::testing::Values(Refusal{"Separator", {"3"}, "is a separator"},
+                                           Refusal{"PastTheEnd", {"25"}, "items, not 25"},
+                                           Refusal{"ZeroIsNoItem", {"0"}, "has no item \"0\""},
+                                           Refusal{"UnknownText", {"Screen layout"}, "has no item \"Screen layout\""},
+                                           Refusal{"SubmenuAtTheEnd", {"4"}, "is a submenu"},
+                                           Refusal{"NoSubmenu", {"5", "1"}, "has no submenu"},
+                                           Refusal{"SeparatorInASubmenu", {"4", "8"}, "is a separator"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(PluginMenuSteps, AHiddenMenuOrADisabledItemCannotBeChosen) {
   ChangeMenuAttributes(menus[0], kMenuAttrHidden, 0);

@@ -42,7 +42,7 @@ inline Folders MakeFolders(const std::string& name, const std::string& homeName 
 // The player, headless at `width` x `height` on the demo library, running `scenario` (the text of
 // a scenario file) with the folders' home, settings and data.
 inline testsupport::ProcessResult RunScenario(const Folders& f, const std::string& scenario, const std::string& plugin,
-                                               int width = 480, int height = 320, int timeoutMs = 240000) {
+                                              int width = 480, int height = 320, int timeoutMs = 240000) {
   const std::string file = f.root + "/scenario.txt";
   QFile out(QString::fromStdString(file));
   if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(scenario.data(), qint64(scenario.size()));
@@ -82,8 +82,10 @@ inline int StoredSetting(const std::string& config, const char* name, bool* pres
   const CFIndex value = CFPreferencesGetAppIntegerValue(k, CFSTR("marlivo-player"), &valid);
   CFRelease(k);
   toolbox::ForgetPreferences();
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (old)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
   if (present) *present = valid;
   return int(value);
 }

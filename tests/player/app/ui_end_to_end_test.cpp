@@ -26,18 +26,21 @@ constexpr int kWidth = 640, kHeight = 400;
 
 // The settings of a first launch, as the plug-in writes them, changed where a test needs it.
 std::map<std::string, int> FirstLaunch() {
-  return {{"Version", 220},     {"SpinSpeed", 500},      {"ToolbarShow", 0},     {"AboutShow", 0},
-          {"OptionsShow", 0},   {"MonitorShow", 0},      {"Egged", 0},           {"CDSize", 300},
-          {"Advanced", 0},      {"EscapeKey", 0},        {"MarlivoMenu", 1},     {"Shading", 1},
-          {"FullScreenRes", 1}, {"LayoutLines", 0},      {"BlankCover", 0},      {"AntiAlias", 1},
-          {"BlackWhiteText", 1}, {"HardwareMipMap", 1},  {"MaxTextureSize", 1},  {"AssertPolicy", 1},
-          {"ComposerClassicalOnly", 0}, {"Stability", 1}, {"BeforeMarlivo", 2}, {"AfterMarlivo", 1},
-          {"ShowH", 0},         {"Song", 1},             {"Artist", 1},          {"Album", 1},
-          {"Time", 0},          {"Layout", 1},           {"ScreenFont", 6},      {"SpineStyle", 5},
-          {"SpineFont", 9},     {"BlurBack", 2},         {"ReverseBack", 1},     {"BackStyle", 2},
-          {"SongList", 1},      {"Format", 1},           {"BackFont", 1},        {"Composer", 0},
-          {"Year", 0},          {"Lyrics", 1},           {"ScreenCaps", 0},      {"SpineCaps", 1},
-          {"BackCaps", 0}};
+  return {{"Version", 220},      {"SpinSpeed", 500},    {"ToolbarShow", 0},
+          {"AboutShow", 0},      {"OptionsShow", 0},    {"MonitorShow", 0},
+          {"Egged", 0},          {"CDSize", 300},       {"Advanced", 0},
+          {"EscapeKey", 0},      {"MarlivoMenu", 1},    {"Shading", 1},
+          {"FullScreenRes", 1},  {"LayoutLines", 0},    {"BlankCover", 0},
+          {"AntiAlias", 1},      {"BlackWhiteText", 1}, {"HardwareMipMap", 1},
+          {"MaxTextureSize", 1}, {"AssertPolicy", 1},   {"ComposerClassicalOnly", 0},
+          {"Stability", 1},      {"BeforeMarlivo", 2},  {"AfterMarlivo", 1},
+          {"ShowH", 0},          {"Song", 1},           {"Artist", 1},
+          {"Album", 1},          {"Time", 0},           {"Layout", 1},
+          {"ScreenFont", 6},     {"SpineStyle", 5},     {"SpineFont", 9},
+          {"BlurBack", 2},       {"ReverseBack", 1},    {"BackStyle", 2},
+          {"SongList", 1},       {"Format", 1},         {"BackFont", 1},
+          {"Composer", 0},       {"Year", 0},           {"Lyrics", 1},
+          {"ScreenCaps", 0},     {"SpineCaps", 1},      {"BackCaps", 0}};
 }
 
 // Writes the player's settings file in a home folder, as a run of the player leaves it.
@@ -69,10 +72,10 @@ PlayerRun RunScenario(const std::string& name, const std::string& steps, const s
   QFile file(QString::fromStdString(scenario));
   if (file.open(QIODevice::WriteOnly)) file.write((steps + "quit\n").c_str());
   file.close();
-  run.result = testsupport::RunPlayer({"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight), "--capture",
-                                       QString::fromStdString(run.dir), "--scenario", QString::fromStdString(scenario),
-                                       "--trace"},
-                                      180000, home);
+  run.result = testsupport::RunPlayer(
+      {"--headless", "--size", QString("%1x%2").arg(kWidth).arg(kHeight), "--capture", QString::fromStdString(run.dir),
+       "--scenario", QString::fromStdString(scenario), "--trace"},
+      180000, home);
   return run;
 }
 
@@ -117,7 +120,8 @@ int Lit(const QImage& image, const QRect& r) {
 int VerticalShift(const QImage& a, const QImage& b) {
   auto profile = [](const QImage& image) {
     std::vector<int> rows;
-    for (int y = 0; y < image.height(); ++y) rows.push_back(Bright(image, QRect(image.width() / 2, y, image.width() / 2, 1)));
+    for (int y = 0; y < image.height(); ++y)
+      rows.push_back(Bright(image, QRect(image.width() / 2, y, image.width() / 2, 1)));
     return rows;
   };
   const std::vector<int> pa = profile(a), pb = profile(b);
@@ -154,9 +158,9 @@ TEST(UIEndToEnd, TheLogoTurnsBeforeTheFirstAlbumArrivesWithItsText) {
   const std::string home = testsupport::FreshPlayerHome();
   StoreSettings(home, FirstLaunch());
   const PlayerRun run = RunScenario("intro",
-                              "play album 1 track 1\nwait 10\ncapture logo.png\nwait 80\ncapture logo-back.png\n"
-                              "wait 600\ncapture album.png\n",
-                              home);
+                                    "play album 1 track 1\nwait 10\ncapture logo.png\nwait 80\ncapture logo-back.png\n"
+                                    "wait 600\ncapture album.png\n",
+                                    home);
   ExpectRan(run);
   const QImage logo = run.Frame("logo"), back = run.Frame("logo-back"), album = run.Frame("album");
   ASSERT_FALSE(logo.isNull());
@@ -179,12 +183,18 @@ TEST(UIEndToEnd, DoubleClicksTurnTheCaseToItsBackAndBackAndADragTurnsItWithInert
   const int cx = kWidth / 2, cy = kHeight / 2;
   const std::string at = std::to_string(cx) + " " + std::to_string(cy);
   const PlayerRun run = RunScenario("mouse",
-                              "play album 1 track 1\nwait 400\n"
-                              "double-click " + at + "\nwait 200\ncapture back.png\n"
-                              "double-click " + at + "\nwait 200\ncapture front.png\nwait 20\ncapture front-later.png\n"
-                              "drag " + at + " " + std::to_string(cx + 150) + " " + std::to_string(cy) + " 10\n"
-                              "capture dragged.png\nwait 20\ncapture spun.png\n",
-                              home);
+                                    "play album 1 track 1\nwait 400\n"
+                                    "double-click " +
+                                        at +
+                                        "\nwait 200\ncapture back.png\n"
+                                        "double-click " +
+                                        at +
+                                        "\nwait 200\ncapture front.png\nwait 20\ncapture front-later.png\n"
+                                        "drag " +
+                                        at + " " + std::to_string(cx + 150) + " " + std::to_string(cy) +
+                                        " 10\n"
+                                        "capture dragged.png\nwait 20\ncapture spun.png\n",
+                                    home);
   ExpectRan(run);
   const QImage back = run.Frame("back"), front = run.Frame("front"), later = run.Frame("front-later");
   const QImage dragged = run.Frame("dragged"), spun = run.Frame("spun");
@@ -200,10 +210,10 @@ TEST(UIEndToEnd, TheWheelScrollsLongLyricsAndBack) {
   StoreSettings(home, FirstLaunch());
   // The third album's first track, "Paper Satellites", has lyrics longer than the area.
   const PlayerRun run = RunScenario("wheel",
-                              "play album 3 track 1\nwait 800\ncapture top.png\n"
-                              "wheel 500 200 -40\nwait 240\ncapture scrolled.png\n"
-                              "wheel 500 200 40\nwait 400\ncapture again.png\n",
-                              home);
+                                    "play album 3 track 1\nwait 800\ncapture top.png\n"
+                                    "wheel 500 200 -40\nwait 240\ncapture scrolled.png\n"
+                                    "wheel 500 200 40\nwait 400\ncapture again.png\n",
+                                    home);
   ExpectRan(run);
   const QImage top = run.Frame("top"), scrolled = run.Frame("scrolled"), again = run.Frame("again");
   ASSERT_FALSE(top.isNull());
@@ -220,11 +230,11 @@ TEST(UIEndToEnd, ANewTrackOfTheSameAlbumChangesTheTextWithoutAnExchange) {
   // The track changes when the case has turned half round from its front: the text is gone
   // before the case has settled at the front, and the case must turn on all the same.
   const PlayerRun run = RunScenario("same_album",
-                              "play album 1 track 1\nwait 700\ncapture first.png\nnext\n"
-                              "wait 10\ncapture changing-10.png\nwait 10\ncapture changing-20.png\n"
-                              "wait 10\ncapture changing-30.png\nwait 300\ncapture second.png\n"
-                              "wait 60\ncapture second-later.png\n",
-                              home);
+                                    "play album 1 track 1\nwait 700\ncapture first.png\nnext\n"
+                                    "wait 10\ncapture changing-10.png\nwait 10\ncapture changing-20.png\n"
+                                    "wait 10\ncapture changing-30.png\nwait 300\ncapture second.png\n"
+                                    "wait 60\ncapture second-later.png\n",
+                                    home);
   ExpectRan(run);
   const QImage first = run.Frame("first"), second = run.Frame("second");
   ASSERT_FALSE(first.isNull());
@@ -245,10 +255,11 @@ TEST(UIEndToEnd, LeavingFullScreenBringsTheCaseBackToItsActualSize) {
   settings["CDSize"] = 200;  // smaller than the actual size
   StoreSettings(home, settings);
   const std::string at = std::to_string(kWidth / 2) + " " + std::to_string(kHeight / 2);
-  const PlayerRun run = RunScenario("full_screen",
-                              "play album 1 track 1\nwait 400\ncapture windowed.png\n"
-                              "fullscreen on\nwait 60\ncapture full.png\nfullscreen off\nwait 200\ncapture back.png\n",
-                              home);
+  const PlayerRun run =
+      RunScenario("full_screen",
+                  "play album 1 track 1\nwait 400\ncapture windowed.png\n"
+                  "fullscreen on\nwait 60\ncapture full.png\nfullscreen off\nwait 200\ncapture back.png\n",
+                  home);
   ExpectRan(run);
   const QImage windowed = run.Frame("windowed"), full = run.Frame("full"), back = run.Frame("back");
   ASSERT_FALSE(full.isNull());
@@ -276,8 +287,9 @@ TEST(UIEndToEnd, ACaseResizedWithTheControlKeyKeepsItsSizeAfterARestart) {
   settings["Layout"] = 7;  // no text: nothing limits the case's size
   settings["CDSize"] = 200;
   StoreSettings(home, settings);
-  const std::string settle = "play album 1 track 1\nwait 400\ndouble-click 320 200\nwait 200\n"
-                             "double-click 320 200\nwait 200\n";
+  const std::string settle =
+      "play album 1 track 1\nwait 400\ndouble-click 320 200\nwait 200\n"
+      "double-click 320 200\nwait 200\n";
   // A move to the right with the control key held: one size unit a pixel.
   std::string steps = settle + "capture small.png\nmouse move 100 300\n";
   for (int x = 120; x <= 240; x += 20) steps += "mouse move " + std::to_string(x) + " 300 control\nwait 1\n";

@@ -63,7 +63,8 @@ quit
 TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
   // One run of the player for all the checks.
   const uie2e::Folders folders = uie2e::MakeFolders("slider");
-  const auto result = uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
+  const auto result =
+      uie2e::RunScenario(folders, kScenario, testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
 
   {
     SCOPED_TRACE("the case follows the slider and snaps to its actual size");
@@ -94,8 +95,8 @@ TEST(SliderEndToEnd, TheSliderDraggedAndItsSizeStored) {
     EXPECT_GT(stored, 0);
     // The first launch stores the same actual size: a run that changes nothing.
     uie2e::Folders fresh = uie2e::MakeFolders("slider-fresh");
-    const auto plain = uie2e::RunScenario(fresh, "wait 30\nquit\n", testsupport::BuildDir() + "/Marlivo.bundle", kWidth,
-                                          kHeight);
+    const auto plain =
+        uie2e::RunScenario(fresh, "wait 30\nquit\n", testsupport::BuildDir() + "/Marlivo.bundle", kWidth, kHeight);
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(stored, uie2e::StoredSetting(fresh.config, "CDSize"));
     EXPECT_EQ(uie2e::StoredSetting(folders.config, "ToolbarShow"), 1);

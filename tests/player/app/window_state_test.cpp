@@ -100,8 +100,7 @@ class PrivateDisplay {
   }
   // The shown window titled `title`, or none.
   bool Find(const char* title, ShownWindow* out) const {
-    const QString ids =
-        Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(title)});
+    const QString ids = Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(title)});
     const QString id = ids.section('\n', 0, 0).trimmed();
     if (id.isEmpty()) return false;
     const QString info = Run("xwininfo", {"-id", id});
@@ -109,12 +108,13 @@ class PrivateDisplay {
       const QRegularExpressionMatch m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(label)).match(info);
       return m.hasMatch() ? m.captured(1).toInt() : -1;
     };
-    out->client = QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    out->client =
+        QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
     // _NET_FRAME_EXTENTS: left, right, top, bottom.
     const QString extents = Run("xprop", {"-id", id, "_NET_FRAME_EXTENTS"});
     const QRegularExpressionMatch m = QRegularExpression("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)").match(extents);
-    out->frame = m.hasMatch() ? out->client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(), m.captured(2).toInt(),
-                                                     m.captured(4).toInt())
+    out->frame = m.hasMatch() ? out->client.adjusted(-m.captured(1).toInt(), -m.captured(3).toInt(),
+                                                     m.captured(2).toInt(), m.captured(4).toInt())
                               : out->client;
     return out->client.width() > 0;
   }
@@ -127,8 +127,10 @@ class PrivateDisplay {
       bool all = true;
       for (const char* t : titles) {
         ShownWindow w;
-        if (Find(t, &w)) (*out)[t] = w;
-        else all = false;
+        if (Find(t, &w))
+          (*out)[t] = w;
+        else
+          all = false;
       }
       if (all) return true;
       QThread::msleep(250);
@@ -137,7 +139,8 @@ class PrivateDisplay {
   }
   // Ctrl+Q typed into the player's window, as the user types it.
   void TypeQuitKey() const {
-    const QString id = Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(kPlayer)}).section('\n', 0, 0);
+    const QString id =
+        Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(kPlayer)}).section('\n', 0, 0);
     Run("xdotool", {"windowactivate", "--sync", id.trimmed(), "key", "ctrl+q"});
   }
 
@@ -165,9 +168,10 @@ class Player {
     m_Output = f.root + "/" + log + ".out";
     m_Process.setStandardOutputFile(QString::fromStdString(m_Output));
     m_Process.setStandardErrorFile(QString::fromStdString(m_Output), QIODevice::Append);
-    m_Process.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
-                    {"--size", "640x360", "--plugin", QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle"),
-                     "--url-log", QString::fromStdString(f.urlLog), "--scenario", QString::fromStdString(file)});
+    m_Process.start(
+        QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
+        {"--size", "640x360", "--plugin", QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle"),
+         "--url-log", QString::fromStdString(f.urlLog), "--scenario", QString::fromStdString(file)});
   }
   ~Player() {
     if (m_Process.state() != QProcess::NotRunning) {
@@ -228,8 +232,8 @@ void ExpectASensibleFirstPlace(const std::map<std::string, ShownWindow>& shown, 
   const ShownWindow& player = shown.at(kPlayer);
   const ShownWindow& w = shown.at(title);
   const QRect screen(0, 0, kScreenWidth, kScreenHeight);
-  EXPECT_TRUE(screen.contains(w.frame)) << "frame " << w.frame.x() << "," << w.frame.y() << " " << w.frame.width() << "x"
-                                        << w.frame.height();
+  EXPECT_TRUE(screen.contains(w.frame)) << "frame " << w.frame.x() << "," << w.frame.y() << " " << w.frame.width()
+                                        << "x" << w.frame.height();
   EXPECT_GT(w.client.top(), w.frame.top()) << "it has a title bar";
   // The player's menu bar lies along the top of its own area, below its title bar.
   const QRect menuBar(player.client.left(), player.client.top(), player.client.width(), 20);
@@ -243,9 +247,10 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
   const uie2e::Folders f = uie2e::MakeFolders("window_state_restarts");
   std::map<std::string, ShownWindow> first;
   {
-    Player run(display, f, std::string(kOpenWindows) +
-                               "plugin-menu \"Marlivo Preferences…\"\nwait 20\ncontrol ADVN 0 1\nwait 20\n"
-                               "control DBUG 0 1\nwait 20\ncontrol unin 0 1\nwait 20\n",
+    Player run(display, f,
+               std::string(kOpenWindows) +
+                   "plugin-menu \"Marlivo Preferences…\"\nwait 20\ncontrol ADVN 0 1\nwait 20\n"
+                   "control DBUG 0 1\nwait 20\ncontrol unin 0 1\nwait 20\n",
                "first");
     std::map<std::string, ShownWindow> shown;
     ASSERT_TRUE(display.WaitFor({kPlayer, kToolbar, kOptions, kAbout, kPerformance, "Marlivo Preferences",
@@ -271,10 +276,9 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
     std::map<std::string, ShownWindow> shown;
     ASSERT_TRUE(display.WaitFor(kOpened, &shown)) << "they reopen\n" << run.Output();
     for (const char* title : {kOptions, kAbout, kPerformance}) {
-      EXPECT_EQ(shown.at(title).client, first.at(title).client) << title << " at " << shown.at(title).client.x() << ","
-                                                               << shown.at(title).client.y() << ", left at "
-                                                               << first.at(title).client.x() << ","
-                                                               << first.at(title).client.y();
+      EXPECT_EQ(shown.at(title).client, first.at(title).client)
+          << title << " at " << shown.at(title).client.x() << "," << shown.at(title).client.y() << ", left at "
+          << first.at(title).client.x() << "," << first.at(title).client.y();
       EXPECT_GE(shown.at(title).frame.top(), 0) << title << ": its title bar on the screen";
     }
     // The toolbar is placed from the player's window, wherever that is this time.
@@ -305,8 +309,10 @@ TEST_P(WindowStateQuits, SaveTheWindowsThatWereOpen) {
   if (c.terminate || c.quitKey) {
     std::map<std::string, ShownWindow> shown;
     ASSERT_TRUE(display.WaitFor(kOpened, &shown)) << run.Output();
-    if (c.terminate) run.process().terminate();
-    else display.TypeQuitKey();
+    if (c.terminate)
+      run.process().terminate();
+    else
+      display.TypeQuitKey();
   }
   ASSERT_EQ(run.Finish(120000), 0) << run.Output();
   for (const char* key : {"ToolbarShow", "OptionsShow", "AboutShow", "MonitorShow"})

@@ -93,13 +93,13 @@ TEST_P(Separator, StandsOnlyBetweenTwoNames) {
   EXPECT_EQ(std::string(creator.SpineText()->Text()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Separator,
-                         testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights",
-                                                       "THE QUIET TIDES  \xA5  HARBOUR LIGHTS"},
-                                         SeparatorCase{"CompilationHasNoArtist", "", "Harbour Lights", "HARBOUR LIGHTS"},
-                                         SeparatorCase{"NoAlbum", "The Quiet Tides", "", "THE QUIET TIDES"},
-                                         SeparatorCase{"Neither", "", "", ""}),
-                         [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, Separator,
+    testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights", "THE QUIET TIDES  \xA5  HARBOUR LIGHTS"},
+                    SeparatorCase{"CompilationHasNoArtist", "", "Harbour Lights", "HARBOUR LIGHTS"},
+                    SeparatorCase{"NoAlbum", "The Quiet Tides", "", "THE QUIET TIDES"},
+                    SeparatorCase{"Neither", "", "", ""}),
+    [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SpineCreator, TextShrinksUntilItsStretchedLengthFits) {
   const float ratio = 23.9f / 32.0f;
@@ -147,7 +147,7 @@ TEST_F(SpineCreator, TextShrinksUntilItsStretchedLengthFits) {
 struct PlainStyle {
   const char* label;
   int style;
-  RGB coverBorder;   // style 3 takes the cover's border colour
+  RGB coverBorder;  // style 3 takes the cover's border colour
   RGB background;
   bool blackText;
 };
@@ -327,7 +327,8 @@ float Match(const std::vector<float>& a, const std::vector<float>& b) {
 InkMap Turned(const InkMap& m, bool mirrorX, bool mirrorY) {
   InkMap out = m;
   for (int y = 0; y < m.height; ++y)
-    for (int x = 0; x < m.width; ++x) out.at(x, y) = m.at(mirrorX ? m.width - 1 - x : x, mirrorY ? m.height - 1 - y : y);
+    for (int x = 0; x < m.width; ++x)
+      out.at(x, y) = m.at(mirrorX ? m.width - 1 - x : x, mirrorY ? m.height - 1 - y : y);
   return out;
 }
 
@@ -449,8 +450,8 @@ TEST_P(SpineReading, BothSpinesReadAsTheTextDoes) {
 
   for (float angle : {90.0f, -90.0f}) {
     SCOPED_TRACE(angle > 0 ? "left spine" : "right spine");
-    const InkMap shown =
-        SpineAsTheCaseShowsIt(box, angle, text.Black(), folder + "/" + c.label + (angle > 0 ? "-left.png" : "-right.png"));
+    const InkMap shown = SpineAsTheCaseShowsIt(box, angle, text.Black(),
+                                               folder + "/" + c.label + (angle > 0 ? "-left.png" : "-right.png"));
     const std::vector<float> seen = Shape(shown, 240, 12);
     const float right = Match(seen, reads);
     const float mirrored = Match(seen, Shape(Turned(TextAsItReads(text), true, false), 240, 12));
@@ -463,18 +464,16 @@ TEST_P(SpineReading, BothSpinesReadAsTheTextDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, SpineReading,
-                         testing::Values(ReadingCase{"Black", 1, true, false}, ReadingCase{"White", 2, true, false},
-                                         ReadingCase{"BorderColour", 3, true, false},
-                                         ReadingCase{"BorderColourLight", 3, true, true},
-                                         ReadingCase{"CombOverFront", 4, true, false},
-                                         ReadingCase{"CombOverFrontLight", 4, true, true},
-                                         ReadingCase{"CombOverFrontBackReadable", 4, false, false},
-                                         ReadingCase{"CombOverBack", 5, true, false},
-                                         ReadingCase{"CombOverBackLight", 5, true, true},
-                                         ReadingCase{"CombOverBackReadable", 5, false, false},
-                                         ReadingCase{"CombOverBackReadableLight", 5, false, true}),
-                         [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SpineReading,
+    testing::Values(ReadingCase{"Black", 1, true, false}, ReadingCase{"White", 2, true, false},
+                    ReadingCase{"BorderColour", 3, true, false}, ReadingCase{"BorderColourLight", 3, true, true},
+                    ReadingCase{"CombOverFront", 4, true, false}, ReadingCase{"CombOverFrontLight", 4, true, true},
+                    ReadingCase{"CombOverFrontBackReadable", 4, false, false},
+                    ReadingCase{"CombOverBack", 5, true, false}, ReadingCase{"CombOverBackLight", 5, true, true},
+                    ReadingCase{"CombOverBackReadable", 5, false, false},
+                    ReadingCase{"CombOverBackReadableLight", 5, false, true}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SpineCreator, LeavesTheTextWindowsContextCurrent) {
   creator.SpineStyle(2);

@@ -81,8 +81,8 @@ TEST_P(MipMapBuilderTest, EveryLevelHoldsWhatGLUBuilds) {
     std::size_t differ = 0, first = 0;
     for (std::size_t i = 0; i < expected[level].size(); ++i)
       if (built[level][i] != expected[level][i] && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << "level " << level << ", first at byte " << first << ": "
-                          << int(built[level][first]) << " instead of " << int(expected[level][first]);
+    EXPECT_EQ(differ, 0u) << "level " << level << ", first at byte " << first << ": " << int(built[level][first])
+                          << " instead of " << int(expected[level][first]);
   }
 }
 

@@ -79,15 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Fading up to the case viewport's y (100), black above: the window ends at the case.
         FadeCase{"Bottom", 4, true, 10, -1000, "GWWGBBBB"},
         // Fading up to the case viewport's y (100), black above.
-        FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"},
-        FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"},
-        FadeCase{"Automatic", 9, true, 10, -1000, "WWWWWWWW"},
+        FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"}, FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"},
+        FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Automatic", 9, true, 10, -1000, "WWWWWWWW"},
         // Within 1 of both the top and the end: no fade.
         FadeCase{"NearTopAndEnd", 1, true, 0.5f, 0.3f, "WWWWWWWW"},
         // At the top: only the lower fade; at the end: only the upper one.
         FadeCase{"AtTop", 1, true, 0, -1000, "GWWWWWWW"}, FadeCase{"AtEnd", 1, true, 10, 10, "WWWWWWWG"},
-        FadeCase{"SplitAtTop", 5, true, -40, -1000, "GWWWWWWW"},
-        FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
+        FadeCase{"SplitAtTop", 5, true, -40, -1000, "GWWWWWWW"}, FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
         FadeCase{"SplitLyricsOff", 5, false, 10, -1000, "WWWWWWWW"}),
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
 
@@ -190,8 +188,9 @@ TEST_P(CornerOverTheCase, TheTextAndTheTimeReadOverAWhiteCase) {
   layout.SongArtistAlbum()->Texture()->BlackAndWhite(true);
   layout.TimeText()->Texture()->BlackAndWhite(true);
   layout.Area(400, 300);
-  layout.SongArtistAlbum()->Text(lyrics ? "Harbour Lights\nThe Quiet Tides\nMaps\n\nLanterns on the water\ncount the boats\n"
-                                        : "Harbour Lights\nThe Quiet Tides\nMaps\n");
+  layout.SongArtistAlbum()->Text(
+      lyrics ? "Harbour Lights\nThe Quiet Tides\nMaps\n\nLanterns on the water\ncount the boats\n"
+             : "Harbour Lights\nThe Quiet Tides\nMaps\n");
   layout.TitleLines(3);
   layout.Layout(6, false);
   layout.Lyrics(lyrics);
@@ -231,10 +230,9 @@ TEST_P(CornerOverTheCase, TheTextAndTheTimeReadOverAWhiteCase) {
   EXPECT_EQ(dark, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, CornerOverTheCase, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "Lyrics" : "Plain");
-                         });
+INSTANTIATE_TEST_SUITE_P(Text, CornerOverTheCase, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Lyrics" : "Plain");
+});
 
 TEST(UnderlayTest, NegativePositionIsClampedToZero) {
   GLCanvas canvas(32, 32);
@@ -335,9 +333,10 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{150, 272, true},   // y = 198
                                            HitCase{150, 271, false},  // y = 199: not below 199
                                            HitCase{150, 600, false}, HitCase{-5, 300, false}),
-    [](const ::testing::TestParamInfo<HitCase>& info) {
-      return testsupport::ParamName("h" + std::to_string(info.param.h) + " v" + std::to_string(info.param.v));
-    });
+                         [](const ::testing::TestParamInfo<HitCase>& info) {
+                           return testsupport::ParamName("h" + std::to_string(info.param.h) + " v" +
+                                                         std::to_string(info.param.v));
+                         });
 
 }  // namespace
 }  // namespace layouttest

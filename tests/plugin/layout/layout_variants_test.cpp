@@ -18,13 +18,13 @@ struct Placed {
 struct PlaceCase {
   const char* name;
   int layout;
-  int W, H;       // layout area
-  int cw, ch;     // case proposal
-  int L, h;       // text size at the render size 42
+  int W, H;    // layout area
+  int cw, ch;  // case proposal
+  int L, h;    // text size at the render size 42
   int lines;
   GLRect cd;
   std::vector<Placed> draws;
-  float length;   // the text's rendered length afterwards
+  float length;  // the text's rendered length afterwards
   float limit;
 };
 

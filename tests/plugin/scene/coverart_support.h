@@ -44,6 +44,7 @@ class SceneProbe : public C_CoverArt {
   using C_CoverArt::m_ExchangeState;
   using C_CoverArt::m_Flipped;
   using C_CoverArt::m_FrontCreator;
+  using C_CoverArt::m_HostPrefsOpen;
   using C_CoverArt::m_IncomingTrack;
   using C_CoverArt::m_LayoutOn;
   using C_CoverArt::m_LogoCountdown;
@@ -65,14 +66,13 @@ class SceneProbe : public C_CoverArt {
   using C_CoverArt::m_SongList;
   using C_CoverArt::m_SongListMode;
   using C_CoverArt::m_SongListText;
+  using C_CoverArt::m_SpineCreator;
   using C_CoverArt::m_SpinSpeed;
   using C_CoverArt::m_SpinStopState;
-  using C_CoverArt::m_SpineCreator;
   using C_CoverArt::m_TextFollowsCase;
   using C_CoverArt::m_TextOpacity;
   using C_CoverArt::m_TextSize;
   using C_CoverArt::m_TimerInstalled;
-  using C_CoverArt::m_HostPrefsOpen;
   using C_CoverArt::m_Track;
   using C_CoverArt::m_TrackChangeHold;
   using C_CoverArt::m_TrackChangePending;

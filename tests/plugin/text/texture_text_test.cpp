@@ -90,10 +90,10 @@ TEST_P(Placement, BoundaryBoxTouchesTheLeftAndBottomEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, Placement, testing::Values(PlaceCase{false, 0}, PlaceCase{true, 255}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) {
-      return std::string(info.param.black ? "black" : "white") + "_on_" +
-      std::to_string(info.param.background);
-    });
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                           return std::string(info.param.black ? "black" : "white") + "_on_" +
+                                  std::to_string(info.param.background);
+                         });
 
 TEST_F(TextureTextTest, TheBoundaryFrameLiesOnTheImageEdges) {
   G_LayoutLines = 1;
@@ -228,8 +228,8 @@ TEST_P(Halo, DarkensRoundTheGlyphsWithinItsReachOnly) {
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 512; ++x) {
       const unsigned char* p = &pixels[(std::size_t(y) * 512 + std::size_t(x)) * 4];
-      const bool beyond = x < glyphs.x0 - reach || x > glyphs.x1 + reach || y < glyphs.y0 - reach ||
-                          y > glyphs.y1 + reach;
+      const bool beyond =
+          x < glyphs.x0 - reach || x > glyphs.x1 + reach || y < glyphs.y0 - reach || y > glyphs.y1 + reach;
       if (p[0] < 100) ++(beyond ? darkBeyond : dark);
     }
   EXPECT_EQ(darkBeyond, 0) << "the halo reaches no farther than its rings";
@@ -276,7 +276,9 @@ TEST_P(WithoutAnImage, NothingIsDrawnOnTheCurrentPort) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, WithoutAnImage,
                          testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}),
-    [](const ::testing::TestParamInfo<NoImageCase>& info) { return testsupport::ParamName(info.param.name); });
+                         [](const ::testing::TestParamInfo<NoImageCase>& info) {
+                           return testsupport::ParamName(info.param.name);
+                         });
 
 // A text whose Texture() names another texture than its own member: drawing, uploading and
 // rendering all use the texture that Texture() gives.
@@ -337,8 +339,9 @@ TEST_P(TextureSlot, DrawingUploadingAndRenderingGoThroughTexture) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextureSlot,
                          testing::Values(ElsewhereCase{"texture text", false, 0}, ElsewhereCase{"block", true, 0},
-                                         ElsewhereCase{"block lines", true, 1},
-                                         ElsewhereCase{"block band", true, 2}),
-    [](const ::testing::TestParamInfo<ElsewhereCase>& info) { return testsupport::ParamName(info.param.name); });
+                                         ElsewhereCase{"block lines", true, 1}, ElsewhereCase{"block band", true, 2}),
+                         [](const ::testing::TestParamInfo<ElsewhereCase>& info) {
+                           return testsupport::ParamName(info.param.name);
+                         });
 
 }  // namespace

@@ -153,7 +153,9 @@ TEST_P(FontPopup, TheCapitalsItemTogglesAndTheFontStays) {
 
 TEST_P(FontPopup, TheFontMenusCapitalsItemTogglesThePopupsMarkToo) {
   const CapsCase& c = GetParam();
-  const char* menuCode = c.menu == uicmdtest::kScreenFontMenuID ? "scft" : c.menu == uicmdtest::kSpineFontMenuID ? "spft" : "bkft";
+  const char* menuCode = c.menu == uicmdtest::kScreenFontMenuID  ? "scft"
+                         : c.menu == uicmdtest::kSpineFontMenuID ? "spft"
+                                                                 : "bkft";
   C_Text* text = c.text(*ui);
   const bool capsBefore = text->AllCapsOn();
   ASSERT_EQ(Send(menuCode, 1), noErr);

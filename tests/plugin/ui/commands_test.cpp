@@ -511,23 +511,26 @@ TEST_P(CommandTable, ReachesItsOperation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, CommandTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CommandCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Every code of the table is handled by the controller or passed on on purpose; a code that
 // reached nothing would answer "not handled" silently.
 TEST_F(UITest, EveryCodeOfTheTableIsKnown) {
-  const char* handled[] = {"advn", "afmv", "albm", "anti", "arts", "asrt", "auto", "bamt", "bbsl", "bfmv",
-                           "bfmt", "bfnt", "bkft", "blnk", "blur", "bsgl", "bstl", "bwtx", "cdsm", "cmpc",
-                           "cncl", "comp", "dbug", "egg ", "esct", "fmt1", "fmt2", "fmt3", "font", "fres",
-                           "hack", "help", "hlpp", "layt", "lght", "lyln", "lyrc", "lyt0", "lyt1", "lyt2",
-                           "lyt3", "lyt4", "lyt5", "lyt6", "lytr", "mail", "mvab", "mvmn", "mvpf", "mvsh",
-                           "optn", "pmnt", "scft", "send", "sfbk", "sfmp", "sfnt", "sgl1", "sgl2", "sgl3",
-                           "song", "spft", "spne", "stbl", "time", "txsz", "unin", "webs", "year", "zmcl"};
+  const char* handled[] = {
+      "advn", "afmv", "albm", "anti", "arts", "asrt", "auto", "bamt", "bbsl", "bfmv", "bfmt", "bfnt", "bkft", "blnk",
+      "blur", "bsgl", "bstl", "bwtx", "cdsm", "cmpc", "cncl", "comp", "dbug", "egg ", "esct", "fmt1", "fmt2", "fmt3",
+      "font", "fres", "hack", "help", "hlpp", "layt", "lght", "lyln", "lyrc", "lyt0", "lyt1", "lyt2", "lyt3", "lyt4",
+      "lyt5", "lyt6", "lytr", "mail", "mvab", "mvmn", "mvpf", "mvsh", "optn", "pmnt", "scft", "send", "sfbk", "sfmp",
+      "sfnt", "sgl1", "sgl2", "sgl3", "song", "spft", "spne", "stbl", "time", "txsz", "unin", "webs", "year", "zmcl"};
   for (const char* code : handled) {
-    const int item = (std::string(code) == "scft" || std::string(code) == "spft" || std::string(code) == "bkft") ? 5 : 0;
+    const int item =
+        (std::string(code) == "scft" || std::string(code) == "spft" || std::string(code) == "bkft") ? 5 : 0;
     EXPECT_EQ(Send(code, item), noErr) << code;
   }
-  for (const char* code : {"full", "pref", "quit", "swin", "xxxx", "MVPF"}) EXPECT_EQ(Send(code), eventNotHandledErr) << code;
+  for (const char* code : {"full", "pref", "quit", "swin", "xxxx", "MVPF"})
+    EXPECT_EQ(Send(code), eventNotHandledErr) << code;
 }
 
 TEST_F(UITest, BlackAndWhiteTextUploadsTheTextsAsGrey) {

@@ -133,17 +133,17 @@ class UIProbe : public C_CoverArtUI {
   using C_CoverArt::m_SpineCreator;
   using C_CoverArt::m_SpineFont;
   using C_CoverArt::m_Track;
+  using C_OpenGLVisualPlugin::m_GLContext;
   using C_VisualPlugin::m_Bundle;
   using C_VisualPlugin::m_DrawRect;
   using C_VisualPlugin::m_FullScreen;
   using C_VisualPlugin::m_Port;
   using C_VisualPlugin::m_WindowShown;
-  using C_OpenGLVisualPlugin::m_GLContext;
 
   // Calls into operations of the other topics, counted.
-  int updateScreenText = 0, updateCDText = 0, findSongList = 0, lyricsScript = 0, doBlur = 0, lateSetUp = 0,
-      resize = 0, render = 0, resizeGL = 0, fullScreenResClick = 0, showMarlivo1 = 0, hostPrefs = 0, quit = 0,
-      showWindow = 0, escape1 = 0, clearAllPreferences = 0;
+  int updateScreenText = 0, updateCDText = 0, findSongList = 0, lyricsScript = 0, doBlur = 0, lateSetUp = 0, resize = 0,
+      render = 0, resizeGL = 0, fullScreenResClick = 0, showMarlivo1 = 0, hostPrefs = 0, quit = 0, showWindow = 0,
+      escape1 = 0, clearAllPreferences = 0;
   GLRect lastResizeGL{0, 0, 0, 0};
 
   void UpdateScreenText() override {
@@ -233,7 +233,6 @@ class UIProbe : public C_CoverArtUI {
   static OSType Code(const char* s) {
     return (OSType(UInt8(s[0])) << 24) | (OSType(UInt8(s[1])) << 16) | (OSType(UInt8(s[2])) << 8) | OSType(UInt8(s[3]));
   }
-
 };
 
 // A fresh configuration folder, a host window with a menu bar for the plug-in's menu (a toolbox
@@ -262,7 +261,8 @@ class UITest : public ::testing::Test {
     s_Start += 60000000u;
     toolbox::UseVirtualClock(s_Start);
     // Sized as the player sizes its window: the content below the menu bar is the port.
-    m_HostWindow->setGeometry(200, 150, kWidth, kHeight + scenetest::SceneHost::kTopBar + m_HostWindow->menuBar()->sizeHint().height());
+    m_HostWindow->setGeometry(200, 150, kWidth,
+                              kHeight + scenetest::SceneHost::kTopBar + m_HostWindow->menuBar()->sizeHint().height());
     m_HostWindow->winId();
     hostWindow = toolbox::NewHostWindow(m_HostWindow.get(), m_HostWindow->centralWidget(), host->port());
     toolbox::SetWindowShownOffscreen(hostWindow, true);

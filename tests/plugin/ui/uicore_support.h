@@ -124,22 +124,22 @@ class UIProbe : public C_CoverArtUI {
   using C_CoverArt::m_SmoothTrackChange;
   using C_CoverArt::m_SongList;
   using C_CoverArt::m_SongListMode;
-  using C_CoverArt::m_SpinSpeed;
-  using C_CoverArt::m_SpinStopState;
   using C_CoverArt::m_SpineCreator;
   using C_CoverArt::m_SpineFont;
+  using C_CoverArt::m_SpinSpeed;
+  using C_CoverArt::m_SpinStopState;
   using C_CoverArt::m_TextFollowsCase;
   using C_CoverArt::m_TextSize;
   using C_CoverArt::m_TextureLimit;
   using C_CoverArt::m_TimerInstalled;
   using C_CoverArt::m_Track;
   using C_CoverArt::m_TrackChangeHold;
+  using C_OpenGLVisualPlugin::m_GLContext;
   using C_VisualPlugin::m_DrawRect;
   using C_VisualPlugin::m_FullScreen;
   using C_VisualPlugin::m_Playing;
   using C_VisualPlugin::m_Port;
   using C_VisualPlugin::m_WindowShown;
-  using C_OpenGLVisualPlugin::m_GLContext;
 
   // Calls counted, for the tests that follow the driver and the handlers.
   int renders = 0, rendersAtLogo = -1, mouseDowns = 0, doubleClicks = 0, lastButton = 0;
@@ -178,17 +178,19 @@ class UIProbe : public C_CoverArtUI {
       C_Control* control;
     };
     const Entry table[] = {
-        {"LGHT", 0, &m_LGHT}, {"ANTI", 0, &m_ANTI}, {"FRES", 0, &m_FRES}, {"ADVN", 0, &m_ADVN}, {"PMNT", 0, &m_PMNT},
-        {"DBUG", 0, &m_DBUG}, {"MVMN", 0, &m_MVMN}, {"ESCT", 0, &m_ESCT}, {"SBOX", 0, &m_SBOX}, {"STBL", 0, &m_STBL},
-        {"CMPC", 0, &m_CMPC}, {"BFMV", 0, &m_BFMV}, {"AFMV", 0, &m_AFMV}, {"SFMP", 0, &m_SFMP}, {"BWTX", 0, &m_BWTX},
-        {"ASRT", 0, &m_ASRT}, {"AUTO", 0, &m_AUTO}, {"LYLN", 0, &m_LYLN}, {"BLNK", 0, &m_BLNK}, {"MTXS", 0, &m_MTXS},
-        {"HACK", 0, &m_HACK}, {"EGG ", 0, &m_EGG},   {"CDSZ", 0, &m_CDSZ}, {"NTCH", 0, &m_NTCH[0]},
+        {"LGHT", 0, &m_LGHT},    {"ANTI", 0, &m_ANTI},    {"FRES", 0, &m_FRES},    {"ADVN", 0, &m_ADVN},
+        {"PMNT", 0, &m_PMNT},    {"DBUG", 0, &m_DBUG},    {"MVMN", 0, &m_MVMN},    {"ESCT", 0, &m_ESCT},
+        {"SBOX", 0, &m_SBOX},    {"STBL", 0, &m_STBL},    {"CMPC", 0, &m_CMPC},    {"BFMV", 0, &m_BFMV},
+        {"AFMV", 0, &m_AFMV},    {"SFMP", 0, &m_SFMP},    {"BWTX", 0, &m_BWTX},    {"ASRT", 0, &m_ASRT},
+        {"AUTO", 0, &m_AUTO},    {"LYLN", 0, &m_LYLN},    {"BLNK", 0, &m_BLNK},    {"MTXS", 0, &m_MTXS},
+        {"HACK", 0, &m_HACK},    {"EGG ", 0, &m_EGG},     {"CDSZ", 0, &m_CDSZ},    {"NTCH", 0, &m_NTCH[0]},
         {"NTCH", 1, &m_NTCH[1]}, {"NTCH", 2, &m_NTCH[2]}, {"NTCH", 3, &m_NTCH[3]}, {"NTCH", 4, &m_NTCH[4]},
-        {"NTCH", 5, &m_NTCH[5]}, {"LAYT", 0, &m_LAYT}, {"FONT", 0, &m_FONT}, {"BFNT", 0, &m_BFNT}, {"SFNT", 0, &m_SFNT},
-        {"BFMT", 0, &m_BFMT}, {"BSGL", 0, &m_BSGL}, {"SONG", 0, &m_SONG}, {"ARTS", 0, &m_ARTS}, {"ALBM", 0, &m_ALBM},
-        {"TIME", 0, &m_TIME}, {"BSTL", 0, &m_BSTL}, {"BBSL", 0, &m_BBSL}, {"SPNE", 0, &m_SPNE}, {"YEAR", 0, &m_YEAR},
-        {"COMP", 0, &m_COMP}, {"LYRC", 0, &m_LYRC}, {"SCTM", 0, &m_SCTM}, {"BDTM", 0, &m_BDTM}, {"ANTM", 0, &m_ANTM},
-        {"TLTM", 0, &m_TLTM}, {"FPS ", 0, &m_FPS},   {"CONT", 0, &m_CONT}};
+        {"NTCH", 5, &m_NTCH[5]}, {"LAYT", 0, &m_LAYT},    {"FONT", 0, &m_FONT},    {"BFNT", 0, &m_BFNT},
+        {"SFNT", 0, &m_SFNT},    {"BFMT", 0, &m_BFMT},    {"BSGL", 0, &m_BSGL},    {"SONG", 0, &m_SONG},
+        {"ARTS", 0, &m_ARTS},    {"ALBM", 0, &m_ALBM},    {"TIME", 0, &m_TIME},    {"BSTL", 0, &m_BSTL},
+        {"BBSL", 0, &m_BBSL},    {"SPNE", 0, &m_SPNE},    {"YEAR", 0, &m_YEAR},    {"COMP", 0, &m_COMP},
+        {"LYRC", 0, &m_LYRC},    {"SCTM", 0, &m_SCTM},    {"BDTM", 0, &m_BDTM},    {"ANTM", 0, &m_ANTM},
+        {"TLTM", 0, &m_TLTM},    {"FPS ", 0, &m_FPS},     {"CONT", 0, &m_CONT}};
     for (const Entry& e : table)
       if (std::string(e.signature) == signature && e.id == id) return e.control;
     return nullptr;

@@ -44,8 +44,10 @@ class ScopedEnv {
     setenv(name, value.c_str(), 1);
   }
   ~ScopedEnv() {
-    if (m_HadOld) setenv(m_Name, m_Old.c_str(), 1);
-    else unsetenv(m_Name);
+    if (m_HadOld)
+      setenv(m_Name, m_Old.c_str(), 1);
+    else
+      unsetenv(m_Name);
   }
 
  private:

@@ -45,7 +45,7 @@ struct Window {
   const char* nib;
   const char* name;
 };
-const Window kWindows[] = {{"Options", "Options"},         {"Toolbar", "ToolbarOver"}, {"Preferences", "Preferences"},
+const Window kWindows[] = {{"Options", "Options"},         {"Toolbar", "ToolbarOver"},   {"Preferences", "Preferences"},
                            {"Preferences", "Debug"},       {"Preferences", "UnInstall"}, {"About", "About"},
                            {"Performance", "Performance"}, {"Progress", "Progress"}};
 
@@ -63,12 +63,14 @@ TEST_F(WindowFileCommands, EveryWidgetSendsACommandTheControllerKnows) {
       const std::string command = widget->property("command").toString().toStdString();
       if (command.empty()) continue;
       sent.insert(command);
-      EXPECT_EQ(KnownCodes().count(command), 1u) << w.name << " " << widget->objectName().toStdString() << ": " << command;
+      EXPECT_EQ(KnownCodes().count(command), 1u)
+          << w.name << " " << widget->objectName().toStdString() << ": " << command;
     }
     DisposeWindow(window);
   }
   // The commands that only windows send are all there.
-  for (const char* code : {"unin", "cncl", "unok", "mail", "send", "hlpp", "egg "}) EXPECT_EQ(sent.count(code), 1u) << code;
+  for (const char* code : {"unin", "cncl", "unok", "mail", "send", "hlpp", "egg "})
+    EXPECT_EQ(sent.count(code), 1u) << code;
 }
 
 TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
@@ -82,7 +84,8 @@ TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
     for (QAction* action : toolbox::MenuWidget(menu)->actions()) {
       const std::string command = action->property("command").toString().toStdString();
       if (action->isSeparator() || action->menu()) continue;
-      EXPECT_FALSE(command.empty() && !action->property("submenuId").isValid()) << name << ": " << action->text().toStdString();
+      EXPECT_FALSE(command.empty() && !action->property("submenuId").isValid())
+          << name << ": " << action->text().toStdString();
       if (!command.empty()) {
         EXPECT_EQ(KnownCodes().count(command), 1u) << name << ": " << command;
       }
@@ -138,7 +141,8 @@ TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
     name = Plain(name);
     if (name.endsWith(':')) name.chop(1);
     if (name.isEmpty()) return;
-    EXPECT_TRUE(help.contains(name)) << where.toStdString() << ": \"" << name.toStdString() << "\" is not in the help page";
+    EXPECT_TRUE(help.contains(name)) << where.toStdString() << ": \"" << name.toStdString()
+                                     << "\" is not in the help page";
   };
 
   IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
