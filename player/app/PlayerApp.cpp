@@ -8,10 +8,13 @@
 #include <QSessionManager>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "player/app/HeadlessWindow.h"
@@ -25,6 +28,7 @@
 #include "player/library/LibraryScanner.h"
 #include "player/mpris/FollowMode.h"
 #include "player/mpris/MprisServer.h"
+#include "player/playback/MpvAudio.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/host/HostWindow.h"
@@ -64,7 +68,26 @@ class QuitEventFilter : public QObject {
 
 PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visualizer(m_Host) {}
 
-PlayerApp::~PlayerApp() = default;
+PlayerApp::~PlayerApp() {
+  // Playback lets go of the sound before it goes.
+  if (m_Session) m_Session->playback().SetAudio(nullptr);
+}
+
+void PlayerApp::StartAudio() {
+  std::string output = m_Options.audioOutput;
+  if (output.empty() && !MpvAudio::SoundDeviceLikely()) {
+    std::fprintf(stderr, "marlivo-player: no sound server and no sound card found; playing on without sound\n");
+    output = "null";
+  }
+  const char* extra = std::getenv("MARLIVO_AUDIO_OPTIONS");
+  auto audio = std::make_unique<MpvAudio>(output, extra ? extra : "");
+  if (!audio->Start()) {
+    std::fprintf(stderr, "marlivo-player: %s; playing on without sound\n", audio->error().c_str());
+    return;
+  }
+  m_Audio = std::move(audio);
+  m_Session->playback().SetAudio(m_Audio.get());
+}
 
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(UInt64(m_Options.clockStartSeconds) * 1000000u);
@@ -88,6 +111,9 @@ bool PlayerApp::Start() {
     // fixed share of it, so runs stay repeatable.
     m_Session->StartScan(folder, m_Options.headless ? kHeadlessScanFilesPerFrame : 0);
     m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+    // A window plays the sound, and its clock is the playing position; headless runs keep the
+    // silent virtual clock, so that every frame is the same on every run.
+    if (!m_Options.headless && !m_Options.noAudio) StartAudio();
   }
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
@@ -340,10 +366,21 @@ int PlayerApp::RunWindow() {
   if (hasScenario()) {
     // In a window the steps run as fast as frames draw, from the event loop.
     QTimer::singleShot(0, &window, [this, &window] {
-      m_Target->frame = [this, &window] {
+      // With sound, the steps keep to the sound's pace: a frame is 1/120 s of the wall clock, so
+      // "wait 120" lets a second of music play; the silent clock runs as fast as frames draw.
+      auto paced = std::make_shared<QElapsedTimer>();
+      paced->start();
+      const int firstFrame = m_Frame;
+      m_Target->frame = [this, &window, paced, firstFrame] {
         ++m_Frame;
         window.Frame(1000000 / 120);
         QCoreApplication::processEvents();
+        if (!m_Audio) return;
+        const qint64 due_us = qint64(FrameStartUs(m_Frame - firstFrame));
+        for (qint64 ahead_us; (ahead_us = due_us - paced->nsecsElapsed() / 1000) > 0;) {
+          std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(ahead_us, 4000)));
+          QCoreApplication::processEvents();
+        }
       };
       // A step waiting for the library lets the window draw, the top bar saying how far the
       // scan is.

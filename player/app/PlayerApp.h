@@ -17,7 +17,9 @@
 
 namespace player {
 
+class MpvAudio;
 class PlayerScenarioTarget;
+class PlayerState;
 class PreferencesWindow;
 namespace mpris {
 class FollowMode;
@@ -59,6 +61,9 @@ class PlayerApp {
   PlayerScenarioTarget& scenarioTarget() { return *m_Target; }
   // Follow mode (--follow): another player's music instead of a library; null otherwise.
   mpris::FollowMode* follow() { return m_Follow.get(); }
+  // The sound of a windowed run (null headless, with --no-audio, following another player, or
+  // when libmpv cannot start: the silent clock then).
+  MpvAudio* audio() { return m_Audio.get(); }
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }
@@ -80,6 +85,9 @@ class PlayerApp {
  private:
   int RunHeadless();
   int RunWindow();
+  // A window's sound: libmpv on the desktop's sound server, or on the null output when there is
+  // none (said once); the silent clock when libmpv cannot start.
+  void StartAudio();
   void PreferencesClosed();
   void TellHostWindowActive(bool active);
 
@@ -88,6 +96,7 @@ class PlayerApp {
   PluginHost m_Host;
   Visualizer m_Visualizer;
   Library m_Library;
+  std::unique_ptr<MpvAudio> m_Audio;
   std::unique_ptr<PlayerSession> m_Session;
   std::unique_ptr<PlayerScenarioTarget> m_Target;
   // Both go before the session does.
