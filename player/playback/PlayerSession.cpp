@@ -22,13 +22,16 @@ PlayerSession::~PlayerSession() {
 
 void PlayerSession::FullScreen(bool on) {
   if (on && m_SmallWindow) SmallWindow(false);
+  // Full screen is the visualizer's, and leaving it comes back to its view.
+  if (on && m_View != kVisualizerView) SelectView(kVisualizerView);
   if (on && !m_Visualizer.enabled()) ShowVisualizer(true);
-  if (windowFullScreen) {
-    windowFullScreen(on);
-    return;
-  }
-  if (!on) {
-    m_Visualizer.ExitFullScreen();
+  if (windowFullScreen || !on) {
+    if (windowFullScreen)
+      windowFullScreen(on);
+    else
+      m_Visualizer.ExitFullScreen();
+    // Back in the window, a view chosen meanwhile covers the visualizer's area.
+    if (!on && !visualizerAreaShown()) m_Visualizer.Hide();
     return;
   }
   // Headless there is no display: the mode the plug-in asked for, else the window's size.
@@ -51,20 +54,52 @@ void PlayerSession::SmallWindow(bool on) {
   // The small form has no visualizer area: the plug-in is told it is hidden.
   if (on)
     m_Visualizer.Hide();
-  else
+  else if (visualizerAreaShown())
     m_Visualizer.Show();
+}
+
+bool PlayerSession::visualizerAreaShown() const {
+  return m_Visualizer.fullScreen() || (m_View == kVisualizerView && !m_SmallWindow);
 }
 
 void PlayerSession::ShowVisualizer(bool on) {
   if (on && m_SmallWindow) SmallWindow(false);
   if (!on && m_Visualizer.fullScreen()) FullScreen(false);
+  if (on && m_View != kVisualizerView) SelectView(kVisualizerView);
   m_Visualizer.SetEnabled(on);
+  if (!on && m_View == kVisualizerView) SelectView(m_LastBrowserView);
 }
 
 void PlayerSession::SelectView(int view) {
   if (view < 1 || view > 3) return;
+  const bool changed = view != m_View;
   m_View = view;
+  if (view != kVisualizerView) m_LastBrowserView = view;
+  if (m_Trace && changed) {
+    static const char* const kNames[] = {"", "list", "album", "visualizer"};
+    std::fprintf(stderr, "trace: view %s\n", kNames[view]);
+  }
+  // The track list and the album grid cover the visualizer's area: the plug-in is told it is
+  // hidden, as for the small form, and draws nothing meanwhile.
+  if (view != kVisualizerView && !m_Visualizer.fullScreen())
+    m_Visualizer.Hide();
+  else if (visualizerAreaShown())
+    m_Visualizer.Show();
   if (windowSelectView) windowSelectView(view);
+}
+
+void PlayerSession::ChooseView(int view) {
+  if (view == kVisualizerView && !m_Visualizer.enabled())
+    ShowVisualizer(true);
+  else
+    SelectView(view);
+}
+
+void PlayerSession::Search(const std::string& text) {
+  if (text == m_SearchText) return;
+  m_SearchText = text;
+  if (m_Trace) std::fprintf(stderr, "trace: search \"%s\"\n", text.c_str());
+  if (windowSearch) windowSearch(text);
 }
 
 void PlayerSession::EscapeKey() {
