@@ -117,6 +117,7 @@ bool PlayerApp::Start() {
   }
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
+  m_Session->SetTrace(m_Options.trace);
   m_Target->finished = [this] {
     return m_QuitAsked || QuitSignalled() || (m_Options.frames >= 0 && m_Frame >= m_Options.frames);
   };
@@ -207,7 +208,10 @@ bool PlayerApp::CaptureTo(const std::string& path) {
   const QString target = QString::fromStdString(path);
   QTemporaryFile file(target + ".XXXXXX");
   if (!file.open()) return false;
-  if (!m_Visualizer.Picture().save(&file, "PNG") || !file.flush()) return false;
+  // In a window showing the track list or the album grid, that view is what a capture shows.
+  QImage picture = viewPicture ? viewPicture() : QImage();
+  if (picture.isNull()) picture = m_Visualizer.Picture();
+  if (!picture.save(&file, "PNG") || !file.flush()) return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                       QFileDevice::ReadOther);
   if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)

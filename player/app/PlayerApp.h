@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +83,9 @@ class PlayerApp {
   const std::string& bundlePath() const { return m_BundlePath; }
   // The host's toolbox window (the main window's, or the headless one), while it exists.
   WindowRef hostWindow = nullptr;
+  // Set by the window: the track list or the album grid as shown, when one of them is the view
+  // (a null picture otherwise); captures take it in place of the visualizer's area.
+  std::function<QImage()> viewPicture;
 
  private:
   int RunHeadless();

@@ -120,6 +120,7 @@ void Playback::AddTracks(std::vector<Track> tracks) {
   }
   const std::size_t albumSize = was ? currentAlbum()->tracks.size() : 0;
   AddToLibrary(std::move(tracks), &m_Library);
+  ++m_LibraryVersion;
   BuildQueue();
   if (currentPath.empty()) return;
   std::size_t offset = 0;
@@ -510,6 +511,7 @@ void Playback::TrackDataChanged(const Track& updated) {
   if (m_Index < 0) return;
   const Entry& e = m_Queue[std::size_t(m_Index)];
   m_Library.albums[e.album].tracks[e.track] = updated;
+  ++m_LibraryVersion;
   ITTrackInfo info;
   FillTrackInfo(updated, &info);
   m_Listener.ChangeTrackMessage(info);

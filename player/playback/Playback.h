@@ -51,6 +51,8 @@ class Playback {
   bool hasAudio() const { return m_Audio != nullptr; }
 
   const Library& library() const { return m_Library; }
+  // Changes whenever the library does (tracks added, a track's tags read again).
+  std::uint64_t libraryVersion() const { return m_LibraryVersion; }
   std::size_t queueSize() const { return m_Queue.size(); }
   // The current track and its album; null before anything was chosen or with no tracks.
   const Track* current() const;
@@ -177,6 +179,7 @@ class Playback {
   UInt64 m_PluginPosition_us = 0;
   int m_Failures = 0;
   bool m_NoDeviceSaid = false;
+  std::uint64_t m_LibraryVersion = 0;
 };
 
 }  // namespace player
