@@ -21,6 +21,7 @@
 #include "player/app/HostServices.h"
 #include "player/app/MainWindow.h"
 #include "player/app/PlayerMenus.h"
+#include "player/app/PlayerState.h"
 #include "player/app/PreferencesWindow.h"
 #include "player/app/QuitSignals.h"
 #include "player/app/RemoteControl.h"
@@ -333,8 +334,46 @@ void PlayerApp::TellHostWindowActive(bool active) {
 }
 
 int PlayerApp::RunWindow() {
+  // Where the user left off: the view before the window is made (it shows that page), the
+  // window's size and place unless --size says otherwise, playback's settings, and the track.
+  const bool remembers = !m_Follow;
+  const PlayerState remembered = remembers ? PlayerState::Load() : PlayerState();
+  if (remembers) {
+    Playback& playback = m_Session->playback();
+    playback.SetVolume(remembered.volume);
+    playback.SetMuted(remembered.muted);
+    playback.SetShuffle(remembered.shuffle);
+    playback.SetRepeat(remembered.repeat);
+    m_Session->SelectView(remembered.view);
+  }
   MainWindow window(*this);
+  if (remembers && !m_Options.sizeSet && !remembered.geometry.isEmpty()) window.restoreGeometry(remembered.geometry);
   window.show();
+  auto remember = [this, &window, &remembered, remembers] {
+    if (!remembers) return;
+    PlayerState state;
+    const Playback& playback = m_Session->playback();
+    if (const Track* track = playback.current()) {
+      state.trackPath = track->path;
+      state.position_ms = playback.position_ms();
+    } else {
+      state.trackPath = remembered.trackPath;
+      state.position_ms = remembered.position_ms;
+    }
+    state.volume = playback.volume();
+    state.muted = playback.muted();
+    state.shuffle = playback.shuffle();
+    state.repeat = playback.repeat();
+    state.view = m_Session->view();
+    // Full screen, the small form and a minimised window are not the size to come back to.
+    const bool ordinary = !m_Visualizer.fullScreen() && !m_Session->smallWindow() && !window.isMinimized();
+    state.geometry = ordinary ? window.saveGeometry() : remembered.geometry;
+    state.Save();
+  };
+  // Kept as it goes too, so that a run that is killed loses little.
+  QTimer rememberEvery;
+  QObject::connect(&rememberEvery, &QTimer::timeout, remember);
+  if (remembers) rememberEvery.start(15000);
   // The plug-in's run ends before Qt closes any window, and the quit it was told of happens:
   // a window that refused to close would otherwise keep a player whose plug-in has gone.
   QuitEventFilter quitFirst([this] {
@@ -396,9 +435,13 @@ int PlayerApp::RunWindow() {
       else
         window.StartTicking();
     });
-  } else if (!m_Follow) {
+  } else if (!m_Follow && remembered.trackPath.empty()) {
     m_Session->PlayWhenTracksArrive();
   }
+  // The track played last comes back where it was: playing on, or chosen for a scenario's
+  // "play" to resume.
+  if (remembers && !remembered.trackPath.empty())
+    m_Session->ResumeWhenTrackArrives(remembered.trackPath, remembered.position_ms, !hasScenario());
   // The desktop's media keys and tools such as playerctl control this player over MPRIS; a
   // player that follows another is not one to control.
   if (!m_Follow) {
@@ -410,6 +453,8 @@ int PlayerApp::RunWindow() {
     }
   }
   const int status = QApplication::exec();
+  rememberEvery.stop();
+  remember();
   QObject::disconnect(sessionEnds);
   QObject::disconnect(leaving);
   QCoreApplication::instance()->removeEventFilter(&quitFirst);

@@ -210,10 +210,10 @@ std::ptrdiff_t Playback::FindPath(const std::string& path) const {
   std::error_code ec;
   fs::path p(path);
   if (p.is_relative()) p = fs::path(m_Library.root) / p;
-  fs::path wanted = fs::weakly_canonical(p, ec);
+  const std::string wanted = fs::weakly_canonical(p, ec).string();
   for (std::size_t i = 0; i < m_Queue.size(); ++i) {
     const Track& t = TrackAt(i);
-    if (fs::path(t.path) == wanted || t.path == path) return std::ptrdiff_t(i);
+    if (t.path == wanted || t.path == path) return std::ptrdiff_t(i);
   }
   return -1;
 }
@@ -321,14 +321,15 @@ void Playback::Seek(UInt32 position_ms) {
   if (position_ms > t->duration_ms) position_ms = t->duration_ms;
   m_Position_us = UInt64(position_ms) * 1000;
   if (m_Audio && m_Serial) {
+    // Not heard yet (still opening, where a seek would be lost): opened again at the position,
+    // and the plug-in told the track and this position when it is heard.
+    if (m_Announce != Announce::None) {
+      OpenAudio(position_ms, Announce::Resume);
+      return;
+    }
     m_Audio->Seek(position_ms);
     // The audio clock says the old position until the seek is done.
     m_Settled = false;
-    // Not heard yet: the plug-in is told the track and this position when it is.
-    if (m_Announce != Announce::None) {
-      m_Announce = Announce::Resume;
-      return;
-    }
   }
   m_PluginPosition_us = m_Position_us;
   if (m_Playing) m_Listener.SetPositionMessage(position_ms);

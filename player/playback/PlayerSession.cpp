@@ -124,6 +124,7 @@ void PlayerSession::StartScan(const std::string& folder, std::size_t filesPerFra
 void PlayerSession::TakeScanned() {
   if (!scanning()) return;
   std::vector<Track> tracks;
+  const std::size_t before = m_Playback.queueSize();
   if (m_ScanFilesPerFrame == 0) {
     tracks = m_Scan->TakeReady();
   } else {
@@ -140,10 +141,12 @@ void PlayerSession::TakeScanned() {
     m_PlayWhenTracksArrive = false;
     m_Playback.PlayQueueIndex(0);
   }
+  if (m_Playback.queueSize() != before) TryResume(false);
   if (done) {
     // Whatever the thread handed over since the take above.
     m_Playback.AddTracks(m_Scan->TakeAll());
     m_ScanTaken = true;
+    TryResume(true);
     const Library& library = m_Playback.library();
     std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", m_ScanFolder.c_str(),
                 library.TrackCount(), library.albums.size(), m_Scan->elapsed_ms());
@@ -159,6 +162,31 @@ void PlayerSession::FinishScan() {
   m_Playback.AddTracks(m_Scan->TakeAll());
   m_ScanFilesTaken = m_Scan->progress().found;
   TakeScanned();
+}
+
+void PlayerSession::ResumeWhenTrackArrives(const std::string& path, UInt32 position_ms, bool play) {
+  m_Resume = std::make_unique<Resume>(Resume{path, position_ms, play});
+  TryResume(!scanning() && m_Scan);
+}
+
+void PlayerSession::TryResume(bool scanDone) {
+  if (!m_Resume) return;
+  // A track chosen meanwhile (a click, a scenario's step) is what the user wants now.
+  if (m_Playback.current()) {
+    m_Resume.reset();
+    return;
+  }
+  if (m_Playback.Select(m_Resume->path, m_Resume->position_ms)) {
+    if (m_Resume->play) m_Playback.Play();
+    m_Resume.reset();
+    return;
+  }
+  if (!scanDone) return;
+  std::fprintf(stderr, "marlivo-player: the track played last, %s, is no longer in the library\n",
+               m_Resume->path.c_str());
+  const bool play = m_Resume->play;
+  m_Resume.reset();
+  if (play && m_Playback.queueSize() > 0 && !m_Playback.current()) m_Playback.PlayQueueIndex(0);
 }
 
 void PlayerSession::PlayWhenTracksArrive() {

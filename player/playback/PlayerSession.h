@@ -89,6 +89,10 @@ class PlayerSession : public ScriptablePlayer {
   const LibraryScan* scan() const { return m_Scan.get(); }
   // Plays the first track as soon as the library has one.
   void PlayWhenTracksArrive();
+  // Makes the track at `path` current at `position_ms` once the scan has read it (playing it
+  // when `play`), where the last run left off; when the scan ends without it, one line says so
+  // and, when `play`, the first track plays.
+  void ResumeWhenTrackArrives(const std::string& path, UInt32 position_ms, bool play);
 
   // ScriptablePlayer.  The current track comes with its lyrics, read from its file when the
   // scan left them there.
@@ -116,6 +120,13 @@ class PlayerSession : public ScriptablePlayer {
   std::size_t m_ScanFilesTaken = 0;
   bool m_ScanTaken = false;
   bool m_PlayWhenTracksArrive = false;
+  struct Resume {
+    std::string path;
+    UInt32 position_ms = 0;
+    bool play = false;
+  };
+  std::unique_ptr<Resume> m_Resume;
+  void TryResume(bool scanDone);
   mutable Track m_ScriptTrack;  // the current track with its lyrics, for scripts
   bool m_SmallWindow = false;
   int m_View = kVisualizerView;
