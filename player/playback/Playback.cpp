@@ -414,12 +414,11 @@ void Playback::Failed(std::ptrdiff_t index, const std::string& why) {
                    "there?); playback stopped\n",
                    m_Failures);
     m_Failures = 0;
-    // The plug-in heard of the track it shows and is told that playing stopped.
-    const bool told = m_Announce == Announce::None;
+    // The plug-in still shows the last track it heard of as playing.
     m_Playing = false;
     m_Position_us = 0;
     DropAudio();
-    if (told) m_Listener.StopMessage();
+    m_Listener.StopMessage();
     return;
   }
   PlayQueueIndex(std::size_t(next));
