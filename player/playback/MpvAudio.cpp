@@ -130,6 +130,7 @@ std::uint64_t MpvAudio::Open(const std::string& path, std::uint32_t start_ms, bo
   mpv_set_property(m_Mpv, "pause", MPV_FORMAT_FLAG, &flag);
   m_Queued = 0;
   m_Advancing = false;
+  m_StartPending = false;
   m_LastError.clear();
   char start[32];
   std::snprintf(start, sizeof start, "start=%u.%03u", start_ms / 1000, start_ms % 1000);
@@ -179,6 +180,7 @@ void MpvAudio::Stop() {
   mpv_command(m_Mpv, command);
   m_Current = m_Queued = 0;
   m_Advancing = false;
+  m_StartPending = false;
 }
 
 void MpvAudio::SetVolume(int percent, bool muted) {
@@ -238,7 +240,7 @@ std::vector<AudioOutput::Event> MpvAudio::Poll() {
         if (m_Advancing)
           m_AdvanceRestarted = true;
         else if (m_Current)
-          events.push_back({Event::Kind::Started, m_Current, {}});
+          m_StartPending = true;
         if (!m_OutputChecked && m_Output != "null") {
           m_OutputChecked = true;
           if (currentOutput() == "null")
@@ -254,6 +256,7 @@ std::vector<AudioOutput::Event> MpvAudio::Poll() {
           if (id == m_Current) {
             m_Current = 0;
             m_Advancing = false;
+            m_StartPending = false;
           }
           if (id == m_Queued) m_Queued = 0;
           events.push_back({Event::Kind::Failed, id, why});
@@ -272,6 +275,15 @@ std::vector<AudioOutput::Event> MpvAudio::Poll() {
         break;
       }
       default: break;
+    }
+  }
+  // A file counts as started once there is a sample of it to hear: one that opens but yields
+  // nothing to decode (damaged all through) fails without ever being announced.
+  if (m_StartPending) {
+    std::int64_t position = 0;
+    if (Position(&position)) {
+      m_StartPending = false;
+      events.push_back({Event::Kind::Started, m_Current, {}});
     }
   }
   // The queued file has taken over once its own first sample is heard: until then the end of

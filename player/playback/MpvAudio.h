@@ -59,6 +59,8 @@ class MpvAudio final : public AudioOutput {
   std::uint64_t m_Queued = 0;
   bool m_Advancing = false;
   bool m_AdvanceRestarted = false;
+  // Restarted (opened or sought) and waiting for its first sample to be heard.
+  bool m_StartPending = false;
   // The last error libmpv logged, for the line that names a file that failed.
   std::string m_LastError;
   bool m_OutputChecked = false;

@@ -72,18 +72,14 @@ void PlayerSession::ShowVisualizer(bool on) {
 
 void PlayerSession::SelectView(int view) {
   if (view < 1 || view > 3) return;
-  const bool changed = view != m_View;
   m_View = view;
   if (view != kVisualizerView) m_LastBrowserView = view;
-  if (m_Trace && changed) {
-    static const char* const kNames[] = {"", "list", "album", "visualizer"};
-    std::fprintf(stderr, "trace: view %s\n", kNames[view]);
-  }
   // The track list and the album grid cover the visualizer's area: the plug-in is told it is
   // hidden, as for the small form, and draws nothing meanwhile.
+  // Before the window has given the area a size there is nothing to show yet.
   if (view != kVisualizerView && !m_Visualizer.fullScreen())
     m_Visualizer.Hide();
-  else if (visualizerAreaShown())
+  else if (visualizerAreaShown() && m_Visualizer.windowPort())
     m_Visualizer.Show();
   if (windowSelectView) windowSelectView(view);
 }
@@ -98,7 +94,6 @@ void PlayerSession::ChooseView(int view) {
 void PlayerSession::Search(const std::string& text) {
   if (text == m_SearchText) return;
   m_SearchText = text;
-  if (m_Trace) std::fprintf(stderr, "trace: search \"%s\"\n", text.c_str());
   if (windowSearch) windowSearch(text);
 }
 

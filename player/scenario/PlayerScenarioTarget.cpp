@@ -70,10 +70,7 @@ EventModifiers Modifiers(unsigned m) {
 PlayerScenarioTarget::PlayerScenarioTarget(PlayerSession& session, PluginHost& host, Visualizer& visualizer)
     : m_Session(session), m_Host(host), m_Visualizer(visualizer) {}
 
-void PlayerScenarioTarget::Volume(int percent) {
-  m_Session.playback().SetVolume(percent);
-  if (m_Session.trace()) std::fprintf(stderr, "trace: volume %d\n", m_Session.playback().volume());
-}
+void PlayerScenarioTarget::Volume(int percent) { m_Session.playback().SetVolume(percent); }
 
 UInt32 PlayerScenarioTarget::KeyMessage(const std::string& name) {
   // The key as the window would get it, in the toolbox's translation, as from the player's
