@@ -339,6 +339,11 @@ void MainWindow::Tick() {
   const qint64 nowUs = m_Clock.nsecsElapsed() / 1000;
   Frame(UInt64(nowUs - m_LastUs));
   m_LastUs = nowUs;
+  // With the visualizer hidden (the track list, the album grid, the small form, minimised) there
+  // is no picture to keep up: the bar, the sound's events and the plug-in's idle need a twentieth
+  // of a second, not a sixtieth.
+  const int interval = m_App.visualizer().shown() ? 16 : 50;
+  if (m_Timer.interval() != interval) m_Timer.setInterval(interval);
 }
 
 }  // namespace player
