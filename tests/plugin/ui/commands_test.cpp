@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 // The case model's and the screen layout's settings that have no getter.
 struct BoxPeek : C_MarlivoBox {
@@ -137,14 +137,14 @@ const CommandCase kCases[] = {
        RebuildsCase(t, r, b);
        EXPECT_EQ(t.ui->m_BackFont.FontNumber(), 5);
        EXPECT_EQ(t.ui->m_BFNT.Value(), 7);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kBackFontMenuID, 7));
+       EXPECT_TRUE(UITest::Checked(uitest::kBackFontMenuID, 7));
      }},
     {"BackFontMenuUsesTheItem", "bkft", 10, Nothing,
      [](UITest& t, OSStatus r, const Before& b) {
        RebuildsCase(t, r, b);
        EXPECT_EQ(t.ui->m_BackFont.FontNumber(), 8);
        EXPECT_EQ(t.ui->m_BFNT.Value(), 10);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kBackFontMenuID, 10));
+       EXPECT_TRUE(UITest::Checked(uitest::kBackFontMenuID, 10));
      }},
     {"BlankCover", "blnk", 0, Set(&UIProbe::m_BLNK, 1),
      [](UITest& t, OSStatus r, const Before&) {
@@ -224,7 +224,7 @@ const CommandCase kCases[] = {
        RebuildsScreenText(t, r, b);
        EXPECT_EQ(t.ui->m_ScreenFont.FontNumber(), 3);
        EXPECT_EQ(t.ui->m_FONT.Value(), 5);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kScreenFontMenuID, 5));
+       EXPECT_TRUE(UITest::Checked(uitest::kScreenFontMenuID, 5));
      }},
     {"FullScreenResolution", "fres", 0, Nothing,
      [](UITest& t, OSStatus r, const Before&) {
@@ -258,7 +258,7 @@ const CommandCase kCases[] = {
        Handled(r);
        EXPECT_EQ(t.ui->m_ScreenLayout.Layout(), 3);
        EXPECT_EQ(t.ui->m_LayoutOn, 1);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kLayoutMenuID, 3));
+       EXPECT_TRUE(UITest::Checked(uitest::kLayoutMenuID, 3));
      }},
     {"ShadingOff", "lght", 0, Set(&UIProbe::m_LGHT, 0),
      [](UITest& t, OSStatus r, const Before&) {
@@ -284,7 +284,7 @@ const CommandCase kCases[] = {
        EXPECT_EQ(t.ui->m_LayoutOn, 0);
        EXPECT_EQ(t.ui->m_ScreenLayout.Layout(), 7);
        EXPECT_EQ(t.ui->m_LAYT.Value(), 7);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kLayoutMenuID, 7));
+       EXPECT_TRUE(UITest::Checked(uitest::kLayoutMenuID, 7));
      }},
     {"Layout1", "lyt1", 0, Nothing,
      [](UITest& t, OSStatus r, const Before&) {
@@ -296,8 +296,8 @@ const CommandCase kCases[] = {
      [](UITest& t, OSStatus r, const Before&) {
        Handled(r);
        EXPECT_EQ(t.ui->m_ScreenLayout.Layout(), 6);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kLayoutMenuID, 6));
-       EXPECT_FALSE(UITest::Checked(uicmdtest::kLayoutMenuID, 1));
+       EXPECT_TRUE(UITest::Checked(uitest::kLayoutMenuID, 6));
+       EXPECT_FALSE(UITest::Checked(uitest::kLayoutMenuID, 1));
      }},
     {"LayoutPerAlbum", "lytr", 0, Nothing,
      [](UITest& t, OSStatus r, const Before&) {
@@ -305,7 +305,7 @@ const CommandCase kCases[] = {
        EXPECT_EQ(t.ui->m_LAYT.Value(), 9);
        EXPECT_GE(t.ui->m_ScreenLayout.Layout(), 1);
        EXPECT_LE(t.ui->m_ScreenLayout.Layout(), 6);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kLayoutMenuID, 9));
+       EXPECT_TRUE(UITest::Checked(uitest::kLayoutMenuID, 9));
      }},
     {"Mail", "mail", 0, Nothing,
      [](UITest& t, OSStatus r, const Before&) {
@@ -397,7 +397,7 @@ const CommandCase kCases[] = {
      [](UITest& t, OSStatus r, const Before& b) {
        RebuildsCase(t, r, b);
        EXPECT_EQ(t.ui->m_SpineFont.FontNumber(), 10);
-       EXPECT_TRUE(UITest::Checked(uicmdtest::kSpineFontMenuID, 12));
+       EXPECT_TRUE(UITest::Checked(uitest::kSpineFontMenuID, 12));
      }},
     {"SongListAlbum", "sgl1", 0, Nothing,
      [](UITest& t, OSStatus r, const Before& b) {
