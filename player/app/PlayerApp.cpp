@@ -411,12 +411,21 @@ int PlayerApp::RunWindow() {
     QTimer::singleShot(0, &window, [this, &window] {
       // With sound, the steps keep to the sound's pace: a frame is 1/120 s of the wall clock, so
       // "wait 120" lets a second of music play; the silent clock runs as fast as frames draw.
+      // The time a frame gives playback is then the wall clock's too, which is the plug-in's own
+      // clock in a window: a frame late on a busy machine tells both the same.
       auto paced = std::make_shared<QElapsedTimer>();
       paced->start();
+      auto last_us = std::make_shared<qint64>(0);
       const int firstFrame = m_Frame;
-      m_Target->frame = [this, &window, paced, firstFrame] {
+      m_Target->frame = [this, &window, paced, firstFrame, last_us] {
         ++m_Frame;
-        window.Frame(1000000 / 120);
+        if (m_Audio) {
+          const qint64 now_us = paced->nsecsElapsed() / 1000;
+          window.Frame(UInt64(std::max<qint64>(0, now_us - *last_us)));
+          *last_us = now_us;
+        } else {
+          window.Frame(1000000 / 120);
+        }
         QCoreApplication::processEvents();
         if (!m_Audio) return;
         const qint64 due_us = qint64(FrameStartUs(m_Frame - firstFrame));
