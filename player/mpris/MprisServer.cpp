@@ -44,6 +44,8 @@ QString MprisPlayerAdaptor::PlaybackStatus() const {
 
 QVariantMap MprisPlayerAdaptor::Metadata() const { return m_Server.Metadata(); }
 
+double MprisPlayerAdaptor::Volume() const { return m_Server.playback().volume() / 100.0; }
+
 qlonglong MprisPlayerAdaptor::Position() const { return qlonglong(m_Server.playback().position_ms()) * 1000; }
 
 bool MprisPlayerAdaptor::CanControl() const { return m_Server.playback().queueSize() > 0; }

@@ -243,6 +243,25 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
       return *why = "menu wants a menu's title and an item, \"TITLE>ITEM\"", false;
     return true;
   }
+  if (verb == "view") {
+    if (!want(2, "list|album|visualizer")) return false;
+    step->kind = Kind::View;
+    step->a = w[1] == "list" ? 1 : w[1] == "album" ? 2 : w[1] == "visualizer" ? 3 : 0;
+    if (step->a) return true;
+    return *why = "view wants list, album or visualizer", false;
+  }
+  if (verb == "search") {
+    if (!want(2, "TEXT (quoted when it has spaces, \"\" to clear)")) return false;
+    step->kind = Kind::Search;
+    step->text = w[1];
+    return true;
+  }
+  if (verb == "volume") {
+    if (!want(2, "PERCENT")) return false;
+    step->kind = Kind::Volume;
+    if (Int(w[1], 0, 100, &step->a)) return true;
+    return *why = "volume wants a whole number from 0 to 100", false;
+  }
   if (verb == "visualizer") {
     if (!want(2, "show|hide")) return false;
     step->kind = Kind::Visualizer;
@@ -392,6 +411,9 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::FullScreen: target.FullScreen(s.on); break;
       case Kind::Visualizer: target.ShowVisualizer(s.on); break;
       case Kind::SmallWindow: target.SmallWindow(s.on); break;
+      case Kind::View: target.View(s.a); break;
+      case Kind::Search: target.Search(s.text); break;
+      case Kind::Volume: target.Volume(s.a); break;
       case Kind::PluginMenu: {
         std::vector<std::string> path;
         std::size_t start = 0;

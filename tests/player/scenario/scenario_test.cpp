@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"key space", Kind::Key}, GoodCase{"key f command shift", Kind::Key},
                       GoodCase{"resize 640 360", Kind::Resize}, GoodCase{"fullscreen on", Kind::FullScreen},
                       GoodCase{"visualizer hide", Kind::Visualizer}, GoodCase{"small-window on", Kind::SmallWindow},
+                      GoodCase{"view list", Kind::View}, GoodCase{"view visualizer", Kind::View},
+                      GoodCase{"search \"paper sat\"", Kind::Search}, GoodCase{"search \"\"", Kind::Search},
+                      GoodCase{"volume 0", Kind::Volume}, GoodCase{"volume 100", Kind::Volume},
                       GoodCase{"  quit\r", Kind::Quit}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return testsupport::ParamName(info.param.line); });
 
@@ -68,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
                                            "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
                                            "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
                                            "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
-                                           "play path \"unclosed", "click 99999 1"),
+                                           "play path \"unclosed", "click 99999 1", "view", "view cover", "search",
+                                           "search two words", "volume", "volume 101", "volume -1", "volume loud"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return testsupport::ParamName(info.param);
                          });
@@ -137,12 +141,16 @@ class Recorder : public player::ScenarioTarget {
   void FullScreen(bool on) override { calls.push_back(on ? "full on" : "full off"); }
   void ShowVisualizer(bool on) override { calls.push_back(on ? "vis on" : "vis off"); }
   void SmallWindow(bool on) override { calls.push_back(on ? "small on" : "small off"); }
+  void View(int view) override { calls.push_back("view " + std::to_string(view)); }
+  void Search(const std::string& text) override { calls.push_back("search " + text); }
+  void Volume(int percent) override { calls.push_back("volume " + std::to_string(percent)); }
 };
 
 TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
   const char* text =
       "play album 1 track 2\nwait 3\nseek 1.25\ndouble-click 10 20\ndrag 0 0 30 60 3\n"
-      "key escape shift command\nplay album 9 track 1\nquit\nnext\n";
+      "key escape shift command\nplay album 9 track 1\nview album\nsearch \"blue birds\"\nvolume 35\n"
+      "view visualizer\nquit\nnext\n";
   std::vector<std::string> errors;
   auto steps = player::ParseScenario(text, "run.txt", &errors);
   ASSERT_TRUE(errors.empty());
@@ -152,9 +160,10 @@ TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("run.txt:7:"), std::string::npos) << err;
   std::vector<std::string> expected = {
-      "album 1 2", "frames 3",    "seek 1250", "down 10,20", "frames 1", "up 10,20",     "frames 1", "down 10,20 x2",
-      "frames 1",  "up 10,20 x2", "frames 1",  "down 0,0",   "frames 1", "move 10,20",   "frames 1", "move 20,40",
-      "frames 1",  "move 30,60",  "frames 1",  "up 30,60",   "frames 1", "key escape 5", "album 9 1"};
+      "album 1 2",     "frames 3",   "seek 1250",   "down 10,20",        "frames 1",  "up 10,20", "frames 1",
+      "down 10,20 x2", "frames 1",   "up 10,20 x2", "frames 1",          "down 0,0",  "frames 1", "move 10,20",
+      "frames 1",      "move 20,40", "frames 1",    "move 30,60",        "frames 1",  "up 30,60", "frames 1",
+      "key escape 5",  "album 9 1",  "view 2",      "search blue birds", "volume 35", "view 3"};
   EXPECT_EQ(rec.calls, expected);
 }
 
