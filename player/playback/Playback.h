@@ -61,6 +61,8 @@ class Playback {
   int albumIndex() const;
   UInt32 position_ms() const { return UInt32(m_Position_us / 1000); }
   bool playing() const { return m_Playing; }
+  // Playing, and the plug-in has been told: with sound, once the track's first sample is heard.
+  bool heard() const { return m_Playing && m_Announce == Announce::None; }
 
   // Repeat and shuffle change which track comes next; the default, Repeat::All without
   // shuffle, plays the library in album order and then from its start again.

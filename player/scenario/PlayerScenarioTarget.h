@@ -78,6 +78,7 @@ class PlayerScenarioTarget : public ScenarioTarget {
   void View(int view) override { m_Session.ChooseView(view); }
   void Search(const std::string& text) override { m_Session.Search(text); }
   void Volume(int percent) override;
+  bool Heard() override { return m_Session.playback().heard(); }
   bool PluginMenu(const std::vector<std::string>& path, std::string* why) override;
   bool Control(const std::string& signature, int id, int value, std::string* why) override;
   bool Finished() const override { return finished && finished(); }

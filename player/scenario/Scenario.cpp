@@ -115,6 +115,12 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     step->seconds = s;
     return true;
   }
+  if (verb == "wait" && n == 3 && w[1] == "heard") {
+    step->kind = Kind::WaitHeard;
+    if (Int(w[2], 0, 10000000, &step->a)) return true;
+    *why = "wait heard wants a whole number of frames";
+    return false;
+  }
   if (verb == "wait") {
     if (!want(2, "FRAMES")) return false;
     step->kind = Kind::Wait;
@@ -349,6 +355,11 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::Seek: target.Seek(unsigned(std::lround(s.seconds * 1000))); break;
       case Kind::Wait:
         for (int i = 0; i < s.a && !target.Finished(); ++i) target.Frame();
+        break;
+      case Kind::WaitHeard:
+        for (int i = 0; i < s.a && !target.Heard() && !target.Finished(); ++i) target.Frame();
+        if (!target.Heard() && !target.Finished())
+          Report(fileName, s.line, "nothing was heard in " + std::to_string(s.a) + " frames");
         break;
       case Kind::Capture:
         if (!target.Capture(s.text)) Report(fileName, s.line, "cannot write the capture " + s.text);

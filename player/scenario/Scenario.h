@@ -40,7 +40,7 @@ struct ScenarioStep {
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
-    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
+    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu, WaitHeard,
     View, Search, Volume,
   };
   // clang-format on
@@ -91,6 +91,9 @@ class ScenarioTarget {
   virtual void View(int /*view*/) {}
   virtual void Search(const std::string& /*text*/) {}
   virtual void Volume(int /*percent*/) {}
+  // Whether the current track is playing and the plug-in has heard of it (with sound, once its
+  // first sample is heard); "wait heard" waits for it.
+  virtual bool Heard() { return true; }
   // Chooses an item of the menu the plug-in put into the host's menu bar: `path` is the levels
   // from that menu down, each an item number from 1 or an item's exact text.  False, with the
   // reason in `why`, when there is no such item or it cannot be chosen.

@@ -111,7 +111,7 @@ TEST(AudioEndToEnd, TheSoundsClockDrivesThePluginThroughASkipASeekAndTwoEnds) {
   // Album 1 track 1 will not decode; track 2 is 46 s long: a seek to 44 s leaves 2 s of it,
   // then the cut-short track plays its 3 s, and the next one starts.  Ten seconds of frames in
   // all: on the silent clock neither of those last two tracks would have ended.
-  const auto result = RunWindowed(dir, "play album 1 track 1\nwait 120\nseek 44\nwait 480\nwait 480\n",
+  const auto result = RunWindowed(dir, "play album 1 track 1\nwait heard 1200\nwait 120\nseek 44\nwait 480\nwait 480\n",
                                   {"--size", "320x200", "--library", QString::fromStdString(library)});
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -142,7 +142,7 @@ TEST(AudioEndToEnd, ThePluginsTimeKeepsToTheSoundNotToTheFrames) {
   // The null output told to play twice as fast as the wall clock: the plug-in's own clock, moved
   // by the frames, falls behind what is heard, and is told the audio clock's position again and
   // again, though the scenario never seeks.
-  const auto result = RunWindowed(dir, "play album 3 track 1\nwait 240\n", {"--size", "320x200"}, "",
+  const auto result = RunWindowed(dir, "play album 3 track 1\nwait heard 1200\nwait 240\n", {"--size", "320x200"}, "",
                                   QStringLiteral("ao-null-speed=2"));
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = TraceLines(result.err);
@@ -170,12 +170,13 @@ int Inked(const QImage& image) {
 
 TEST(AudioEndToEnd, ScenarioLinesChooseTheViewsAndTheSearchFiltersTheList) {
   const std::string dir = testsupport::FreshDir("views");
-  const auto result = RunWindowed(dir,
-                                  "play album 3 track 1\nwait 60\nview list\nwait 5\ncapture list.png\n"
-                                  "search \"sketch\"\nwait 5\ncapture search.png\nsearch \"\"\nview album\n"
-                                  "wait 60\ncapture album.png\nview visualizer\nwait 120\ncapture visualizer.png\n"
-                                  "volume 30\nwait 5\n",
-                                  {"--size", "640x360"});
+  const auto result =
+      RunWindowed(dir,
+                  "play album 3 track 1\nwait heard 1200\nwait 60\nview list\nwait 5\ncapture list.png\n"
+                  "search \"sketch\"\nwait 5\ncapture search.png\nsearch \"\"\nview album\n"
+                  "wait 60\ncapture album.png\nview visualizer\nwait 120\ncapture visualizer.png\n"
+                  "volume 30\nwait 5\n",
+                  {"--size", "640x360"});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = TraceLines(result.err);
   // The list hides the visualizer's area from the plug-in, its own view shows it again.
@@ -204,7 +205,8 @@ TEST(AudioEndToEnd, WhereTheUserWasComesBackAtTheNextStart) {
   const std::string home = testsupport::FreshPlayerHome();
   const std::string first = testsupport::FreshDir("remember/first");
   // Album 2 track 2 (46 s long), 10 s in, at 40 % volume, shown in the album grid.
-  auto result = RunWindowed(first, "play album 2 track 2\nseek 10\nvolume 40\nview album\nwait 60\n", {}, home);
+  auto result =
+      RunWindowed(first, "play album 2 track 2\nwait heard 1200\nseek 10\nvolume 40\nview album\nwait 60\n", {}, home);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const QString file = QString::fromStdString(home + "/.config/marlivo-player/player.conf");
   {
@@ -219,7 +221,7 @@ TEST(AudioEndToEnd, WhereTheUserWasComesBackAtTheNextStart) {
   // The plug-in's preferences are a file of their own, untouched by the player's.
   EXPECT_NE(file.toStdString(), testsupport::PlayerSettingsFile(home));
   const std::string second = testsupport::FreshDir("remember/second");
-  result = RunWindowed(second, "wait 10\ncapture grid.png\nplay\nwait 30\n", {}, home);
+  result = RunWindowed(second, "wait 10\ncapture grid.png\nplay\nwait heard 1200\nwait 5\n", {}, home);
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = TraceLines(result.err);
   // Nothing plays before "play", which resumes the remembered track where it was.

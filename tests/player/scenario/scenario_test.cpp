@@ -37,10 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"play path \"Mira Holm/Paper Satellites/03 Se\xC3\xB1or Static.mp3\"", Kind::PlayPath},
                       GoodCase{"pause", Kind::Pause}, GoodCase{"stop", Kind::Stop}, GoodCase{"next", Kind::Next},
                       GoodCase{"previous", Kind::Previous}, GoodCase{"seek 12.5", Kind::Seek},
-                      GoodCase{"wait 120   # two seconds", Kind::Wait}, GoodCase{"capture a.png", Kind::Capture},
-                      GoodCase{"mouse down 10 20", Kind::MouseDown}, GoodCase{"mouse move 11 21", Kind::MouseMove},
-                      GoodCase{"mouse up 12 22", Kind::MouseUp}, GoodCase{"click 5 5", Kind::Click},
-                      GoodCase{"double-click 5 5", Kind::DoubleClick},
+                      GoodCase{"wait 120   # two seconds", Kind::Wait}, GoodCase{"wait heard 600", Kind::WaitHeard},
+                      GoodCase{"capture a.png", Kind::Capture}, GoodCase{"mouse down 10 20", Kind::MouseDown},
+                      GoodCase{"mouse move 11 21", Kind::MouseMove}, GoodCase{"mouse up 12 22", Kind::MouseUp},
+                      GoodCase{"click 5 5", Kind::Click}, GoodCase{"double-click 5 5", Kind::DoubleClick},
                       GoodCase{"secondary-click 5 5", Kind::SecondaryClick}, GoodCase{"drag 1 2 3 4", Kind::Drag},
                       GoodCase{"drag 1 2 3 4 30", Kind::Drag}, GoodCase{"wheel 100 100 -3", Kind::Wheel},
                       GoodCase{"key space", Kind::Key}, GoodCase{"key f command shift", Kind::Key},
@@ -65,17 +65,15 @@ TEST_P(BadSteps, SkippedWithTheirLine) {
   EXPECT_EQ(steps[1].line, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
-                         ::testing::Values("dance", "play album 0 track 1", "play album x track 1", "play path",
-                                           "pause now", "seek -1", "seek soon", "wait", "wait -3", "wait 1.5",
-                                           "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
-                                           "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
-                                           "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
-                                           "play path \"unclosed", "click 99999 1", "view", "view cover", "search",
-                                           "search two words", "volume", "volume 101", "volume -1", "volume loud"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return testsupport::ParamName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadSteps,
+    ::testing::Values("dance", "play album 0 track 1", "play album x track 1", "play path", "pause now", "seek -1",
+                      "seek soon", "wait", "wait -3", "wait 1.5", "wait heard", "wait heard soon", "mouse sideways 1 2",
+                      "mouse down 1", "click 1 two", "drag 1 2 3", "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana",
+                      "key a hyper", "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
+                      "play path \"unclosed", "click 99999 1", "view", "view cover", "search", "search two words",
+                      "volume", "volume 101", "volume -1", "volume loud"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return testsupport::ParamName(info.param); });
 
 TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   std::vector<std::string> errors;
