@@ -87,7 +87,11 @@ void RemoteControl::Read(QLocalSocket* socket) {
     if (socket->bytesAvailable() > kLongestRequest) socket->abort();
     return;
   }
-  const QByteArray request = socket->readLine(kLongestRequest + 1).trimmed();
+  // A line longer than the longest request is unknown as a whole: cut short, its start could
+  // read as a request it never was.
+  const QByteArray line = socket->readLine(kLongestRequest + 2);
+  const bool whole = line.endsWith('\n') && line.size() <= kLongestRequest + 1;
+  const QByteArray request = whole ? line.trimmed() : QByteArray();
   bool quit = false;
   QByteArray answer;
   if (request == "status") {
