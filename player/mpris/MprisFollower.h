@@ -114,8 +114,8 @@ class MprisFollower : public QObject {
   // More signals than this in one second is a flood: the peer is then not listened to but
   // read every kFloodReadInterval_ms, and listened to again after kFloodPause_ms.
   static constexpr int kFloodSignals = 200;
-  static constexpr int kFloodReadInterval_ms = 500;
-  static constexpr int kFloodPause_ms = 2000;
+  static constexpr int kFloodReadInterval_ms = 1000;
+  static constexpr int kFloodPause_ms = 3000;
   // A change whose text adds up to more characters than this is refused (a data: picture,
   // the largest value kept, is at most kMaxDataUrlChars).
   static constexpr qint64 kMaxChangeChars = qint64(kMaxDataUrlChars) + (1 << 20);
