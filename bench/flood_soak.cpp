@@ -5,7 +5,10 @@
 // longest gap between frame starts, gaps over 100 ms, frames a second while the flood lasts and
 // after it), the player's peak resident memory (VmHWM) and the messages sent to the plug-in.
 //
-//   flood_soak [FLOOD_SECONDS [CALM_SECONDS [SIGNALS_PER_SECOND]]]     (60, 10, 10000)
+//   flood_soak [FLOOD_SECONDS [CALM_SECONDS [SIGNALS_PER_SECOND [same]]]]     (60, 10, 10000)
+// With "same" the flood keeps the one track and changes only what the plug-in does not show
+// (the volume), so that the frames' pace shows the follower's own cost without the plug-in's
+// case exchanges.
 // FLOOD_SOAK_KEEP=1 keeps the run's folder with the player's trace.
 #include <QApplication>
 #include <QDBusConnection>
@@ -69,7 +72,7 @@ class Peer : public QDBusVirtualObject {
   }
 };
 
-int RunPeer(int floodSeconds, int calmSeconds, int rate) {
+int RunPeer(int floodSeconds, int calmSeconds, int rate, bool sameTrack) {
   QDBusConnection bus = QDBusConnection::sessionBus();
   Peer peer;
   if (!bus.registerVirtualObject(kPath, &peer) || !bus.registerService("org.mpris.MediaPlayer2.flooder")) {
@@ -92,7 +95,10 @@ int RunPeer(int floodSeconds, int calmSeconds, int rate) {
   while (clock.elapsed() < qint64(floodSeconds) * 1000) {
     const long due = long(double(clock.nsecsElapsed()) / 1e9 * rate);
     while (sent < due) {
-      change({{"Metadata", Track(n++)}, {"PlaybackStatus", n % 2 ? "Playing" : "Paused"}});
+      if (sameTrack)
+        change({{"Volume", double(n++ % 100) / 100.0}});
+      else
+        change({{"Metadata", Track(n++)}, {"PlaybackStatus", n % 2 ? "Playing" : "Paused"}});
       ++sent;
     }
     QCoreApplication::processEvents();
@@ -135,9 +141,10 @@ int main(int argc, char** argv) {
   const int floodSeconds = argc > first ? std::atoi(argv[first]) : 60;
   const int calmSeconds = argc > first + 1 ? std::atoi(argv[first + 1]) : 10;
   const int rate = argc > first + 2 ? std::atoi(argv[first + 2]) : 10000;
+  const bool sameTrack = argc > first + 3 && std::strcmp(argv[first + 3], "same") == 0;
   if (peerRole) {
     QCoreApplication app(argc, argv);
-    return RunPeer(floodSeconds, calmSeconds, rate);
+    return RunPeer(floodSeconds, calmSeconds, rate, sameTrack);
   }
 
   // A session bus of this run's own, and a home of its own for the plug-in's settings.
@@ -159,7 +166,8 @@ int main(int argc, char** argv) {
   QProcess peer;
   peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   peer.start(QString::fromLocal8Bit("/proc/self/exe"),
-             {"--peer", QString::number(floodSeconds), QString::number(calmSeconds), QString::number(rate)});
+             {"--peer", QString::number(floodSeconds), QString::number(calmSeconds), QString::number(rate),
+              sameTrack ? "same" : "tracks"});
   if (!peer.waitForReadyRead(10000)) {
     std::fprintf(stderr, "flood_soak: the fake player did not start\n");
     return 1;
@@ -204,6 +212,7 @@ int main(int argc, char** argv) {
     if (!peakAtFloodEnd && clock.elapsed() >= floodEnd_ms) peakAtFloodEnd = PeakKib();
   }
   const long peakEnd = PeakKib();
+  if (!peakAtFloodEnd) peakAtFloodEnd = peakEnd;
   peer.waitForFinished(5000);
   std::fflush(stderr);
   dup2(savedErr, 2);
@@ -221,8 +230,8 @@ int main(int argc, char** argv) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const int vply = Count(text, "trace: vply"), ctrk = Count(text, "trace: ctrk"), vstp = Count(text, "trace: vstp"),
             setp = Count(text, "trace: setp");
-  std::printf("flood: %d s at %d signals a second, then %d s of one track a second\n", floodSeconds, rate,
-              calmSeconds);
+  std::printf("flood: %d s at %d signals a second (%s), then %d s of one track a second\n", floodSeconds, rate,
+              sameTrack ? "the same track" : "a new track each", calmSeconds);
   std::printf("frames: %zu; first after %lld ms; longest gap %.1f ms; gaps over 100 ms: %d\n", starts.size(),
               static_cast<long long>(firstFrame_ms), double(longest) / 1000.0, over100);
   std::printf("frames a second: %.1f during the flood, %.1f after\n", floodFrames / double(std::max(1, floodSeconds)),
