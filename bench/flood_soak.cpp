@@ -51,10 +51,8 @@ QVariantMap Track(int n) {
 // The fake player: answers GetAll and Get from what it last said.
 class Peer : public QDBusVirtualObject {
  public:
-  QVariantMap properties{{"PlaybackStatus", QStringLiteral("Playing")},
-                         {"Rate", 1.0},
-                         {"Position", qlonglong(0)},
-                         {"Metadata", Track(0)}};
+  QVariantMap properties{
+      {"PlaybackStatus", QStringLiteral("Playing")}, {"Rate", 1.0}, {"Position", qlonglong(0)}, {"Metadata", Track(0)}};
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
     if (message.interface() == kProperties && message.member() == QLatin1String("GetAll")) {

@@ -205,4 +205,51 @@ TEST_F(HostilePeer, TheServerAnswersAfterAGiantCall) {
   EXPECT_EQ(err.find("Socket notifiers cannot be enabled"), std::string::npos) << err;
 }
 
+// The real player, headless in follow mode, through a flood: it names the flooder once, sends
+// the plug-in a few messages instead of one a change, and shows the track the peer ends on.
+TEST_F(HostilePeer, ThePlayerFollowsThroughAFlood) {
+  FakePlayer fake(bus, "flooder");
+  fake.properties["PlaybackStatus"] = QStringLiteral("Playing");
+  fake.properties["Metadata"] = Track("/flood/start", "Before", qlonglong(50000000));
+  ASSERT_TRUE(fake.Appear());
+  const std::string home = testsupport::FreshPlayerHome();
+  QProcess player;
+  player.setProcessEnvironment(bus.Environment(home));
+  player.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
+               {"--follow", "flooder", "--headless", "--size", "160x120", "--frames", "480", "--trace"});
+  ASSERT_TRUE(player.waitForStarted(5000));
+  ASSERT_TRUE(WaitFor([&] { return fake.getAllCalls > 0; }, 60000)) << "the player never asked";
+  std::atomic<bool> stop{false};
+  std::atomic<int> sent{0};
+  QThread* sender = QThread::create([&] {
+    for (int i = 0; !stop && i < 200000; ++i) {
+      QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, QStringLiteral("PropertiesChanged"));
+      QVariantMap changed;
+      changed["Metadata"] =
+          Track(QStringLiteral("/flood/%1").arg(i), QStringLiteral("Flood %1").arg(i), qlonglong(60000000 + i * 1000));
+      signal << kPlayer << changed << QStringList();
+      fake.connection().send(signal);
+      ++sent;
+    }
+  });
+  sender->start();
+  WaitFor([&] { return sent >= 20000; }, 30000);
+  stop = true;
+  sender->wait();
+  delete sender;
+  // It then behaves: the track it ends on is shown.
+  fake.properties["Metadata"] = Track("/flood/last", "After", qlonglong(70000000));
+  fake.Change({{"Metadata", fake.properties["Metadata"]}});
+  const bool finished = WaitFor([&] { return player.state() == QProcess::NotRunning; }, 120000);
+  if (!finished) player.kill();
+  player.waitForFinished(5000);
+  const std::string err = player.readAllStandardError().toStdString();
+  ASSERT_TRUE(finished) << "the player did not finish its frames";
+  EXPECT_EQ(player.exitCode(), 0) << err.substr(0, 2000);
+  EXPECT_EQ(Count(err, "org.mpris.MediaPlayer2.flooder floods"), 1) << err.substr(0, 2000);
+  EXPECT_LT(Count(err, "trace: vply"), 30) << sent << " changes";
+  EXPECT_NE(err.find("trace: vply \"After\""), std::string::npos)
+      << err.substr(err.size() > 3000 ? err.size() - 3000 : 0);
+}
+
 }  // namespace
