@@ -388,8 +388,12 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
   if (initial || statusChanged || trackChanged) Choose();
   if (player == m_Followed && player == before) {
     if (trackChanged) ShowTrack(player, player->track.SameTrack(m_Shown));
-    if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
-    if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    // While a track's media are on their way, its announcement brings the plug-in up to date
+    // (status and position as they are then); told now, they would go with the track before.
+    if (!TrackOnItsWay()) {
+      if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
+      if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    }
   }
   // Where it is after a change of state is read again: few players signal it.
   if ((statusChanged || trackChanged) && !positionRead) ReadPosition(player);
@@ -397,7 +401,7 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
 
 void MprisFollower::OnSeeked(RemotePlayer* player, qint64 position_us) {
   player->clock.Set(position_us, Now());
-  if (player == m_Followed) m_Playback.Seeked(PositionMs(player));
+  if (player == m_Followed && !TrackOnItsWay()) m_Playback.Seeked(PositionMs(player));
 }
 
 void MprisFollower::Choose() {
@@ -413,6 +417,10 @@ void MprisFollower::Choose() {
   if (best == m_Followed) return;
   if (m_Followed) m_Playback.Lost();
   m_Followed = best;
+  // Media still on their way belong to the player followed before.
+  ++m_FetchGeneration;
+  if (m_ArtworkFetch) m_ArtworkFetch->abort();
+  m_NextBuild.reset();
   if (!best) {
     if (m_Options.trace) std::fprintf(stderr, "trace: follow: no player\n");
     return;
@@ -420,8 +428,10 @@ void MprisFollower::Choose() {
   std::printf("marlivo-player: following %s\n", best->busName.toLocal8Bit().constData());
   std::fflush(stdout);
   if (m_Options.trace) std::fprintf(stderr, "trace: follow %s\n", best->busName.toLocal8Bit().constData());
-  if (!best->track.Empty()) ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
-  m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
+  if (!best->track.Empty())
+    ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
+  else
+    m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
 }
 
 UInt32 MprisFollower::PositionMs(RemotePlayer* player) const {
@@ -460,7 +470,12 @@ void MprisFollower::StartBuild() {
 
 void MprisFollower::Built(quint64 generation, bool sameTrack, FollowedMedia media) {
   m_Building = false;
-  if (generation == m_FetchGeneration) Fetch(std::move(media), sameTrack);
+  if (generation == m_FetchGeneration) {
+    Fetch(std::move(media), sameTrack);
+  } else if (!m_NextBuild && m_Followed) {
+    // Outdated, and nothing newer on its way: what was held back meanwhile is told now.
+    m_Playback.SetPlaying(m_Followed->status == Status::Playing, PositionMs(m_Followed));
+  }
   StartBuild();
 }
 

@@ -145,6 +145,7 @@ class MprisFollower : public QObject {
   void Choose();
   void ShowTrack(RemotePlayer* player, bool sameTrack);
   void StartBuild();
+  bool TrackOnItsWay() const { return m_Building || m_NextBuild.has_value(); }
   void Built(quint64 generation, bool sameTrack, FollowedMedia media);
   void Fetch(FollowedMedia media, bool sameTrack);
   void Announce(FollowedMedia media, bool sameTrack);

@@ -134,6 +134,8 @@ TEST_F(FakePlayerTest, SwitchesWhenTheFollowedPlayerQuitsOrAnotherStartsPlaying)
   a.Change({{"PlaybackStatus", QStringLiteral("Playing")}});
   ASSERT_TRUE(WaitFor([&] { return recorder.Has("vply From A"); }));
   EXPECT_EQ(follower->followed(), QStringLiteral("org.mpris.MediaPlayer2.a"));
+  // The switch plays A's track, never B's again on the way.
+  EXPECT_FALSE(recorder.Has("vply From B")) << ::testing::PrintToString(recorder.messages);
 }
 
 TEST_F(FakePlayerTest, ANamedPlayerIsTheOnlyOneFollowed) {
