@@ -126,8 +126,8 @@ std::string AskPlayer(const std::string& request, int timeoutMs, std::string* wh
   if (!socket.waitForConnected(left())) {
     // No socket, or one left by a player that has gone: nobody listens.  Anything else (a
     // socket that cannot be reached) leaves the question open.
-    const bool nobody = socket.error() == QLocalSocket::ServerNotFoundError ||
-                        socket.error() == QLocalSocket::ConnectionRefusedError;
+    const bool nobody =
+        socket.error() == QLocalSocket::ServerNotFoundError || socket.error() == QLocalSocket::ConnectionRefusedError;
     return none(nobody ? NoAnswer::NoPlayer : NoAnswer::CannotTell,
                 nobody ? "no marlivo-player answers on " + path
                        : path + " cannot be reached (" + socket.errorString().toStdString() + ")");
