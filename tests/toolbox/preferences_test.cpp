@@ -309,7 +309,8 @@ TEST_F(PreferencesStore, DamagedCopiesAreNeverReplaced) {
   EXPECT_EQ(ReadAll(File() + ".damaged.3"), damaged[2]);
   toolbox::ForgetPreferences();
   EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 502);
-  // When every name is taken, the last damaged file stays in place and nothing kept is lost.
+  // When every name is taken, the copies kept stay as they are and the new settings replace
+  // the last damaged file.
   for (int n = 4; n <= toolbox::kMaxDamagedCopies; ++n) {
     QFile f(QString::fromStdString(File() + ".damaged." + std::to_string(n)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -318,11 +319,12 @@ TEST_F(PreferencesStore, DamagedCopiesAreNeverReplaced) {
   WriteFile("one damaged file too many");
   SetInt("Marlivo:CDSize", 600);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  EXPECT_TRUE(CFPreferencesAppSynchronize(app));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("kept already"), std::string::npos) << err;
-  EXPECT_EQ(ReadAll(File()), "one damaged file too many");
+  EXPECT_NE(ReadAll(File()).find("600"), std::string::npos);
   EXPECT_EQ(ReadAll(File() + ".damaged"), damaged[0]);
+  EXPECT_EQ(ReadAll(File() + ".damaged.3"), damaged[2]);
 }
 
 // Without an absolute HOME or XDG_CONFIG_HOME there is no settings folder: nothing is written

@@ -275,12 +275,19 @@ std::string WriteTemporary(const std::string& path, const QByteArray& bytes, std
 }
 
 // Keeps the damaged file at path under the first free name of "NAME.damaged", "NAME.damaged.2"
-// ... "NAME.damaged.9": a copy kept earlier is never replaced.  False when none is free or the
-// file cannot be moved (it then stays where it is).
+// ... "NAME.damaged.9": a copy kept earlier is never replaced.  With every name taken the
+// earlier copies are kept and this one is not (true: the new settings may replace it).  False
+// when it cannot be moved (it then stays where it is).
 bool KeepDamaged(const std::string& path) {
   for (int n = 1; n <= toolbox::kMaxDamagedCopies; ++n) {
     const std::string kept = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+    int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
+    // File systems without that kind of rename: a link, which never replaces either.
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::link(path.c_str(), kept.c_str());
+      if (moved == 0) ::unlink(path.c_str());
+    }
+    if (moved == 0) {
       std::fprintf(stderr, "Preferences: the damaged file is kept as %s\n", kept.c_str());
       return true;
     }
@@ -290,9 +297,11 @@ bool KeepDamaged(const std::string& path) {
       return false;
     }
   }
-  std::fprintf(stderr, "Preferences: %d damaged copies of %s are kept already; this one is not kept\n",
+  std::fprintf(stderr,
+               "Preferences: %d damaged copies of %s are kept already; this one is not kept and the new settings "
+               "replace it\n",
                toolbox::kMaxDamagedCopies, path.c_str());
-  return false;
+  return true;
 }
 
 // A save never leaves less than there was: the new file replaces the old one only once it is
