@@ -320,10 +320,9 @@ TEST(LeakCheck, PopupHandlesAndDisplayModesAreGivenBack) {
   environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0");
   probe.setProcessEnvironment(environment);
   probe.start(QStringLiteral("/proc/self/exe"), {"--gtest_filter=Controls.LeakProbe"});
-  ASSERT_TRUE(probe.waitForFinished(120000));
-  const std::string out = probe.readAllStandardOutput().toStdString();
-  const std::string err = probe.readAllStandardError().toStdString();
-  ASSERT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out << err;
+  const testsupport::ProcessResult result = testsupport::FinishProcess(probe, "the leak probe", 120000);
+  const std::string& err = result.err;
+  ASSERT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out << err;
   if (err.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
     GTEST_SKIP() << "the leak check cannot run here: " << err.substr(0, 400);
   for (const char* source : {"CGDisplayCurrentMode", "CGDisplayBestModeForParameters", "PopupMenuOf"})

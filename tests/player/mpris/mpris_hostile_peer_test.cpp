@@ -173,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Peers, SlowPeer,
                          [](const ::testing::TestParamInfo<SlowStart>& info) { return std::string(info.param.name); });
 
 // The player's own MPRIS object keeps answering after a call with a 64 MiB argument, to a
-// method it has and to an interface it has not.
+// method it has and to an interface it has not.  (The players of these tests are waited for
+// with the event loop running, not through FinishProcess: the fake peers answer from it.)
 TEST_F(HostilePeer, TheServerAnswersAfterAGiantCall) {
   const std::string home = testsupport::FreshPlayerHome();
   QProcess player;
