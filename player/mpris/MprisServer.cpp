@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "player/library/Artwork.h"
+#include "player/mpris/BusConnection.h"
 
 namespace player::mpris {
 namespace {
@@ -118,6 +119,7 @@ bool MprisServer::Start(std::string* error) {
     *error = "no session bus (" + m_Bus.lastError().message().toStdString() + ")";
     return false;
   }
+  KeepReading(m_Bus);
   if (!m_Bus.registerObject(kPath, &m_Object, QDBusConnection::ExportAdaptors)) {
     *error = "cannot register " + kPath.toStdString() + " on the session bus";
     return false;
