@@ -8,11 +8,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
+#include "player/mpris/BusConnection.h"
 #include "toolbox/Memory.h"
 #include "toolbox/Timing.h"
 
@@ -23,12 +23,41 @@ const QString kPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-// A peer that takes longer than this to answer is taken as not answering.
-constexpr int kCallTimeout_ms = 3000;
 
 bool IsObjectPath(const QString& path) {
   static const QRegularExpression valid(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
   return path.size() <= 255 && valid.match(path).hasMatch();
+}
+
+// The characters of text (and bytes of data) a value holds, counted until `limit` is passed.
+qint64 TextSize(const QVariant& value, qint64 limit, int depth = 0) {
+  if (depth > 8) return 0;
+  const QVariant v =
+      value.metaType() == QMetaType::fromType<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+  switch (v.metaType().id()) {
+    case QMetaType::QString: return v.toString().size();
+    case QMetaType::QByteArray: return v.toByteArray().size();
+    case QMetaType::QStringList: {
+      qint64 n = 0;
+      for (const QString& item : v.toStringList())
+        if ((n += item.size() + 1) > limit) break;
+      return n;
+    }
+    case QMetaType::QVariantList: {
+      qint64 n = 0;
+      for (const QVariant& item : v.toList())
+        if ((n += TextSize(item, limit - n, depth + 1) + 1) > limit) break;
+      return n;
+    }
+    case QMetaType::QVariantMap: {
+      qint64 n = 0;
+      const QVariantMap map = v.toMap();
+      for (auto it = map.begin(); it != map.end() && n <= limit; ++it)
+        n += it.key().size() + TextSize(it.value(), limit - n, depth + 1);
+      return n;
+    }
+    default: return 8;
+  }
 }
 
 }  // namespace
@@ -45,16 +74,33 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
     : m_Options(std::move(options)),
       m_Bus(std::move(bus)),
       m_Playback(listener, [this] { return Now(); }),
-      m_Media(m_Options.networkArtwork) {}
+      m_Media(m_Options.networkArtwork) {
+  m_Builder.setMaxThreadCount(1);
+  // Players that never signal a seek, and rates other than 1, are caught by asking.
+  m_Poll.setFunction([this] {
+    if (m_Followed && m_Followed->status == Status::Playing) ReadPosition(m_Followed);
+  });
+}
 
 MprisFollower::~MprisFollower() {
-  if (m_Poll) RemoveEventLoopTimer(m_Poll);
+  // A build under way finishes first: it uses this object's media builder.
+  m_Builder.clear();
+  m_Builder.waitForDone();
   if (m_ArtworkFetch) m_ArtworkFetch->abort();
   if (!m_Bus.isConnected()) return;
   m_Bus.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                    SLOT(OnNameOwnerChanged(QString, QString, QString)));
-  for (auto& [name, player] : m_Players) {
+  for (auto& [name, player] : m_Players) Listen(player, false);
+}
+
+void MprisFollower::Listen(RemotePlayer* player, bool on) {
+  const QString& name = player->busName;
+  if (on) {
+    m_Bus.connect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
+                  SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_Bus.connect(name, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  } else {
     m_Bus.disconnect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
                      SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
     m_Bus.disconnect(name, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
@@ -66,6 +112,7 @@ bool MprisFollower::Start(std::string* error) {
     *error = "no session bus to follow a player on (" + m_Bus.lastError().message().toStdString() + ")";
     return false;
   }
+  KeepReading(m_Bus);
   m_Bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                 SLOT(OnNameOwnerChanged(QString, QString, QString)));
@@ -92,26 +139,25 @@ bool MprisFollower::Start(std::string* error) {
                   m_Options.name.isEmpty() ? "" : (" named " + m_Options.name).toLocal8Bit().constData());
     std::fflush(stdout);
   });
-  // Players that never signal a seek, and rates other than 1, are caught by asking.
-  if (!m_Poll)
-    InstallEventLoopTimer(GetMainEventLoop(), kPollInterval_ms * kEventDurationMillisecond,
-                          kPollInterval_ms * kEventDurationMillisecond, &MprisFollower::OnPoll, this, &m_Poll);
+  m_Poll.start(kPollInterval_ms, true);
   return true;
 }
 
 QDBusPendingCallWatcher* MprisFollower::Send(const QDBusMessage& call) {
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
   ++m_CallsOut;
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this] { --m_CallsOut; });
   return watcher;
 }
 
-void MprisFollower::OnPoll(EventLoopTimerRef, void* follower) {
-  auto* self = static_cast<MprisFollower*>(follower);
-  if (self->m_Followed && self->m_Followed->status == Status::Playing) self->ReadPosition(self->m_Followed);
-}
-
 qint64 MprisFollower::Now() { return qint64(toolbox::MicrosecondCounter() / 1000); }
+
+bool MprisFollower::idle() const {
+  if (m_CallsOut > 0 || TrackOnItsWay() || m_ArtworkFetch) return false;
+  for (const auto& [name, player] : m_Players)
+    if (player->applyTimer.isActive()) return false;
+  return true;
+}
 
 bool MprisFollower::Wanted(const QString& busName) const {
   if (!busName.startsWith(kPrefix) || busName.size() > 255) return false;
@@ -132,19 +178,103 @@ void MprisFollower::Add(const QString& busName) {
   auto* player = new RemotePlayer(busName, this);
   player->seen = ++m_Seen;
   m_Players[busName] = player;
-  m_Bus.connect(busName, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
-                SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-  m_Bus.connect(busName, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  player->applyTimer.setSingleShot(true);
+  connect(&player->applyTimer, &QTimer::timeout, this, [this, player] { ApplyPending(player); });
+  player->retryTimer.setFunction([this, player] { ReadAll(player); });
+  player->floodTimer.setFunction([this, player] { FloodStep(player); });
   connect(player, &RemotePlayer::propertiesChanged, this,
           [this](RemotePlayer* p, const QVariantMap& changed, const QStringList& invalidated) {
-            if (!p->ready) return;  // the first reading answers everything
-            Apply(p, changed, false);
-            // Properties said to have changed without their values are read again.
-            if (!invalidated.isEmpty()) ReadAll(p);
+            Queue(p, changed, !invalidated.isEmpty(), nullptr);
           });
   connect(player, &RemotePlayer::seeked, this,
-          [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
+          [this](RemotePlayer* p, qint64 position_us) { Queue(p, {}, false, &position_us); });
+  Listen(player, true);
   ReadAll(player);
+}
+
+// Counts a signal in the current second; true when the peer floods (and is then no longer
+// listened to, but read slowly, until it has been quiet for a while).
+bool MprisFollower::CountSignal(RemotePlayer* p) {
+  if (p->flooding) return true;
+  const qint64 now = Now();
+  if (now - p->window_ms >= 1000) {
+    p->window_ms = now;
+    p->windowSignals = 0;
+  }
+  if (++p->windowSignals <= kFloodSignals) return false;
+  p->flooding = true;
+  p->floodSince_ms = now;
+  if (!p->floodTold) {
+    p->floodTold = true;
+    std::fprintf(stderr,
+                 "marlivo-player: %s floods the bus with changes (more than %d a second); it is read every %d ms "
+                 "instead until it calms down\n",
+                 p->busName.toLocal8Bit().constData(), kFloodSignals, kFloodReadInterval_ms);
+  }
+  Listen(p, false);
+  p->floodTimer.start(kFloodReadInterval_ms, true);
+  return true;
+}
+
+void MprisFollower::FloodStep(RemotePlayer* p) {
+  if (Now() - p->floodSince_ms < kFloodPause_ms) {
+    ReadAll(p);
+    return;
+  }
+  // Listening again; a peer still flooding is caught by the count again.
+  p->floodTimer.stop();
+  p->flooding = false;
+  p->window_ms = Now();
+  p->windowSignals = 0;
+  Listen(p, true);
+  ReadAll(p);
+}
+
+void MprisFollower::Queue(RemotePlayer* p, const QVariantMap& changed, bool invalidated, const qint64* seek_us) {
+  // Signals still on their way when listening stopped add to what is pending like any other.
+  CountSignal(p);
+  QVariantMap values = changed;
+  // The metadata is read out of the message here, so that its size is known.
+  if (values.contains(QStringLiteral("Metadata")))
+    values.insert(QStringLiteral("Metadata"), MetadataMap(values.value(QStringLiteral("Metadata"))));
+  if (TextSize(values, kMaxChangeChars) > kMaxChangeChars) {
+    if (!p->giantTold) {
+      p->giantTold = true;
+      std::fprintf(stderr, "marlivo-player: %s sent a change of more than %lld characters; refused\n",
+                   p->busName.toLocal8Bit().constData(), static_cast<long long>(kMaxChangeChars));
+    }
+    return;
+  }
+  for (auto it = values.begin(); it != values.end(); ++it) p->pending.insert(it.key(), it.value());
+  p->pendingInvalidated = p->pendingInvalidated || invalidated;
+  if (seek_us) p->pendingSeek_us = *seek_us;
+  if (p->applyTimer.isActive()) return;
+  p->applyTimer.start(int(std::clamp<qint64>(p->applied_ms + kApplyInterval_ms - Now(), 0, kApplyInterval_ms)));
+}
+
+void MprisFollower::ApplyPending(RemotePlayer* p) {
+  QVariantMap changed;
+  changed.swap(p->pending);
+  const bool invalidated = p->pendingInvalidated;
+  const std::optional<qint64> seek = p->pendingSeek_us;
+  p->pendingInvalidated = false;
+  p->pendingSeek_us.reset();
+  p->applied_ms = Now();
+  if (!p->ready) {
+    // Before its first reading has been answered, a change that tells the whole state (its
+    // status and its track) is taken as that reading; anything less waits for more.
+    if (changed.contains(QStringLiteral("PlaybackStatus")) && changed.contains(QStringLiteral("Metadata"))) {
+      p->retryTimer.stop();
+      Apply(p, changed, true);
+    } else {
+      for (auto it = changed.begin(); it != changed.end(); ++it) p->pending.insert(it.key(), it.value());
+    }
+    return;
+  }
+  if (!changed.isEmpty()) Apply(p, changed, false);
+  if (seek) OnSeeked(p, *seek);
+  // Properties said to have changed without their values are read again.
+  if (invalidated) ReadAll(p);
 }
 
 void MprisFollower::Remove(const QString& busName) {
@@ -152,9 +282,10 @@ void MprisFollower::Remove(const QString& busName) {
   if (it == m_Players.end()) return;
   RemotePlayer* player = it->second;
   m_Players.erase(it);
-  m_Bus.disconnect(busName, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
-                   SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-  m_Bus.disconnect(busName, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  Listen(player, false);
+  player->applyTimer.stop();
+  player->retryTimer.stop();
+  player->floodTimer.stop();
   const bool followed = player == m_Followed;
   player->deleteLater();
   if (followed) {
@@ -166,6 +297,11 @@ void MprisFollower::Remove(const QString& busName) {
 }
 
 void MprisFollower::ReadAll(RemotePlayer* player) {
+  if (player->readingAll) {
+    player->readAllAgain = true;
+    return;
+  }
+  player->readingAll = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("GetAll"));
   call << kPlayerInterface;
   auto* watcher = Send(call);
@@ -173,18 +309,37 @@ void MprisFollower::ReadAll(RemotePlayer* player) {
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     if (!target) return;  // it went away meanwhile
+    target->readingAll = false;
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
       if (m_Options.trace)
         std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n",
                      target->busName.toLocal8Bit().constData(), reply.errorMessage().toLocal8Bit().constData());
-      return;
+      // A player that has not told its state yet is asked again later, less and less often.
+      if (!target->ready && !target->retryTimer.isActive()) {
+        const int shift = std::min(target->readAllFailures, 5);
+        target->retryTimer.start(std::min(kLastRetry_ms, kFirstRetry_ms << shift));
+        ++target->readAllFailures;
+      }
+    } else {
+      target->readAllFailures = 0;
+      target->retryTimer.stop();
+      const bool initial = !target->ready;
+      // What it signalled before it answered is older than the answer.
+      if (initial) target->pending.clear();
+      Apply(target, MetadataMap(reply.arguments().first()), initial);
     }
-    Apply(target, MetadataMap(reply.arguments().first()), !target->ready);
+    if (target->readAllAgain) {
+      target->readAllAgain = false;
+      ReadAll(target);
+    }
   });
 }
 
 void MprisFollower::ReadPosition(RemotePlayer* player) {
+  // One question at a time: a peer that answers slowly is not asked again meanwhile.
+  if (player->readingPosition) return;
+  player->readingPosition = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("Get"));
   call << kPlayerInterface << QStringLiteral("Position");
   auto* watcher = Send(call);
@@ -192,6 +347,7 @@ void MprisFollower::ReadPosition(RemotePlayer* player) {
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     if (!target) return;
+    target->readingPosition = false;
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
     QVariantMap one;
@@ -246,8 +402,12 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
   if (initial || statusChanged || trackChanged) Choose();
   if (player == m_Followed && player == before) {
     if (trackChanged) ShowTrack(player, player->track.SameTrack(m_Shown));
-    if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
-    if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    // While a track's media are on their way, its announcement brings the plug-in up to date
+    // (status and position as they are then); told now, they would go with the track before.
+    if (!TrackOnItsWay()) {
+      if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
+      if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    }
   }
   // Where it is after a change of state is read again: few players signal it.
   if ((statusChanged || trackChanged) && !positionRead) ReadPosition(player);
@@ -255,7 +415,7 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
 
 void MprisFollower::OnSeeked(RemotePlayer* player, qint64 position_us) {
   player->clock.Set(position_us, Now());
-  if (player == m_Followed) m_Playback.Seeked(PositionMs(player));
+  if (player == m_Followed && !TrackOnItsWay()) m_Playback.Seeked(PositionMs(player));
 }
 
 void MprisFollower::Choose() {
@@ -271,6 +431,10 @@ void MprisFollower::Choose() {
   if (best == m_Followed) return;
   if (m_Followed) m_Playback.Lost();
   m_Followed = best;
+  // Media still on their way belong to the player followed before.
+  ++m_FetchGeneration;
+  if (m_ArtworkFetch) m_ArtworkFetch->abort();
+  m_NextBuild.reset();
   if (!best) {
     if (m_Options.trace) std::fprintf(stderr, "trace: follow: no player\n");
     return;
@@ -278,8 +442,10 @@ void MprisFollower::Choose() {
   std::printf("marlivo-player: following %s\n", best->busName.toLocal8Bit().constData());
   std::fflush(stdout);
   if (m_Options.trace) std::fprintf(stderr, "trace: follow %s\n", best->busName.toLocal8Bit().constData());
-  if (!best->track.Empty()) ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
-  m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
+  if (!best->track.Empty())
+    ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
+  else
+    m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
 }
 
 UInt32 MprisFollower::PositionMs(RemotePlayer* player) const {
@@ -291,10 +457,43 @@ UInt32 MprisFollower::PositionMs(RemotePlayer* player) const {
 void MprisFollower::ShowTrack(RemotePlayer* player, bool sameTrack) {
   if (player->track.Empty()) return;
   m_Shown = player->track;
-  FollowedMedia media = m_Media.Build(player->track);
-  // A newer track replaces an artwork fetch still running for an older one.
+  // A newer track replaces an artwork fetch still running, or a build, for an older one.
   ++m_FetchGeneration;
   if (m_ArtworkFetch) m_ArtworkFetch->abort();
+  m_NextBuild = BuildJob{player->track, sameTrack, m_FetchGeneration};
+  StartBuild();
+}
+
+// The track's files (tags, pictures, lyrics, its folder's other tracks) are read off the
+// event loop, so that frames go on meanwhile; the answer comes back as an event.
+void MprisFollower::StartBuild() {
+  if (m_Building || !m_NextBuild) return;
+  BuildJob job = std::move(*m_NextBuild);
+  m_NextBuild.reset();
+  m_Building = true;
+  m_Builder.start([this, job = std::move(job)] {
+    auto media = std::make_shared<FollowedMedia>(m_Media.Build(job.track));
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = job.generation, sameTrack = job.sameTrack, media] {
+          Built(generation, sameTrack, std::move(*media));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MprisFollower::Built(quint64 generation, bool sameTrack, FollowedMedia media) {
+  m_Building = false;
+  if (generation == m_FetchGeneration) {
+    Fetch(std::move(media), sameTrack);
+  } else if (!m_NextBuild && m_Followed) {
+    // Outdated, and nothing newer on its way: what was held back meanwhile is told now.
+    m_Playback.SetPlaying(m_Followed->status == Status::Playing, PositionMs(m_Followed));
+  }
+  StartBuild();
+}
+
+void MprisFollower::Fetch(FollowedMedia media, bool sameTrack) {
   if (media.networkArtUrl.isEmpty()) {
     Announce(std::move(media), sameTrack);
     return;

@@ -9,13 +9,6 @@
 #include "toolbox/TextEncoding.h"
 
 namespace mpristest {
-namespace {
-
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-}  // namespace
 
 FakePlayer::FakePlayer(PrivateBus& bus, const QString& name) : m_Name(name), m_Bus(bus.Connect("fake-" + name)) {
   properties["PlaybackStatus"] = QStringLiteral("Stopped");
@@ -64,7 +57,15 @@ void FakePlayer::AnswerHeld() {
 }
 
 bool FakePlayer::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
+  if (silent) return true;
   calls << message.member();
+  if (message.interface() == kProperties && message.member() == QLatin1String("GetAll")) {
+    ++getAllCalls;
+    if (answerGetAll && !answerGetAll(getAllCalls)) return true;
+  }
+  if (message.interface() == kProperties && message.member() == QLatin1String("Get") &&
+      message.arguments().size() == 2 && message.arguments()[1].toString() == QLatin1String("Position"))
+    ++positionReads;
   if (holdAnswers) {
     m_Held.push_back(message);
     return true;
@@ -106,7 +107,7 @@ bool Settle(const player::mpris::MprisFollower& follower, const QString& followe
     before = asked();
     for (FakePlayer* p : players)
       if (!p->Barrier(followerName)) return false;
-    if (!WaitFor([&] { return follower.callsOut() == 0; }, 15000)) return false;
+    if (!WaitFor([&] { return follower.idle(); }, 15000)) return false;
   }
   return true;
 }

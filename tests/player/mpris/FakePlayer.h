@@ -21,6 +21,10 @@
 
 namespace mpristest {
 
+inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
+inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
+inline const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
 class FakePlayer : public QDBusVirtualObject {
  public:
   FakePlayer(PrivateBus& bus, const QString& name);
@@ -42,8 +46,16 @@ class FakePlayer : public QDBusVirtualObject {
   QVariantMap properties;
   QStringList calls;         // every method called on it, Properties' Get and GetAll included
   bool holdAnswers = false;  // calls are kept unanswered until AnswerHeld
+  bool silent = false;       // never answers
+  int getAllCalls = 0;       // GetAll calls seen, answered or not
+  int positionReads = 0;
+  // Called with each GetAll before it is answered: false leaves it unanswered.
+  std::function<bool(int call)> answerGetAll;
   // Called for each call of the player interface (Play, Next, ...) after it is answered.
   std::function<void(const QDBusMessage&)> onPlayerCall;
+
+  QDBusConnection& connection() { return m_Bus; }
+  const QString& name() const { return m_Name; }
 
   QString introspect(const QString&) const override { return {}; }
   bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;

@@ -213,9 +213,9 @@ TEST_F(FakePlayerTest, GarbageAndSilenceChangeNothingAndHoldNothingUp) {
   ASSERT_TRUE(good.Appear());
   auto follower = Follow();
   // Found while the silent one has been asked and not answered.
-  ASSERT_TRUE(WaitFor([&] { return follower->followed() == good.busName(); }));
+  // (The track's media are built off the event loop: the track is there a moment later.)
+  ASSERT_TRUE(WaitFor([&] { return follower->followed() == good.busName() && follower->current(); }));
   EXPECT_EQ(silent.calls, QStringList{"GetAll"});
-  ASSERT_NE(follower->current(), nullptr);
   EXPECT_LE(follower->current()->title.size(), std::size_t(kMaxTagChars));
   EXPECT_EQ(follower->current()->trackNumber, 0u);
   OSType format = 0;
