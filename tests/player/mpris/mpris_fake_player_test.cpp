@@ -170,8 +170,12 @@ TEST_F(FakePlayerTest, SwitchesWhenTheFollowedPlayerQuitsOrAnotherStartsPlaying)
   Settle(*follower, {&a, &b});
   EXPECT_EQ(follower->followed(), b.busName());
   EXPECT_TRUE(recorder.Take().empty());
-  // A starts playing: it played last, so it is followed again.
+  // B plays on for two seconds (its position is asked for meanwhile, and agrees), then A
+  // starts playing: it played last, so it is followed again.
+  b.properties["Position"] = qlonglong(2000000);
   Advance_ms(2000);
+  Settle(*follower, {&a, &b});
+  EXPECT_TRUE(recorder.Take().empty());
   a.Change({{"PlaybackStatus", QStringLiteral("Playing")}});
   Settle(*follower, {&a, &b});
   EXPECT_EQ(follower->followed(), a.busName());
