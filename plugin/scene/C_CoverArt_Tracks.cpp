@@ -10,6 +10,8 @@
 
 #include "plugin/platform/AppleScript.h"
 #include "toolbox/Files.h"
+#include "toolbox/Strings.h"
+#include "toolbox/TextEncoding.h"
 
 namespace {
 
@@ -35,12 +37,15 @@ class AnswerBuffer {
   long m_Capacity;
 };
 
-// Copies at most capacity - 1 bytes and always terminates.
-void CopyBounded(char* out, const char* in, std::size_t capacity) {
-  std::size_t n = std::strlen(in);
-  if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(out, in, n);
-  out[n] = 0;
+// Copies what of `in` ends within capacity - 1 bytes, cut where a character ends, and always
+// terminates.
+void CopyBounded(char* out, const char* in, std::size_t capacity) { CopyCStringBounded(in, out, capacity); }
+
+// Characters of Chinese and Japanese writing, which has no spaces: a line of them may be broken
+// before any of them (not before their punctuation, which stays with the line it ends).
+bool BreaksBefore(char32_t c) {
+  return (c >= 0x3041 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
 // An answer in AppleScript's string form: at least the two enclosing quotes.
@@ -187,17 +192,49 @@ void C_CoverArt::FixQuote() {
 }
 
 void C_CoverArt::LineLengthMax(int max) {
-  int lastSpace = 0;
-  int lineStart = 0;
-  for (int i = 0; i < kLyricsCapacity && m_Lyrics[i]; ++i) {
-    const char c = m_Lyrics[i];
-    if (c == ' ') lastSpace = i;
-    if (c == '\n' || c == '\r') lineStart = i;
-    // Only a space of this line may break it: the last space seen may lie in a line already
-    // finished (a word longer than the limit follows it), and that line must stay as it is.
-    if (i >= max + lineStart && lastSpace > lineStart) {
-      m_Lyrics[lastSpace] = '\n';
-      lineStart = lastSpace;
+  // Lines are counted in characters (a letter with its accents is one, whatever the bytes of its
+  // UTF-8), and broken at the last space of the line, which becomes a line feed, or, in text
+  // without spaces between its words (Chinese, Japanese), before the last character where a line
+  // may break, a line feed put in before it.  Positions are kept as characters (for the count)
+  // and as bytes (for the change).
+  struct Place {
+    int character = 0;
+    std::size_t byte = 0;
+    bool space = false;
+  };
+  Place lastBreak, lineStart;
+  std::size_t length = std::strlen(m_Lyrics);
+  int character = -1;
+  for (std::size_t i = 0; i < length;) {
+    char32_t c = 0;
+    const std::size_t step = toolbox::Utf8Decode(m_Lyrics, length, i, &c);
+    if (!toolbox::ExtendsCharacter(c) || character < 0) ++character;
+    if (c == ' ')
+      lastBreak = Place{character, i, true};
+    else if (BreaksBefore(c) && character > lineStart.character + 1)
+      lastBreak = Place{character, i, false};
+    if (c == '\n' || c == '\r') lineStart = Place{character, i, true};
+    // Only a break of this line may end it: the last one seen may lie in a line already finished
+    // (a word longer than the limit follows it), and that line must stay as it is.
+    if (character >= max + lineStart.character && lastBreak.character > lineStart.character) {
+      if (lastBreak.space) {
+        m_Lyrics[lastBreak.byte] = '\n';
+        lineStart = lastBreak;
+      } else {
+        // A line feed before the character; when the text is full, its last character goes.
+        if (length + 1 >= std::size_t(kLyricsCapacity)) {
+          length = toolbox::TextCutPlace(m_Lyrics, length, std::size_t(kLyricsCapacity) - 2);
+          m_Lyrics[length] = 0;
+          if (lastBreak.byte >= length) break;
+        }
+        std::memmove(m_Lyrics + lastBreak.byte + 1, m_Lyrics + lastBreak.byte, length - lastBreak.byte + 1);
+        m_Lyrics[lastBreak.byte] = '\n';
+        ++length;
+        lineStart = Place{lastBreak.character, lastBreak.byte, true};
+        ++character;
+        i += 1;
+      }
     }
+    i += step;
   }
 }

@@ -1,5 +1,5 @@
-// One line of 8-bit Mac OS Roman text, measured with QuickDraw in a font and size and drawn
-// into the current port.  The measured box (glyphs plus a border) decides where the texture
+// One line of UTF-8 text, measured with QuickDraw in a font and size and drawn into the current
+// port.  The measured box (glyphs plus a border) decides where the texture
 // classes place every piece of text.
 #pragma once
 

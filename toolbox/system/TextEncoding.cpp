@@ -185,6 +185,16 @@ std::size_t TextCutPlace(const char* text, std::size_t length, std::size_t limit
   return place <= 0 ? 0 : offsets[std::size_t(place)];
 }
 
+bool ExtendsCharacter(char32_t c) {
+  if (c < 0x300) return false;
+  if (c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+      (c >= 0xE0100 && c <= 0xE01EF))
+    return true;
+  const QChar::Category category = QChar::category(c);
+  return category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+         category == QChar::Mark_Enclosing;
+}
+
 std::size_t CopyTextBounded(const char* text, char* out, std::size_t capacity) {
   if (!out || capacity == 0) return 0;
   std::size_t length = 0;

@@ -35,6 +35,9 @@ std::string Utf8Sanitized(const std::string& text);
 // UTF-8 sequence.  The text's length when it is no longer than `limit`; 0 when its first
 // character alone is longer.
 std::size_t TextCutPlace(const char* text, std::size_t length, std::size_t limit);
+// Whether the code point belongs to the character before it rather than starting one: combining
+// marks, the joiner, variation selectors, emoji skin tones and tags.
+bool ExtendsCharacter(char32_t codePoint);
 // Copies the text into `out` (room for `capacity` bytes with the NUL), cut at a character
 // boundary when it does not fit.  Returns the bytes copied.  Nothing is written when the
 // capacity is 0.

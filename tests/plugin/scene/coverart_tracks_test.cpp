@@ -86,12 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The back cover's song list shows a backslash once; so do the lyrics.
                       LyricsCase{"BackslashShowsOnce", "C:\\music \\ \"x\"", "\nC:\\music \\ \"x\"\n", 1},
                       LyricsCase{"WindowsLineEndsArePlainLines", "one\r\ntwo", "\none\ntwo\n", 1},
-                      LyricsCase{"MacRomanAccents",
-                                 "\xC3\x89"
-                                 "cole",
-                                 "\n\x83"
-                                 "cole\n",
-                                 1}),
+                      LyricsCase{"Accents", "École", "\nÉcole\n", 1},
+                      LyricsCase{"BeyondLatin", "東京の夜 🌙", "\n東京の夜 🌙\n", 1},
+                      // Bytes that are not UTF-8 show as U+FFFD, one for each ill-formed part.
+                      LyricsCase{"IllFormed", "caf\xE9 \xF0\x9F", "\ncaf\uFFFD \uFFFD\n", 1}),
     [](const ::testing::TestParamInfo<LyricsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, ALongLyricsLineIsBrokenAtItsLastSpaceBefore50Characters) {
@@ -279,7 +277,7 @@ TEST_F(TrackScripts, ModeOneListsTheAlbumFromTheScriptWithTheCurrentTrackMarked)
   EXPECT_GE(fake.albumAsked, 1);
   EXPECT_STREQ(scene->m_SongListText,
                "1.  Low Tide  1:01\n"
-               "\xA5   2.  Lanterns  4:05   \xA5\n"
+               "\u2022   2.  Lanterns  4:05   \u2022\n"
                "3.  Breakwater  0:05\n");
 }
 
