@@ -133,9 +133,16 @@ long TextByteSum(const char* text, std::size_t* count) {
   // accent counts as the accented letter), as every sum of it has always been made.
   std::string bytes(text);
   std::string roman;
-  if (toolbox::MacRomanForm(bytes, &roman)) bytes.swap(roman);
   long sum = 0;
-  for (char c : bytes) sum += static_cast<signed char>(c);
+  if (toolbox::MacRomanForm(bytes, &roman)) {
+    for (char c : roman) sum += static_cast<signed char>(c);
+    if (count) *count = roman.size();
+    return sum;
+  }
+  // Other text's UTF-8 bytes count as unsigned: every byte of a character beyond ASCII is above
+  // 0x7F, and as signed values they would make almost every sum negative, which the composed
+  // front shows as black.
+  for (char c : bytes) sum += static_cast<unsigned char>(c);
   if (count) *count = bytes.size();
   return sum;
 }

@@ -48,6 +48,14 @@ bool BreaksBefore(char32_t c) {
          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+// Characters of East Asian writing take the width of two Latin ones: they count twice towards a
+// line's length, so that a line of them is about as wide as a line of Latin text.
+bool IsWide(char32_t c) {
+  return BreaksBefore(c) || (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
 // An answer in AppleScript's string form: at least the two enclosing quotes.
 bool IsQuotedString(const char* text, long length) { return length >= 2 && text[0] == '"' && text[length - 1] == '"'; }
 
@@ -193,10 +201,10 @@ void C_CoverArt::FixQuote() {
 
 void C_CoverArt::LineLengthMax(int max) {
   // Lines are counted in characters (a letter with its accents is one, whatever the bytes of its
-  // UTF-8), and broken at the last space of the line, which becomes a line feed, or, in text
-  // without spaces between its words (Chinese, Japanese), before the last character where a line
-  // may break, a line feed put in before it.  Positions are kept as characters (for the count)
-  // and as bytes (for the change).
+  // UTF-8; a Chinese, Japanese or Korean character two), and broken at the last space of the line, which becomes a line
+  // feed, or, in text without spaces between its words (Chinese, Japanese), before the last character where a line may
+  // break, a line feed put in before it.  Positions are kept as characters (for the count) and as bytes (for the
+  // change).
   struct Place {
     int character = 0;
     std::size_t byte = 0;
@@ -205,10 +213,16 @@ void C_CoverArt::LineLengthMax(int max) {
   Place lastBreak, lineStart;
   std::size_t length = std::strlen(m_Lyrics);
   int character = -1;
+  bool wideBefore = false;
   for (std::size_t i = 0; i < length;) {
     char32_t c = 0;
     const std::size_t step = toolbox::Utf8Decode(m_Lyrics, length, i, &c);
-    if (!toolbox::ExtendsCharacter(c) || character < 0) ++character;
+    // A character's place is where it starts: a wide one moves the next one on by two.
+    if (character < 0)
+      character = 0;
+    else if (!toolbox::ExtendsCharacter(c))
+      character += wideBefore ? 2 : 1;
+    if (!toolbox::ExtendsCharacter(c)) wideBefore = IsWide(c);
     if (c == ' ')
       lastBreak = Place{character, i, true};
     else if (BreaksBefore(c) && character > lineStart.character + 1)
@@ -230,6 +244,7 @@ void C_CoverArt::LineLengthMax(int max) {
         std::memmove(m_Lyrics + lastBreak.byte + 1, m_Lyrics + lastBreak.byte, length - lastBreak.byte + 1);
         m_Lyrics[lastBreak.byte] = '\n';
         ++length;
+        // The line feed takes the place the character had; it and what follows move on by one.
         lineStart = Place{lastBreak.character, lastBreak.byte, true};
         ++character;
         i += 1;

@@ -196,7 +196,8 @@ TEST(AssertDeathTest, PolicyThreeEndsTheProcess) {
 }  // namespace
 
 // The byte sums the per-album choices and the composed front's hue are made from: Latin text's
-// Mac OS Roman bytes (as they always were), any other text's UTF-8 bytes.
+// Mac OS Roman bytes, signed (as they always were), any other text's UTF-8 bytes, unsigned (so
+// that its hue is not negative, which would make every composed front of it black).
 TEST(UtilitiesTest, TextByteSumTakesMacRomanBytesWhenMacRomanHoldsTheText) {
   std::size_t n = 0;
   EXPECT_EQ(TextByteSum("abc", &n), 'a' + 'b' + 'c');
@@ -206,8 +207,8 @@ TEST(UtilitiesTest, TextByteSumTakesMacRomanBytesWhenMacRomanHoldsTheText) {
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(TextByteSum("e\xCC\x81", &n), -114);
   EXPECT_EQ(n, 1u);
-  // 東 is E6 9D B1 in UTF-8: -26 - 99 - 79.
-  EXPECT_EQ(TextByteSum("\xE6\x9D\xB1", &n), -26 - 99 - 79);
+  // 東 is E6 9D B1 in UTF-8.
+  EXPECT_EQ(TextByteSum("\xE6\x9D\xB1", &n), 0xE6 + 0x9D + 0xB1);
   EXPECT_EQ(n, 3u);
   EXPECT_EQ(TextByteSum(nullptr, &n), 0);
   EXPECT_EQ(n, 0u);
