@@ -6,7 +6,10 @@
 
 #include "toolbox/QuickDraw.h"
 
-C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f), m_HaloStrength(0) {}
+C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f), m_HaloStrength(0) {
+  // Emoji keep their colours even where text is shown in black and white.
+  m_Texture.KeepColour(true);
+}
 
 C_TextureText::~C_TextureText() {}
 
