@@ -131,24 +131,8 @@ Result InstallerHome::Run(const std::string& program, const QStringList& argumen
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   if (unprivileged) process.setChildProcessModifier([] { testsupport::DropCapabilitiesForExec(); });
-  Result result;
   process.start();
-  if (!process.waitForStarted(10000)) {
-    result.err = program + " could not be started";
-    return result;
-  }
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    result.err = program + " timed out";
-    result.crashed = true;
-    return result;
-  }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+  return testsupport::FinishProcess(process, program, 120000);
 }
 
 Result InstallerHome::RunInstaller(const QStringList& arguments, bool unprivileged) const {

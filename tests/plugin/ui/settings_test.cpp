@@ -16,7 +16,8 @@
 
 #include "plugin/imaging/C_Texture.h"
 #include "plugin/text/C_Text.h"
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/Preferences.h"
 
 namespace {
 
