@@ -64,7 +64,9 @@ void BM_ScreenText_MarksTitle(benchmark::State& state) {
   // longer than the record and is left out whole.
   ScreenText(state, Record(Repeat("a" + Repeat("\u0301", 20), 500)) + "\nArtist\nAlbum\n");
 }
-void BM_ScreenText_BidiBombTitle(benchmark::State& state) { ScreenText(state, Record(kBidiBomb) + "\nArtist\nAlbum\n"); }
+void BM_ScreenText_BidiBombTitle(benchmark::State& state) {
+  ScreenText(state, Record(kBidiBomb) + "\nArtist\nAlbum\n");
+}
 void BM_ScreenText_EmojiTitle(benchmark::State& state) { ScreenText(state, Record(kEmoji) + "\nArtist\nAlbum\n"); }
 
 // A hostile text whole, measured and drawn at 30 pixels into a 256 x 64 world.
