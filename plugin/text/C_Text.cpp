@@ -141,6 +141,16 @@ void C_Text::UseText() {
   m_Font->UseFont();
 }
 
+bool C_Text::IsMacRoman() {
+  const std::size_t length = std::strlen(m_Text);
+  for (std::size_t i = 0; i < length;) {
+    char32_t c = 0;
+    i += toolbox::Utf8Decode(m_Text, length, i, &c);
+    if (c >= 0x80 && toolbox::UnicodeToMacRoman(c) < 0) return false;
+  }
+  return true;
+}
+
 void C_Text::Draw(float x, float y) {
   const UInt16 level = m_Black ? 0 : 0xFFFF;
   const RGBColor colour{level, level, level};

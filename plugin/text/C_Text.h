@@ -41,6 +41,8 @@ class C_Text {
   virtual float SizeHeightFactor();
   virtual void UseText();
   virtual void Draw(float x, float y);
+  // Whether Mac OS Roman holds every character of the text: then nothing of it is drawn in colour.
+  bool IsMacRoman();
 
   static constexpr int kTextCapacity = 2048;
 

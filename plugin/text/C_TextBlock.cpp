@@ -180,6 +180,9 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
+  bool roman = true;
+  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
+  Texture()->KeepColour(!roman);
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }

@@ -6,10 +6,7 @@
 
 #include "toolbox/QuickDraw.h"
 
-C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f), m_HaloStrength(0) {
-  // Emoji keep their colours even where text is shown in black and white.
-  m_Texture.KeepColour(true);
-}
+C_TextureText::C_TextureText() : m_RenderSize(m_NativeSize), m_Opacity(1.0f), m_HaloStrength(0) {}
 
 C_TextureText::~C_TextureText() {}
 
@@ -54,6 +51,9 @@ void C_TextureText::UpgradeToTexture(bool upload) {
   const float penY = float(height - Border() - Descent());
   UseText();
   Draw(penX, penY);
+  // Emoji keep their colours even where text is shown in black and white; text that Mac OS Roman
+  // holds has none, and its picture is not looked through for them.
+  Texture()->KeepColour(!IsMacRoman());
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
