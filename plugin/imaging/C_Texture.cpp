@@ -40,6 +40,7 @@ C_Texture::C_Texture()
       m_RGBAOrder(false),
       m_BlackAndWhite(false),
       m_KeepColour(false),
+      m_Luminance(false),
       m_CalcColor(false),
       m_GLName(0) {}
 
@@ -122,6 +123,7 @@ void C_Texture::Upload() {
   const PixelLayout layout = LayoutFor(m_RGBAOrder);
   const unsigned char* pixels = m_Image.ImageBuffer();
   const bool blackAndWhite = m_BlackAndWhite && !(m_KeepColour && HasColour(pixels, width, height, m_RGBAOrder));
+  m_Luminance = blackAndWhite;
   const bool hardware = width == height && !m_CalcColor && !blackAndWhite && !s_SoftMipMap;
   if (hardware) {
     m_Quality = 3;
@@ -178,7 +180,7 @@ void C_Texture::CalcColor() {
   glBindTexture(GL_TEXTURE_2D, m_GLName);
   // Four bytes cover the 1 x 1 level in every layout; they stay 0 if the level is missing.
   unsigned char texel[16] = {0};
-  if (m_BlackAndWhite) {
+  if (m_Luminance) {
     glGetTexImage(GL_TEXTURE_2D, m_ColorLevel, GL_LUMINANCE, GL_UNSIGNED_BYTE, texel);
     const float level = texel[0] / 255.0f;
     m_Color = Vec3(level, level, level);

@@ -70,6 +70,7 @@ class C_Texture {
   bool m_RGBAOrder;
   bool m_BlackAndWhite;
   bool m_KeepColour;
+  bool m_Luminance;  // the last upload was in grey
   bool m_CalcColor;
   GLuint m_GLName;
 };
