@@ -407,7 +407,9 @@ TEST_F(TrackScripts, JapaneseLyricsWithoutSpacesWrapBetweenCharacters) {
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     EXPECT_LE(Columns(lines[i]), 50) << lines[i];
-    if (i + 1 < lines.size()) EXPECT_GE(Columns(lines[i]), 44) << "a line broken too early: " << lines[i];
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(Columns(lines[i]), 44) << "a line broken too early: " << lines[i];
+    }
     joined += lines[i];
   }
   EXPECT_EQ(joined, line) << "only line feeds were put in";
