@@ -200,8 +200,14 @@ std::size_t CopyTextBounded(const char* text, char* out, std::size_t capacity) {
   std::size_t length = 0;
   if (text)
     while (length < capacity && text[length]) ++length;
-  // A text that reaches the capacity does not fit with its NUL: cut where a character ends.
-  if (length == capacity) length = TextCutPlace(text, text ? std::strlen(text) : 0, capacity - 1);
+  // A text that reaches the capacity does not fit with its NUL: cut where a character ends.  The
+  // code point after the room decides whether the place is between two characters; no more of
+  // the text is read.
+  if (length == capacity) {
+    std::size_t seen = length;
+    while (seen < capacity + 7 && text[seen]) ++seen;
+    length = TextCutPlace(text, seen, capacity - 1);
+  }
   if (length > 0) std::memmove(out, text, length);
   out[length] = 0;
   return length;
