@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plugin/layout/LayoutMath.h"
+#include "plugin/platform/C_FrameTrace.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void C_ScreenLayout::TitleLines(int count) { m_TitleLines = count; }
 int C_ScreenLayout::TitleLines() { return m_TitleLines; }
 
 void C_ScreenLayout::UpdateScreenText() {
+  C_FrameTrace::Step step("screen text");
   m_Block->NativeSize(kMeasureSize);
   const float fitted = FittedSize();
   m_Block->NativeSize(fitted);

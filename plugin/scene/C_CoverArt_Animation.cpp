@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "plugin/imaging/C_ColorAnalyser.h"
+#include "plugin/platform/C_FrameTrace.h"
 
 namespace {
 
@@ -227,6 +228,7 @@ void C_CoverArt::SwapTrack() {
   ProfileTime(1);
 
   if (!m_Blank) {
+    C_FrameTrace::Step step("artwork");
     Handle art = nullptr;
     OSType format = 0;
     PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
@@ -241,14 +243,19 @@ void C_CoverArt::SwapTrack() {
 
   UpdateScreenText();
 
-  m_TextWindow.GLContext().MakeCurrent();
-  m_BackCreator.SongListText(m_SongListText);
-  m_BackCreator.CreateBackCover();
-  m_GLContext.MakeCurrent();
-
-  m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
-  m_SpineCreator.CreateSpines();
-  m_GLContext.MakeCurrent();
+  {
+    C_FrameTrace::Step step("back");
+    m_TextWindow.GLContext().MakeCurrent();
+    m_BackCreator.SongListText(m_SongListText);
+    m_BackCreator.CreateBackCover();
+    m_GLContext.MakeCurrent();
+  }
+  {
+    C_FrameTrace::Step step("spines");
+    m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+    m_SpineCreator.CreateSpines();
+    m_GLContext.MakeCurrent();
+  }
 
   m_TrackChangePending = 0;
   if (IsNear(m_SavedSpinSpeed, 0, 0.5f)) {
@@ -278,6 +285,7 @@ void C_CoverArt::SwapCD() {
   m_FrontCreator.ArtistAlbum(artistAlbum);
 
   if (!m_Blank) {
+    C_FrameTrace::Step step("artwork");
     Handle art = nullptr;
     OSType format = 0;
     PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
@@ -326,24 +334,32 @@ void C_CoverArt::SwapCD() {
 void C_CoverArt::UpdateCDText() {
   if (m_WindowFilesMissing) return;
   if (!m_LogoShown) return;
-  if (m_NoCover) m_FrontCreator.CreateFrontCover();
-
-  m_TextWindow.GLContext().MakeCurrent();
-  const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
-  m_BackCreator.SongList()->Black(black);
-  m_BackCreator.SelectedSong(int(m_Track.Number()));
-  m_BackCreator.SongListText(m_SongListText);
-  m_BackCreator.CreateBackCover();
-  m_GLContext.MakeCurrent();
-
-  m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
-  m_SpineCreator.CreateSpines();
-  m_GLContext.MakeCurrent();
+  if (m_NoCover) {
+    C_FrameTrace::Step step("front");
+    m_FrontCreator.CreateFrontCover();
+  }
+  {
+    C_FrameTrace::Step step("back");
+    m_TextWindow.GLContext().MakeCurrent();
+    const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
+    m_BackCreator.SongList()->Black(black);
+    m_BackCreator.SelectedSong(int(m_Track.Number()));
+    m_BackCreator.SongListText(m_SongListText);
+    m_BackCreator.CreateBackCover();
+    m_GLContext.MakeCurrent();
+  }
+  {
+    C_FrameTrace::Step step("spines");
+    m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+    m_SpineCreator.CreateSpines();
+    m_GLContext.MakeCurrent();
+  }
   ProfileTime(2);
 }
 
 void C_CoverArt::LogoCD() {
   if (m_WindowFilesMissing) return;
+  C_FrameTrace::Step step("logo");
   m_PendingLayout = m_ScreenLayout.Layout();
   const int spineStyle = m_SpineCreator.SpineStyle();
   const int spineFont = m_SpineFont.FontNumber();

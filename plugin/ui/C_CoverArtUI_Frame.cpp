@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/platform/C_FrameTrace.h"
 #include "plugin/ui/C_CoverArtUI.h"
 #include "toolbox/CoreGraphics.h"
 #include "toolbox/Mouse.h"
@@ -48,6 +49,11 @@ void C_CoverArtUI::Render() {
   static int count = 0;
   static int countFPS = 0;
   static int wasOn = 0;
+  // The frame-time trace's line for this frame, however the frame ends.
+  struct EndOfFrame {
+    ~EndOfFrame() { C_FrameTrace::EndFrame(); }
+  } endOfFrame;
+  C_FrameTrace::Step step("frame driver");
 
   PollMouse();
   ++count;
@@ -232,6 +238,7 @@ void C_CoverArtUI::DisplayTime() {
 }
 
 void C_CoverArtUI::UpdateScreenText() {
+  C_FrameTrace::Step step("screen text");
   static char text[kScreenTextCapacity];
   C_Track& t = m_Track;
   const char* entries[6];
