@@ -13,9 +13,11 @@
 //   LIBGL_ALWAYS_SOFTWARE=1 taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24"
 //       build/bench/frame_time_bench [--library demo|generated|both|DIR] [--runs N]
 //       [--size WxH] [--player PATH] [--plugin PATH] [--verbose]
+//   build/bench/frame_time_bench --make-library DIR
 //
 // --runs repeats each library's tour and prints the spread; --verbose prints every frame over
-// 12 ms with its steps.
+// 12 ms with its steps; --make-library only writes the generated library into DIR, where it
+// stays (for a profiler, or the player's --library).
 #include <taglib/attachedpictureframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/textidentificationframe.h>
@@ -365,7 +367,13 @@ bool RunTour(const Settings& settings, const QString& library, int albums, const
     return false;
   }
 
-  const std::vector<Frame> frames = ParseTrace(trace);
+  std::vector<Frame> frames = ParseTrace(trace);
+  // Frame 0 is the show (the plug-in's late set-up and its logo case), before the first frame.
+  Frame start;
+  if (!frames.empty() && frames.front().number == 0) {
+    start = frames.front();
+    frames.erase(frames.begin());
+  }
   if (frames.empty()) {
     std::fprintf(stderr, "frame_time_bench: the player printed no frame times; is MARLIVO_FRAME_TRACE known to it?\n");
     return false;
@@ -400,6 +408,7 @@ bool RunTour(const Settings& settings, const QString& library, int albums, const
   };
   std::printf("  %d frames: median %.2f ms (CPU %.2f ms), 99th percentile %.2f ms, longest %.1f ms\n",
               figures->frames, figures->median_ms, figures->medianCpu_ms, figures->p99_ms, figures->longest_ms);
+  std::printf("  start (shown, set up, the logo case built): %.1f ms: %s\n", start.wall_ms, StepsText(start).c_str());
   std::printf("  longest frame: %d (%s), CPU %.1f ms: %s\n", longest->number, partName(longest->number).c_str(),
               longest->cpu_ms, StepsText(*longest).c_str());
   if (longestStepFrame)
@@ -438,10 +447,20 @@ int main(int argc, char** argv) {
     else if (option == "--player" && hasValue) settings.player = argv[++i];
     else if (option == "--plugin" && hasValue) settings.plugin = argv[++i];
     else if (option == "--verbose") settings.verbose = true;
-    else {
+    else if (option == "--make-library" && hasValue) {
+      // Only the generated library, into a folder that stays (for a profiler, or the player).
+      const QString root = QString::fromLocal8Bit(argv[++i]);
+      if (!MakeLibrary(root)) {
+        std::fprintf(stderr, "frame_time_bench: cannot write the library into %s\n", argv[i]);
+        return 1;
+      }
+      std::printf("frame_time_bench: made a library of %d albums in %s\n", kGeneratedAlbums, argv[i]);
+      return 0;
+    } else {
       std::fprintf(stderr,
                    "usage: frame_time_bench [--library demo|generated|both|DIR] [--runs N] [--size WxH] "
-                   "[--player PATH] [--plugin PATH] [--verbose]\n");
+                   "[--player PATH] [--plugin PATH] [--verbose]\n"
+                   "       frame_time_bench --make-library DIR\n");
       return 2;
     }
   }

@@ -222,8 +222,9 @@ int PlayerApp::RunHeadless() {
       app.hostWindow = nullptr;
     }
   } unhook{*this};
+  // Frame 0 of the trace is the show: the plug-in's late set-up and its first picture.
+  TraceFrameTime(m_Frame);
   m_Visualizer.Show();
-  // The first frame's time counts from here.
   TraceFrameTime(m_Frame);
   if (hasScenario()) {
     // Frames come from the steps; captures from the capture steps, and every K-th frame too
