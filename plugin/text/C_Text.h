@@ -1,6 +1,6 @@
 // One line of 8-bit Mac OS Roman text, measured with QuickDraw in a font and size and drawn
 // into the current port.  The measured box (glyphs plus a border) decides where the texture
-// classes place every piece of text.
+// classes place every piece of text.  It is measured when it is first read after a change.
 #pragma once
 
 #include "plugin/text/C_Font.h"
@@ -45,6 +45,11 @@ class C_Text {
   static constexpr int kTextCapacity = 2048;
 
  protected:
+  // Measures the text if it changed since the metrics were last read (CalcBounds).
+  void Measure();
+  // The whole point size UseText sets.
+  SInt16 PointSize();
+
   char m_Text[kTextCapacity];
   C_Font* m_Font;
   float m_NativeSize;
@@ -55,4 +60,15 @@ class C_Text {
   Rect m_Boundary;
   SInt32 m_DescentGuide;
   SInt32 m_LeadingGuide;
+
+  // Not measured since the text, font, size or capitals last changed.
+  SInt32 m_Stale;
+  // What the last measurement measured, and its box: the same text in the same font at the
+  // same whole point size measures the same, and QuickDraw's measuring is the costly part.
+  SInt32 m_MeasuredValid;
+  SInt32 m_MeasuredFontNumber;
+  SInt32 m_MeasuredFontID;
+  SInt32 m_MeasuredSize;
+  Rect m_MeasuredBounds;
+  char m_MeasuredText[kTextCapacity];
 };
