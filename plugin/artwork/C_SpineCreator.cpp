@@ -105,9 +105,7 @@ void C_SpineCreator::CreateSpines() {
     C_Texture* targets[] = {m_Box->SpineR(), m_Box->Spine()};
     for (C_Texture* target : targets) {
       CreateCombOver(*target);
-      // The logo's text is always black; a blank album's text stays white on any picture.
-      const bool black = m_Logo || (IsCloserToWhite(target->Color(), 0.6f) && !m_Blank);
-      text.Black(black);
+      text.Black(CombOverTextBlack(*target));
       text.UpgradeToTexture(true);
       RenderToGLTextWindow(text, x, y, ratio);
       ReadBackBuffer();
@@ -122,6 +120,25 @@ void C_SpineCreator::CreateSpines() {
     context.MakeCurrent();
     ReadBackBuffer();
     m_Box->Spine()->Grab();
+  }
+}
+
+bool C_SpineCreator::CombOverTextBlack(C_Texture& target) {
+  // The logo's text is always black; a blank album's text stays white on any picture.
+  return m_Logo || (IsCloserToWhite(target.Color(), 0.6f) && !m_Blank);
+}
+
+void C_SpineCreator::ChooseTextColour() {
+  if (!m_TextWindow || !m_Box) return;
+  m_TextWindow->GLContext().MakeCurrent();
+  // The other styles choose the colour from the style alone, whatever came before.
+  if (m_SpineStyle != 4 && m_SpineStyle != 5) return;
+  m_CombFront = m_SpineStyle == 4;
+  m_Box->SpineCombOver(true);
+  C_Texture* targets[] = {m_Box->SpineR(), m_Box->Spine()};
+  for (C_Texture* target : targets) {
+    CreateCombOver(*target);
+    m_SpineText.Black(CombOverTextBlack(*target));
   }
 }
 

@@ -28,11 +28,20 @@ class C_SpineCreator {
   void SongList(C_TextBlock* block);
   // Leaves the text window's GL context current; the caller makes its own current again.
   void CreateSpines();
+  // The text colour composing the spines leaves behind, without their text: for the comb-over
+  // styles each strip is drawn (darkened for the text colour chosen before it) and gives the
+  // colour of the text on it, as CreateSpines does.  Composing the spines twice in a row
+  // starts the second from the first's colour; this gives it that start without the first's
+  // text.  Leaves the text window's GL context current.
+  void ChooseTextColour();
   void CreateCombOver(C_Texture& target);
   void SpineColor();
   void RenderToGLTextWindow(C_TextureText& text, float x, float y, float ratio);
 
  private:
+  // Whether the text goes black on a comb-over strip of this colour.
+  bool CombOverTextBlack(C_Texture& target);
+
   C_GLWindow* m_TextWindow;
   C_MarlivoBox* m_Box;
   C_TextBlock* m_SongList;

@@ -41,6 +41,8 @@ C_ScreenLayout::C_ScreenLayout()
       m_LyricsTarget(0),
       m_LyricsEnd(-1000.0f),
       m_LyricsFloor(0),
+      m_ScreenTextHeld(0),
+      m_ScreenTextPending(0),
       m_Block(&m_SongArtistAlbum),
       m_Time(&m_TimeText) {}
 
@@ -79,7 +81,19 @@ C_TextureText* C_ScreenLayout::TimeText() { return m_Time; }
 void C_ScreenLayout::TitleLines(int count) { m_TitleLines = count; }
 int C_ScreenLayout::TitleLines() { return m_TitleLines; }
 
+void C_ScreenLayout::HoldScreenText() { m_ScreenTextHeld = 1; }
+
+void C_ScreenLayout::ReleaseScreenText() {
+  m_ScreenTextHeld = 0;
+  if (m_ScreenTextPending) UpdateScreenText();
+}
+
 void C_ScreenLayout::UpdateScreenText() {
+  if (m_ScreenTextHeld) {
+    m_ScreenTextPending = 1;
+    return;
+  }
+  m_ScreenTextPending = 0;
   C_FrameTrace::Step step("screen text");
   m_Block->NativeSize(kMeasureSize);
   const float fitted = FittedSize();

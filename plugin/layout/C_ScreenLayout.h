@@ -26,6 +26,11 @@ class C_ScreenLayout {
   // Content.
   C_TextBlock* SongArtistAlbum();
   void UpdateScreenText();
+  // While held, UpdateScreenText only notes that the text is to be built again; the release
+  // builds it once, from the text, fonts and layout then set.  A case swap sets the text,
+  // the layout and the lyrics mode one after another, each of which would build it.
+  void HoldScreenText();
+  void ReleaseScreenText();
   C_TextureText* TimeText();
   void TimeString(char* time);
   void DisplayTime(bool on);
@@ -135,6 +140,10 @@ class C_ScreenLayout {
   // The bottom of this frame's lyrics window above the area's bottom (layout pixels): 0, or
   // the height that keeps the lyrics clear of the time.  The lower fade starts there.
   float m_LyricsFloor;
+
+  // UpdateScreenText is held; a build was asked for meanwhile.
+  SInt32 m_ScreenTextHeld;
+  SInt32 m_ScreenTextPending;
 
   // The blocks every routine measures and draws: the two above, unless a test puts stand-ins
   // with chosen metrics in their place.

@@ -78,7 +78,8 @@ C_CoverArt::C_CoverArt()
       m_ProfileTimes{0, 0, 0, 0, 0},
       m_LyricsAvailable(0),
       m_LyricsOn(0),
-      m_PendingLayout(0) {
+      m_PendingLayout(0),
+      m_CaseTextDeferred(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);

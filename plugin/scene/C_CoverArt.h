@@ -158,4 +158,7 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_LyricsAvailable;
   SInt32 m_LyricsOn;
   SInt32 m_PendingLayout;
+  // While set, UpdateCDText composes nothing: the caller composes the case's text itself
+  // right afterwards (the per-album fonts of the user interface's case swap).
+  SInt32 m_CaseTextDeferred;
 };

@@ -141,6 +141,9 @@ void C_CoverArt::Animate() {
       fdDone = 0;
       m_ExchangeState = 1;
       m_SizeEasingRate = 0.013f;
+      // The swap sets the screen text, the first exchange the layout, and the lyrics mode
+      // follows: the text is built once, when all of them are set.
+      m_ScreenLayout.HoldScreenText();
       SwapCD();
       m_SpinSpeed = m_SavedSpinSpeed * 820.0f / 1.2f;
       if (!IsNear(m_SavedSpinSpeed, 0, 0.1f)) {
@@ -157,6 +160,7 @@ void C_CoverArt::Animate() {
         m_Case.BackStyle(m_SavedBackStyle);
       }
       m_ScreenLayout.Lyrics(m_LyricsOn && m_LyricsAvailable);
+      m_ScreenLayout.ReleaseScreenText();
       ProfileTime(4);
       m_ScreenLayout.LyricsToTop(false);
     }
@@ -334,6 +338,16 @@ void C_CoverArt::SwapCD() {
 void C_CoverArt::UpdateCDText() {
   if (m_WindowFilesMissing) return;
   if (!m_LogoShown) return;
+  if (m_CaseTextDeferred) {
+    // The caller composes right afterwards; of this composing it needs only what the next
+    // one starts from: a song list with lines is centred from here on, and the spines' text
+    // colour.  The rest is composed again anyway.
+    m_BackCreator.SongListText(m_SongListText);
+    if (m_BackCreator.SongList()->NumLines() > 0) m_BackCreator.SongList()->Justify(2);
+    m_SpineCreator.ChooseTextColour();
+    m_GLContext.MakeCurrent();
+    return;
+  }
   if (m_NoCover) {
     C_FrameTrace::Step step("front");
     m_FrontCreator.CreateFrontCover();

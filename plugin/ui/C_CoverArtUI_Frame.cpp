@@ -275,10 +275,15 @@ void C_CoverArtUI::SwapCD() {
   // No frame may be drawn from inside the exchange's composing.
   const SInt32 portSet = m_PortSet;
   m_PortSet = 0;
+  // With the layout chosen for each album the back font below composes the case's text again,
+  // in the album's fonts: the swap's own composing would only be thrown away.
+  const bool perAlbum = m_LAYT.Value() == 9;
+  m_CaseTextDeferred = perAlbum ? 1 : 0;
   C_CoverArt::SwapCD();
+  m_CaseTextDeferred = 0;
   m_PortSet = portSet;
 
-  if (m_LAYT.Value() == 9) {
+  if (perAlbum) {
     // The layout and the fonts chosen from the album's artist and title.
     char artistAlbum[2 * 256 + 1];
     std::snprintf(artistAlbum, sizeof artistAlbum, "%s%s", m_Track.Artist(), m_Track.Album());
