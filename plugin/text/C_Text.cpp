@@ -31,11 +31,8 @@ C_Text::C_Text()
       m_DescentGuide(0),
       m_LeadingGuide(0),
       m_Stale(1),
-      m_MeasuredValid(0),
-      m_MeasuredFontNumber(0),
-      m_MeasuredFontID(0),
-      m_MeasuredSize(0),
-      m_MeasuredBounds{0, 0, 0, 0} {
+      m_Measured{},
+      m_NextMeasurement(0) {
   std::memset(m_Text, 0, sizeof m_Text);
   std::memset(m_MeasuredText, 0, sizeof m_MeasuredText);
 }
@@ -106,23 +103,26 @@ void C_Text::Measure() {
   const SInt32 id = m_Font ? m_Font->FontID() : 0;
   const SInt32 size = PointSize();
   // Without a font the port's own font is measured, which may have changed: never reused.
-  const bool same = m_Font && m_MeasuredValid && number == m_MeasuredFontNumber && id == m_MeasuredFontID &&
-                    size == m_MeasuredSize && std::strcmp(m_Text, m_MeasuredText) == 0;
-  if (!same) {
+  if (std::strcmp(m_Text, m_MeasuredText) != 0) {
+    for (Measurement& m : m_Measured) m.valid = 0;
+    std::memcpy(m_MeasuredText, m_Text, sizeof m_MeasuredText);
+  }
+  const Measurement* found = nullptr;
+  for (const Measurement& m : m_Measured)
+    if (m_Font && m.valid && m.fontNumber == number && m.fontID == id && m.size == size) found = &m;
+  if (!found) {
     Rect box;
     QDTextBounds(SInt16(std::strlen(m_Text)), m_Text, &box);
     box.left = Clamp16(box.left - 1);
     box.top = Clamp16(box.top - 2);
     box.right = Clamp16(box.right + 2);
     box.bottom = Clamp16(box.bottom + 1);
-    m_MeasuredBounds = box;
-    m_MeasuredValid = m_Font ? 1 : 0;
-    m_MeasuredFontNumber = number;
-    m_MeasuredFontID = id;
-    m_MeasuredSize = size;
-    std::memcpy(m_MeasuredText, m_Text, sizeof m_MeasuredText);
+    Measurement& slot = m_Measured[m_NextMeasurement];
+    m_NextMeasurement = (m_NextMeasurement + 1) % kMeasurements;
+    slot = Measurement{m_Font ? 1 : 0, number, id, size, box};
+    found = &slot;
   }
-  m_Bounds = m_MeasuredBounds;
+  m_Bounds = found->bounds;
   CalcGuides();
 }
 

@@ -63,12 +63,19 @@ class C_Text {
 
   // Not measured since the text, font, size or capitals last changed.
   SInt32 m_Stale;
-  // What the last measurement measured, and its box: the same text in the same font at the
-  // same whole point size measures the same, and QuickDraw's measuring is the costly part.
-  SInt32 m_MeasuredValid;
-  SInt32 m_MeasuredFontNumber;
-  SInt32 m_MeasuredFontID;
-  SInt32 m_MeasuredSize;
-  Rect m_MeasuredBounds;
+  // The last two measurements of the text in m_MeasuredText (a layout measures at 42 points
+  // and then at the size it fits): the same text in the same font at the same whole point
+  // size measures the same, and QuickDraw's measuring is the costly part.
+  struct Measurement {
+    SInt32 valid;
+    SInt32 fontNumber;
+    SInt32 fontID;
+    SInt32 size;
+    Rect bounds;
+  };
+  static constexpr int kMeasurements = 2;
+  Measurement m_Measured[kMeasurements];
+  // The slot the next new measurement replaces.
+  SInt32 m_NextMeasurement;
   char m_MeasuredText[kTextCapacity];
 };

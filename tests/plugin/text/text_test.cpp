@@ -269,6 +269,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ChangeCase{"SizeAndBack", [](C_Text& t, C_Font&) { t.NativeSize(17); (void)t.Length(); t.NativeSize(42); }, 6,
                    "Harbour Lights", 42},
+        ChangeCase{"TwoSizesInTurn",
+                   [](C_Text& t, C_Font&) {
+                     for (float size : {17.0f, 42.0f, 17.0f, 42.0f, 17.0f}) {
+                       t.NativeSize(size);
+                       (void)t.Length();
+                     }
+                   },
+                   6, "Harbour Lights", 17},
+        ChangeCase{"ThreeSizesInTurn",
+                   [](C_Text& t, C_Font&) {
+                     for (float size : {17.0f, 23.0f, 42.0f, 17.0f, 23.0f}) {
+                       t.NativeSize(size);
+                       (void)t.Length();
+                     }
+                   },
+                   6, "Harbour Lights", 23},
         ChangeCase{"FractionOfTheSameWholeSize", [](C_Text& t, C_Font&) { t.NativeSize(42.7f); }, 6, "Harbour Lights", 42},
         ChangeCase{"NewTextThenSize", [](C_Text& t, C_Font&) { t.Text("Night Trains"); t.NativeSize(23); }, 6,
                    "Night Trains", 23},
