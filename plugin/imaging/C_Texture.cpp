@@ -76,6 +76,7 @@ void C_Texture::MaxTextureSize(int size) {
 int C_Texture::MaxTextureSize() { return s_MaxTextureSize; }
 int C_Texture::VideoMemorySize() { return s_VideoMemorySize; }
 void C_Texture::SoftMipMap(bool on) { s_SoftMipMap = on; }
+bool C_Texture::SoftMipMap() { return s_SoftMipMap; }
 
 C_Image* C_Texture::Image() { return &m_Image; }
 int C_Texture::Width() { return m_Image.Width(); }
@@ -147,6 +148,18 @@ void C_Texture::Bind() {
 }
 
 void C_Texture::Wrap(int mode) { m_Wrap = mode; }
+
+void C_Texture::SettingsFrom(C_Texture& other) {
+  m_Wrap = other.m_Wrap;
+  m_BlackAndWhite = other.m_BlackAndWhite;
+  m_CalcColor = other.m_CalcColor;
+  m_RGBAOrder = other.m_RGBAOrder;
+}
+
+bool C_Texture::SameSettings(C_Texture& other) {
+  return m_Wrap == other.m_Wrap && m_BlackAndWhite == other.m_BlackAndWhite && m_CalcColor == other.m_CalcColor &&
+         m_RGBAOrder == other.m_RGBAOrder;
+}
 void C_Texture::BlackAndWhite(bool on) { m_BlackAndWhite = on; }
 void C_Texture::CalcColor(bool on) { m_CalcColor = on; }
 

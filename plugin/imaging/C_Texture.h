@@ -22,6 +22,7 @@ class C_Texture {
   static int MaxTextureSize();
   static int VideoMemorySize();
   static void SoftMipMap(bool on);
+  static bool SoftMipMap();
 
   C_Image* Image();
   int Width();
@@ -36,6 +37,10 @@ class C_Texture {
   void Wrap(int mode);
   void BlackAndWhite(bool on);
   void CalcColor(bool on);
+  // The settings an upload follows (black and white, the colour, the wrap, the byte order)
+  // taken from `other`, and whether they are the same as `other`'s.
+  void SettingsFrom(C_Texture& other);
+  bool SameSettings(C_Texture& other);
   void Quality(int quality);
   int Quality();
   void CalcColor();

@@ -16,6 +16,10 @@ namespace {
 // Vertical dots per inch of the display the case size 500 was made for.
 constexpr float kReferenceDPI = 86.46f;
 constexpr float kFrameInterval_s = 1.0f / 120.0f;
+// The work done ahead of a swap in one frame, in milliseconds of the wall clock: each frame
+// stays well inside the frame time a user notices, and a long text is built over a few dozen
+// frames (a leave takes 60).
+constexpr double kAheadBudget_ms = 12.0;
 // Fixed angles of the two camera choices, in degrees.
 constexpr double kVerticalFOV = 16.5;
 constexpr double kHorizontalFOV = 18.8;
@@ -79,7 +83,9 @@ C_CoverArt::C_CoverArt()
       m_LyricsAvailable(0),
       m_LyricsOn(0),
       m_PendingLayout(0),
-      m_CaseTextDeferred(0) {
+      m_CaseTextDeferred(0),
+      m_Generation(0),
+      m_StagedGeneration(-1) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -291,7 +297,23 @@ void C_CoverArt::RenderGL() {
     m_ScreenLayout.TextSize(m_CurrentTextSize);
     if (layout == 6) RenderExtraCorner();
   }
+  PrepareAhead();
 }
+
+void C_CoverArt::PrepareAhead() {
+  // Before the first exchange a pending album means the logo case will leave for it.
+  const bool swapComing =
+      m_ExchangeState == 2 || m_TrackChangePending || (m_AlbumChangePending && m_CaseExchanges == 0);
+  if (!swapComing || m_WindowFilesMissing || !m_LogoShown) return;
+  if (m_StagedGeneration != m_Generation) {
+    m_StagedGeneration = m_Generation;
+    m_ScreenLayout.DropStagedText();
+    StageScreenText();
+  }
+  m_ScreenLayout.StageStep(kAheadBudget_ms);
+}
+
+void C_CoverArt::StageScreenText() {}
 
 void C_CoverArt::Frustum(GLRect rect) {
   glMatrixMode(GL_PROJECTION);

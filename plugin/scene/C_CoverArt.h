@@ -72,6 +72,13 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void RenderExtraCorner();
   virtual void FixQuote();
   virtual void LineLengthMax(int max);
+  // Work of the coming swap done ahead, once a frame while one is coming (a case leaving, a
+  // track change waiting for its text to shrink, the first album waiting for the logo): the
+  // screen text it will show is built in steps, beside the shown one.
+  virtual void PrepareAhead();
+  // Gives the screen layout's next block the text, font and layout the coming swap will show
+  // and starts its build; the scene alone knows no text to give it.
+  virtual void StageScreenText();
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.
@@ -161,4 +168,8 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // While set, UpdateCDText composes nothing: the caller composes the case's text itself
   // right afterwards (the per-album fonts of the user interface's case swap).
   SInt32 m_CaseTextDeferred;
+  // Counts what can change the coming swap (a track, a command); the ahead work is started
+  // again when it moves.
+  SInt32 m_Generation;
+  SInt32 m_StagedGeneration;
 };

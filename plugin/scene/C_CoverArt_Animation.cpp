@@ -105,8 +105,11 @@ void C_CoverArt::Animate() {
     const bool waited = m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
     if (waited) {
       m_TrackChangePending = 0;
+      // The swap sets the text and the lyrics mode follows: one build, with both set.
+      m_ScreenLayout.HoldScreenText();
       SwapTrack();
       m_ScreenLayout.Lyrics(m_LyricsOn && m_LyricsAvailable);
+      m_ScreenLayout.ReleaseScreenText();
       m_TextFollowsCase = 1;
       m_SizeEasingRate = 0.1f;
     }
@@ -202,6 +205,7 @@ void C_CoverArt::Animate() {
 }
 
 void C_CoverArt::TrackInfo() {
+  ++m_Generation;
   ComposerScript();
   LyricsScript();
 
