@@ -83,9 +83,12 @@ C_CoverArt::C_CoverArt()
       m_LyricsAvailable(0),
       m_LyricsOn(0),
       m_PendingLayout(0),
-      m_CaseTextDeferred(0),
       m_Generation(0),
-      m_StagedGeneration(-1) {
+      m_StagedGeneration(-1),
+      m_CaseStepsDone(0),
+      m_CaseStepsGeneration(-1),
+      m_CaseFontsChanged(0),
+      m_CaseOutOfView(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -285,11 +288,13 @@ void C_CoverArt::RenderGL() {
     m_GLContext.ScreenSpacePop();
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     FrustumWithBorder(viewport, kCaseBorder);
+    m_CaseOutOfView = CaseOutOfView() ? 1 : 0;
     m_Case.Render();
   } else {
     // A case shrunk below nothing is not drawn; GL refuses a negative viewport anyway, and the
     // frustum of a negative size is never built (FrustumWithBorder).
     FrustumWithBorder(viewport, kCaseBorder);
+    m_CaseOutOfView = 1;
   }
 
   glViewport(0, 0, W, H);
@@ -311,6 +316,42 @@ void C_CoverArt::PrepareAhead() {
     StageScreenText();
   }
   m_ScreenLayout.StageStep(kAheadBudget_ms);
+  // The new case is composed in the leaving case's own textures once it is out of view (it
+  // only goes further away), a step a frame; what is left when it has gone, the swap does.
+  if (m_ExchangeState == 2 && m_CaseOutOfView && !m_HostWindowResizing) {
+    if (m_CaseStepsGeneration != m_Generation) {
+      m_CaseStepsGeneration = m_Generation;
+      m_CaseStepsDone = 0;
+    }
+    if (m_CaseStepsDone < kCaseSwapSteps) CaseSwapStep(m_CaseStepsDone++);
+  }
+}
+
+bool C_CoverArt::CaseOutOfView() {
+  // The case's centre in clip space, against the view's six planes with the radius of a
+  // sphere around the whole case and a third to spare (the smoothed outlines reach a pixel
+  // beyond the faces).
+  GLfloat mv[16], p[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  // The centre is the model view's origin: its translation column.
+  const float eye[4] = {mv[12], mv[13], mv[14], mv[15]};
+  float clip[4];
+  for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+  // The planes in eye space from the projection's rows (Gribb and Hartmann): row 3 plus or
+  // minus rows 0, 1 and 2, each scaled to a unit normal so that the distance is in eye units.
+  const float kRadius = 3.72f * 1.35f;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {1.0f, -1.0f}) {
+      float plane[4];
+      for (int c = 0; c < 4; ++c) plane[c] = p[4 * c + 3] + sign * p[4 * c + axis];
+      const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+      if (!(length > 0)) continue;
+      const float distance = (clip[3] + sign * clip[axis]) / length;
+      if (distance < -kRadius) return true;
+    }
+  }
+  return false;
 }
 
 void C_CoverArt::StageScreenText() {}

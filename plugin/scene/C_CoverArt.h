@@ -79,6 +79,24 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // Gives the screen layout's next block the text, font and layout the coming swap will show
   // and starts its build; the scene alone knows no text to give it.
   virtual void StageScreenText();
+  // Step `step` (0 to kCaseSwapSteps - 1) of composing the new case, in this order: the song
+  // list and the artwork, the fonts chosen for the album, the composed front, the back, the
+  // spines.  The case swap runs them, each once; the frames before it run them ahead while the
+  // leaving case is out of view.
+  virtual void CaseSwapStep(int step);
+  // The case fonts the user interface chooses for the album the swap shows (the layout chosen
+  // for each album): true when it set them; the scene keeps its fonts.
+  virtual bool SwapCaseFonts();
+  // The parts of UpdateCDText: the composed front (for an album without artwork), the back's
+  // song list, the spines.  Each leaves the visualizer's context current.
+  virtual void ComposeFront();
+  virtual void ComposeBack();
+  virtual void ComposeSpines();
+  // Whether the case, where the present model view and projection put it, lies wholly outside
+  // the view (a leaving case far enough away).
+  virtual bool CaseOutOfView();
+
+  static constexpr int kCaseSwapSteps = 5;
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.
@@ -165,11 +183,15 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_LyricsAvailable;
   SInt32 m_LyricsOn;
   SInt32 m_PendingLayout;
-  // While set, UpdateCDText composes nothing: the caller composes the case's text itself
-  // right afterwards (the per-album fonts of the user interface's case swap).
-  SInt32 m_CaseTextDeferred;
   // Counts what can change the coming swap (a track, a command); the ahead work is started
   // again when it moves.
   SInt32 m_Generation;
   SInt32 m_StagedGeneration;
+  // The case swap's steps done ahead, and for which count of changes.
+  SInt32 m_CaseStepsDone;
+  SInt32 m_CaseStepsGeneration;
+  // The fonts were chosen for the album in this swap (SwapCaseFonts).
+  SInt32 m_CaseFontsChanged;
+  // This frame's case lay wholly outside its viewport's view (RenderGL).
+  SInt32 m_CaseOutOfView;
 };

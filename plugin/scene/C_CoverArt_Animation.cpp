@@ -278,58 +278,16 @@ void C_CoverArt::SwapCD() {
   if (m_WindowFilesMissing) return;
   static int count = 0;
 
-  m_NoCover = 0;
-  m_ArtworkHandle = nullptr;
   ++m_CaseExchanges;
   ProfileTime(0);
-  FindSongList();
-  ProfileTime(1);
-
-  // A compilation's composed front names the album, which all its tracks share, rather than the
-  // artist of whichever track happened to start it.
-  char artistAlbum[2 * 256 + 4];
-  if (m_Compilation) std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
-  else std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
-  m_FrontCreator.ArtistAlbum(artistAlbum);
-
-  if (!m_Blank) {
-    C_FrameTrace::Step step("artwork");
-    Handle art = nullptr;
-    OSType format = 0;
-    PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
-    if (art) {
-      m_ArtworkHandle = art;
-      m_ArtworkFormat = format;
-      m_Case.Load(format, art);
-      // Artwork that does not decode is treated as no artwork: the front is composed.
-      if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
-    } else {
-      m_NoCover = 1;
-    }
-  } else {
-    m_NoCover = 1;
-  }
+  // What the frames while the case left have not composed yet (or anything, when something
+  // changed since they did).
+  if (m_CaseStepsGeneration != m_Generation) m_CaseStepsDone = 0;
+  while (m_CaseStepsDone < kCaseSwapSteps) CaseSwapStep(m_CaseStepsDone++);
+  m_CaseStepsDone = 0;
+  m_CaseStepsGeneration = -1;
 
   UpdateScreenText();
-
-  if (m_NoCover) {
-    const int spineStyle = m_SpineCreator.SpineStyle();
-    const bool blur = m_Case.BlurOn();
-    m_Case.BlurOn(false);
-    m_SpineCreator.SpineStyle(5);
-    m_Case.FrontCreated(true);
-    m_FrontCreator.ArtistAlbum()->Black(false);
-    m_BackCreator.SongList()->Black(false);
-    m_SpineCreator.SpineText()->Black(false);
-    m_SpineCreator.Blank(true);
-    UpdateCDText();
-    m_Case.BlurOn(blur);
-    m_SpineCreator.SpineStyle(spineStyle);
-  } else {
-    m_SpineCreator.Blank(false);
-    m_Case.FrontCreated(false);
-    UpdateCDText();
-  }
 
   // Alternately larger and smaller, so that the frame driver always eases the text to its size.
   ++count;
@@ -339,40 +297,120 @@ void C_CoverArt::SwapCD() {
   ProfileTime(2);
 }
 
+void C_CoverArt::CaseSwapStep(int step) {
+  switch (step) {
+    case 0: {
+      // The song list and the artwork; without usable artwork the front is composed, the spines
+      // are blank and all the case's text is white.
+      m_NoCover = 0;
+      m_ArtworkHandle = nullptr;
+      FindSongList();
+      ProfileTime(1);
+      // A compilation's composed front names the album, which all its tracks share, rather than
+      // the artist of whichever track happened to start it.
+      char artistAlbum[2 * 256 + 4];
+      if (m_Compilation) std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
+      else std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
+      m_FrontCreator.ArtistAlbum(artistAlbum);
+
+      if (!m_Blank) {
+        C_FrameTrace::Step trace("artwork");
+        Handle art = nullptr;
+        OSType format = 0;
+        PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+        if (art) {
+          m_ArtworkHandle = art;
+          m_ArtworkFormat = format;
+          m_Case.Load(format, art);
+          // Artwork that does not decode is treated as no artwork: the front is composed.
+          if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
+        } else {
+          m_NoCover = 1;
+        }
+      } else {
+        m_NoCover = 1;
+      }
+      if (m_NoCover) {
+        m_Case.FrontCreated(true);
+        m_FrontCreator.ArtistAlbum()->Black(false);
+        m_BackCreator.SongList()->Black(false);
+        m_SpineCreator.SpineText()->Black(false);
+        m_SpineCreator.Blank(true);
+      } else {
+        m_SpineCreator.Blank(false);
+        m_Case.FrontCreated(false);
+      }
+      break;
+    }
+    case 1:
+      // Fonts chosen for the album are set before the composing, which then needs what the
+      // composing in the fonts before them would have left for it (the spines' text colour):
+      // a blank album's spines in the comb-over of style 5.
+      m_CaseFontsChanged = SwapCaseFonts() ? 1 : 0;
+      if (m_CaseFontsChanged && m_LogoShown) {
+        const int style = m_SpineCreator.SpineStyle();
+        if (m_NoCover) m_SpineCreator.SpineStyle(5);
+        m_BackCreator.SongListText(m_SongListText);
+        if (m_BackCreator.SongList()->NumLines() > 0) m_BackCreator.SongList()->Justify(2);
+        m_SpineCreator.ChooseTextColour();
+        m_SpineCreator.SpineStyle(style);
+      }
+      break;
+    case 2:
+      if (m_LogoShown) ComposeFront();
+      break;
+    case 3:
+      if (m_LogoShown) ComposeBack();
+      break;
+    case 4:
+      if (m_LogoShown) {
+        // A blank album's spines are the comb-over of style 5, unless the album's fonts were
+        // chosen: then, as ever, the spines are composed again in them with the user's style.
+        const int style = m_SpineCreator.SpineStyle();
+        if (m_NoCover && !m_CaseFontsChanged) m_SpineCreator.SpineStyle(5);
+        ComposeSpines();
+        m_SpineCreator.SpineStyle(style);
+      }
+      break;
+    default: break;
+  }
+  m_GLContext.MakeCurrent();
+}
+
+bool C_CoverArt::SwapCaseFonts() { return false; }
+
 void C_CoverArt::UpdateCDText() {
   if (m_WindowFilesMissing) return;
   if (!m_LogoShown) return;
-  if (m_CaseTextDeferred) {
-    // The caller composes right afterwards; of this composing it needs only what the next
-    // one starts from: a song list with lines is centred from here on, and the spines' text
-    // colour.  The rest is composed again anyway.
-    m_BackCreator.SongListText(m_SongListText);
-    if (m_BackCreator.SongList()->NumLines() > 0) m_BackCreator.SongList()->Justify(2);
-    m_SpineCreator.ChooseTextColour();
-    m_GLContext.MakeCurrent();
-    return;
-  }
-  if (m_NoCover) {
-    C_FrameTrace::Step step("front");
-    m_FrontCreator.CreateFrontCover();
-  }
-  {
-    C_FrameTrace::Step step("back");
-    m_TextWindow.GLContext().MakeCurrent();
-    const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
-    m_BackCreator.SongList()->Black(black);
-    m_BackCreator.SelectedSong(int(m_Track.Number()));
-    m_BackCreator.SongListText(m_SongListText);
-    m_BackCreator.CreateBackCover();
-    m_GLContext.MakeCurrent();
-  }
-  {
-    C_FrameTrace::Step step("spines");
-    m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
-    m_SpineCreator.CreateSpines();
-    m_GLContext.MakeCurrent();
-  }
+  ComposeFront();
+  ComposeBack();
+  ComposeSpines();
   ProfileTime(2);
+}
+
+void C_CoverArt::ComposeFront() {
+  if (!m_NoCover) return;
+  C_FrameTrace::Step step("front");
+  m_FrontCreator.CreateFrontCover();
+  m_GLContext.MakeCurrent();
+}
+
+void C_CoverArt::ComposeBack() {
+  C_FrameTrace::Step step("back");
+  m_TextWindow.GLContext().MakeCurrent();
+  const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
+  m_BackCreator.SongList()->Black(black);
+  m_BackCreator.SelectedSong(int(m_Track.Number()));
+  m_BackCreator.SongListText(m_SongListText);
+  m_BackCreator.CreateBackCover();
+  m_GLContext.MakeCurrent();
+}
+
+void C_CoverArt::ComposeSpines() {
+  C_FrameTrace::Step step("spines");
+  m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+  m_SpineCreator.CreateSpines();
+  m_GLContext.MakeCurrent();
 }
 
 void C_CoverArt::LogoCD() {

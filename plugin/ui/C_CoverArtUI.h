@@ -60,6 +60,7 @@ class C_CoverArtUI : public C_CoverArt {
   void UpdateScreenText() override;
   void AdjustTextSize() override;
   void StageScreenText() override;
+  bool SwapCaseFonts() override;
 
   // Operations added by the user interface, in slot order.
   virtual void OSVersion();

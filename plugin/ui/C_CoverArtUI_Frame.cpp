@@ -308,24 +308,17 @@ void C_CoverArtUI::SwapCD() {
   // No frame may be drawn from inside the exchange's composing.
   const SInt32 portSet = m_PortSet;
   m_PortSet = 0;
-  // With the layout chosen for each album the back font below composes the case's text again,
-  // in the album's fonts: the swap's own composing would only be thrown away.
-  const bool perAlbum = m_LAYT.Value() == 9;
-  m_CaseTextDeferred = perAlbum ? 1 : 0;
+  // With the layout chosen for each album the case is composed in the album's spine and back
+  // fonts (SwapCaseFonts, one of the swap's steps); the screen font and the layout follow.
   C_CoverArt::SwapCD();
-  m_CaseTextDeferred = 0;
   m_PortSet = portSet;
 
-  if (perAlbum) {
-    // The layout and the fonts chosen from the album's artist and title.
+  if (m_LAYT.Value() == 9) {
+    // The layout and the screen font chosen from the album's artist and title.
     char artistAlbum[2 * 256 + 1];
     std::snprintf(artistAlbum, sizeof artistAlbum, "%s%s", m_Track.Artist(), m_Track.Album());
     const int h = HashForString(artistAlbum);
-    const int ha = HashForString(m_Track.Artist());
-    const int hb = HashForString(m_Track.Album());
     ScreenFontMenu(Modulo(h, 17) + 3, false);
-    SpineFontMenu(Modulo(ha, 17) + 3, false);
-    BackFontMenu(Modulo(hb, 17) + 3, true);
     m_ScreenLayout.Layout(Modulo(h, 6) + 1, false);
     m_LayoutOn = 1;
   }
@@ -334,6 +327,15 @@ void C_CoverArtUI::SwapCD() {
   std::snprintf(text, sizeof text, "%d", int(m_CaseExchanges));
   m_CONT.SetValue(text);
   m_TrackChangeHold = 0;
+}
+
+bool C_CoverArtUI::SwapCaseFonts() {
+  if (m_LAYT.Value() != 9) return false;
+  // The spine font from the artist's bytes, the back font from the album's; the case is then
+  // composed once, in them (the swap used to compose it in the fonts before and again after).
+  SpineFontMenu(Modulo(HashForString(m_Track.Artist()), 17) + 3, false);
+  BackFontMenu(Modulo(HashForString(m_Track.Album()), 17) + 3, false);
+  return true;
 }
 
 void C_CoverArtUI::LogoCD() {
