@@ -49,7 +49,8 @@ void Gradient(const Corners& corners, float size) {
 
 }  // namespace
 
-C_FrontCreator::C_FrontCreator() : m_Canvas(nullptr), m_Box(nullptr), m_Color(0, 0, 0), m_BlurText(false) {}
+C_FrontCreator::C_FrontCreator()
+    : m_Canvas(nullptr), m_Box(nullptr), m_Color(0, 0, 0), m_BlurText(false), m_Size(42), m_TextDone(false) {}
 
 C_FrontCreator::~C_FrontCreator() {}
 
@@ -85,6 +86,12 @@ Vec3 C_FrontCreator::ColorForString(const char* text) {
 void C_FrontCreator::BlurText(bool on) { m_BlurText = on; }
 
 void C_FrontCreator::CreateFrontCover() {
+  StartFrontCover();
+  while (!FrontCoverStep()) {
+  }
+}
+
+void C_FrontCreator::StartFrontCover() {
   // The text is uploaded before the canvas is drawn; the canvas's context is the one to do it
   // in, whatever context the caller left current (or none).
   if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
@@ -98,17 +105,31 @@ void C_FrontCreator::CreateFrontCover() {
   const float size = L > 0 ? C_BackCreator::FitWidth(n, W, L, float(block.Border())) : n;
   block.NativeSize(size);
   block.RenderSize(size);
-  if (!m_BlurText) {
-    block.UpgradeToTexture(true);
-  } else {
-    block.UpgradeToTexture(false);
-    const int kernel = C_BackCreator::BlurKernel(size);
-    if (kernel > 0)
-      block.Texture()->Blur(1, kernel);
-    else
-      block.Texture()->Upload();
+  m_Size = size;
+  m_TextDone = false;
+  block.BeginTexture();
+}
+
+bool C_FrontCreator::FrontCoverStep() {
+  C_TextBlock& block = m_ArtistAlbum;
+  if (!m_TextDone) {
+    if (block.DrawNextLine()) return false;
+    if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
+    if (!m_BlurText) {
+      block.FinishTexture(true);
+    } else {
+      block.FinishTexture(false);
+      const int kernel = C_BackCreator::BlurKernel(m_Size);
+      if (kernel > 0)
+        block.Texture()->Blur(1, kernel);
+      else
+        block.Texture()->Upload();
+    }
+    m_TextDone = true;
+    return false;
   }
   RenderToCanvas();
+  return true;
 }
 
 void C_FrontCreator::RenderToCanvas() {

@@ -28,6 +28,11 @@ class C_SpineCreator {
   void SongList(C_TextBlock* block);
   // Leaves the text window's GL context current; the caller makes its own current again.
   void CreateSpines();
+  // CreateSpines in pieces (it is these): StartSpines sizes the text, each SpinesStep composes
+  // one spine (the comb-over styles compose the right one, then the left one) and returns true
+  // after the last.  Nothing may change in between.
+  void StartSpines();
+  bool SpinesStep();
   // The text colour composing the spines leaves behind, without their text: for the comb-over
   // styles each strip is drawn (darkened for the text colour chosen before it) and gives the
   // colour of the text on it, as CreateSpines does.  Composing the spines twice in a row
@@ -50,4 +55,7 @@ class C_SpineCreator {
   bool m_CombFront;
   bool m_Blank;
   bool m_Logo;
+  // The stepped composing: where the text goes, and the next spine (-1: nothing to compose).
+  float m_TextX, m_TextY, m_Ratio;
+  int m_NextSpine;
 };

@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,6 +88,7 @@ C_CoverArt::C_CoverArt()
       m_StagedGeneration(-1),
       m_CaseStepsDone(0),
       m_CaseStepsGeneration(-1),
+      m_CaseStepStarted(0),
       m_CaseFontsChanged(0),
       m_CaseOutOfView(0) {
   m_Name = "Marlivo";
@@ -322,8 +324,14 @@ void C_CoverArt::PrepareAhead() {
     if (m_CaseStepsGeneration != m_Generation) {
       m_CaseStepsGeneration = m_Generation;
       m_CaseStepsDone = 0;
+      m_CaseStepStarted = 0;
     }
-    if (m_CaseStepsDone < kCaseSwapSteps) CaseSwapStep(m_CaseStepsDone++);
+    const auto start = std::chrono::steady_clock::now();
+    while (m_CaseStepsDone < kCaseSwapSteps) {
+      if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
+      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= kAheadBudget_ms)
+        break;
+    }
   }
 }
 

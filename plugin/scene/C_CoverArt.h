@@ -81,9 +81,10 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void StageScreenText();
   // Step `step` (0 to kCaseSwapSteps - 1) of composing the new case, in this order: the song
   // list and the artwork, the fonts chosen for the album, the composed front, the back, the
-  // spines.  The case swap runs them, each once; the frames before it run them ahead while the
-  // leaving case is out of view.
-  virtual void CaseSwapStep(int step);
+  // spines; true once it is done (the last three take a line or a spine a call).  The case
+  // swap runs them to the end; the frames before it run them ahead while the leaving case is
+  // out of view.
+  virtual bool CaseSwapStep(int step);
   // The case fonts the user interface chooses for the album the swap shows (the layout chosen
   // for each album): true when it set them; the scene keeps its fonts.
   virtual bool SwapCaseFonts();
@@ -92,6 +93,8 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void ComposeFront();
   virtual void ComposeBack();
   virtual void ComposeSpines();
+  // The back's colour, selected song and text, and the start of its composing.
+  virtual void StartBack();
   // Whether the case, where the present model view and projection put it, lies wholly outside
   // the view (a leaving case far enough away).
   virtual bool CaseOutOfView();
@@ -190,6 +193,8 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // The case swap's steps done ahead, and for which count of changes.
   SInt32 m_CaseStepsDone;
   SInt32 m_CaseStepsGeneration;
+  // The step under way has started (its composer holds a part done).
+  SInt32 m_CaseStepStarted;
   // The fonts were chosen for the album in this swap (SwapCaseFonts).
   SInt32 m_CaseFontsChanged;
   // This frame's case lay wholly outside its viewport's view (RenderGL).

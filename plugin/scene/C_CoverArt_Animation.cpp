@@ -282,8 +282,12 @@ void C_CoverArt::SwapCD() {
   ProfileTime(0);
   // What the frames while the case left have not composed yet (or anything, when something
   // changed since they did).
-  if (m_CaseStepsGeneration != m_Generation) m_CaseStepsDone = 0;
-  while (m_CaseStepsDone < kCaseSwapSteps) CaseSwapStep(m_CaseStepsDone++);
+  if (m_CaseStepsGeneration != m_Generation) {
+    m_CaseStepsDone = 0;
+    m_CaseStepStarted = 0;
+  }
+  while (m_CaseStepsDone < kCaseSwapSteps)
+    if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
   m_CaseStepsDone = 0;
   m_CaseStepsGeneration = -1;
 
@@ -297,7 +301,8 @@ void C_CoverArt::SwapCD() {
   ProfileTime(2);
 }
 
-void C_CoverArt::CaseSwapStep(int step) {
+bool C_CoverArt::CaseSwapStep(int step) {
+  bool done = true;
   switch (step) {
     case 0: {
       // The song list and the artwork; without usable artwork the front is composed, the spines
@@ -357,24 +362,43 @@ void C_CoverArt::CaseSwapStep(int step) {
       }
       break;
     case 2:
-      if (m_LogoShown) ComposeFront();
+      // The composed front, a line of its text at a time, then the canvas.
+      if (m_LogoShown && m_NoCover) {
+        C_FrameTrace::Step trace("front");
+        if (!m_CaseStepStarted) m_FrontCreator.StartFrontCover();
+        done = m_FrontCreator.FrontCoverStep();
+      }
       break;
     case 3:
-      if (m_LogoShown) ComposeBack();
+      // The back's song list, a line at a time, then its upload.
+      if (m_LogoShown) {
+        C_FrameTrace::Step trace("back");
+        m_TextWindow.GLContext().MakeCurrent();
+        if (!m_CaseStepStarted) StartBack();
+        done = m_BackCreator.BackCoverStep();
+      }
       break;
     case 4:
+      // A spine at a time.  A blank album's spines are the comb-over of style 5, unless the
+      // album's fonts were chosen: then, as ever, they are composed again in them with the
+      // user's style.
       if (m_LogoShown) {
-        // A blank album's spines are the comb-over of style 5, unless the album's fonts were
-        // chosen: then, as ever, the spines are composed again in them with the user's style.
+        C_FrameTrace::Step trace("spines");
         const int style = m_SpineCreator.SpineStyle();
         if (m_NoCover && !m_CaseFontsChanged) m_SpineCreator.SpineStyle(5);
-        ComposeSpines();
+        if (!m_CaseStepStarted) {
+          m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+          m_SpineCreator.StartSpines();
+        }
+        done = m_SpineCreator.SpinesStep();
         m_SpineCreator.SpineStyle(style);
       }
       break;
     default: break;
   }
+  m_CaseStepStarted = done ? 0 : 1;
   m_GLContext.MakeCurrent();
+  return done;
 }
 
 bool C_CoverArt::SwapCaseFonts() { return false; }
@@ -398,12 +422,19 @@ void C_CoverArt::ComposeFront() {
 void C_CoverArt::ComposeBack() {
   C_FrameTrace::Step step("back");
   m_TextWindow.GLContext().MakeCurrent();
+  StartBack();
+  while (!m_BackCreator.BackCoverStep()) {
+  }
+  m_GLContext.MakeCurrent();
+}
+
+void C_CoverArt::StartBack() {
+  // Black text on a back picture closer to white, white text on any other and on a composed one.
   const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
   m_BackCreator.SongList()->Black(black);
   m_BackCreator.SelectedSong(int(m_Track.Number()));
   m_BackCreator.SongListText(m_SongListText);
-  m_BackCreator.CreateBackCover();
-  m_GLContext.MakeCurrent();
+  m_BackCreator.StartBackCover();
 }
 
 void C_CoverArt::ComposeSpines() {
