@@ -132,6 +132,53 @@ bool C_FrontCreator::FrontCoverStep() {
   return true;
 }
 
+void C_FrontCreator::WarmUp() {
+  if (!m_Canvas) return;
+  C_GLContext& context = m_Canvas->GLContext();
+  context.MakeCurrent();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  context.ScreenSpacePush();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  Gradient(CornersFor(Vec3(0, 0, 0)), 64);
+  // The text's texture as the composing uploads it (its picture is drawn again then).
+  C_Texture* texture = m_ArtistAlbum.Texture();
+  if (texture->GLName() == 0) texture->Upload();
+  glEnable(GL_TEXTURE_2D);
+  texture->Bind();
+  glEnable(GL_BLEND);
+  for (int black = 0; black < 2; ++black) {
+    if (black)
+      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 32, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(32, 0, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(32, 32, 0);
+    glEnd();
+  }
+  // A grab as the cover's, into a texture of its own: a square picture in this byte order
+  // gets its mipmaps from the renderer, whose first ones in a context cost a compile.
+  {
+    C_Texture grabbed;
+    grabbed.Init(64, 64);
+    ReadBackBuffer();
+    grabbed.Grab();
+    grabbed.DeleteIf();
+  }
+  glFinish();
+  context.ScreenSpacePop();
+  glPopAttrib();
+}
+
 void C_FrontCreator::RenderToCanvas() {
   if (!m_Canvas || !m_Box) return;
   C_TextBlock& block = m_ArtistAlbum;

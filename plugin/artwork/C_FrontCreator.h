@@ -30,6 +30,10 @@ class C_FrontCreator {
   void StartFrontCover();
   bool FrontCoverStep();
   void RenderToCanvas();
+  // Draws and uploads what the composing does (the gradient, white and black text, the
+  // text's upload, a grab) once into the canvas, where the next composing clears, so that the
+  // renderer has compiled all of it before a frame composes a front; puts the GL state back.
+  void WarmUp();
 
  private:
   C_GLWindow* m_Canvas;

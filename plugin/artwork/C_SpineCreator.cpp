@@ -284,6 +284,22 @@ void C_SpineCreator::CreateCombOver(C_Texture& target) {
   target.CalcColor(false);
 }
 
+void C_SpineCreator::WarmUp() {
+  if (!m_TextWindow) return;
+  C_TextureText& text = m_SpineText;
+  if (text.Texture()->GLName() == 0) return;
+  m_TextWindow->GLContext().MakeCurrent();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  const bool black = text.Black();
+  for (int b = 0; b < 2; ++b) {
+    text.Black(b != 0);
+    RenderToGLTextWindow(text, 0, 0, 1);
+  }
+  text.Black(black);
+  glFinish();
+  glPopAttrib();
+}
+
 void C_SpineCreator::RenderToGLTextWindow(C_TextureText& text, float x, float y, float ratio) {
   C_GLContext& context = m_TextWindow->GLContext();
   context.MakeCurrent();

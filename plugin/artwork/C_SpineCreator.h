@@ -42,6 +42,10 @@ class C_SpineCreator {
   void CreateCombOver(C_Texture& target);
   void SpineColor();
   void RenderToGLTextWindow(C_TextureText& text, float x, float y, float ratio);
+  // Draws the spine text in white and in black once into the text window, where the next
+  // composing clears, so that the renderer has compiled both before a frame composes spines;
+  // puts the GL state and the text's colour back.  Leaves the text window's context current.
+  void WarmUp();
 
  private:
   // Whether the text goes black on a comb-over strip of this colour.

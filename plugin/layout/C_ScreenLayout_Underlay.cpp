@@ -40,6 +40,41 @@ void C_ScreenLayout::Underlay(float x0, float y0, float x1, float y1, bool top, 
   glEnable(GL_CULL_FACE);
 }
 
+void C_ScreenLayout::WarmUp() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (C_TextureText* text : {static_cast<C_TextureText*>(m_Block), m_Time}) {
+    if (text->Texture()->GLName() == 0) continue;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    text->Texture()->Bind();
+    for (int black = 0; black < 2; ++black) {
+      if (black)
+        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+      glColor3f(1, 1, 1);
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0);
+      glVertex3f(0, 16, 0);
+      glTexCoord2f(0, 1);
+      glVertex3f(0, 0, 0);
+      glTexCoord2f(1, 1);
+      glVertex3f(16, 0, 0);
+      glTexCoord2f(1, 0);
+      glVertex3f(16, 16, 0);
+      glEnd();
+    }
+  }
+  // A fade, as RenderUnderlay draws one.
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  Underlay(0, 0, 16, 16, true, 32);
+  glPopAttrib();
+}
+
 void C_ScreenLayout::RenderUnderlay() {
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);

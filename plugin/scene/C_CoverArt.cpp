@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugin/platform/C_FrameTrace.h"
 #include "plugin/text/C_Text.h"
 #include "toolbox/QuickDraw.h"
 
@@ -90,7 +91,8 @@ C_CoverArt::C_CoverArt()
       m_CaseStepsGeneration(-1),
       m_CaseStepStarted(0),
       m_CaseFontsChanged(0),
-      m_CaseOutOfView(0) {
+      m_CaseOutOfView(0),
+      m_WarmUpPiece(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -252,6 +254,9 @@ void C_CoverArt::Render() {
   if (m_GLContext.IsSetUp()) m_GLContext.MakeCurrent();
   glEnable(GL_CULL_FACE);
   glEnable(GL_LIGHT0);
+  // Before the show's first picture, whose clear clears what it draws.
+  if (m_WarmUpPiece == 0 && m_LogoShown && !m_WindowFilesMissing && m_GLContext.IsSetUp())
+    while (m_WarmUpPiece < kWarmUpPieces) WarmUp(m_WarmUpPiece++);
   C_OpenGLVisualPlugin::Render();
   SetPort(saved);
 }
@@ -363,6 +368,61 @@ bool C_CoverArt::CaseOutOfView() {
 }
 
 void C_CoverArt::StageScreenText() {}
+
+void C_CoverArt::WarmUp(int piece) {
+  C_FrameTrace::Step step("warm-up");
+  switch (piece) {
+    case 0: {
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(-4, 4, -4, 4, -10, 10);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glViewport(0, 0, 64, 64);
+      // Every face, turning about either axis, with its outlines.
+      for (int horizontal = 0; horizontal < 2; ++horizontal) {
+        m_Case.HorizontalSpin(horizontal != 0);
+        for (float angle : {0.0f, 60.0f, 120.0f, 180.0f, -60.0f, -120.0f}) {
+          m_Case.Angle(angle);
+          m_Case.Render();
+        }
+      }
+      m_Case.Angle(m_Angle);
+      m_Case.HorizontalSpin(m_HorizontalSpin != 0);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glOrtho(0, 64, 0, 64, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      m_ScreenLayout.WarmUp();
+      glFinish();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+      glPopMatrix();
+      glPopAttrib();
+      break;
+    }
+    case 1: m_SpineCreator.WarmUp(); break;
+    case 2: m_FrontCreator.WarmUp(); break;
+    case 3:
+      // The first text in a font loads the font.
+      for (int number = 1; number <= 17; ++number) {
+        C_Font font;
+        font.FontNumber(number);
+        C_Text text;
+        text.Font(&font);
+        text.Text("Aa");
+        (void)text.Length();
+      }
+      break;
+    default: break;
+  }
+  m_GLContext.MakeCurrent();
+}
 
 void C_CoverArt::Frustum(GLRect rect) {
   glMatrixMode(GL_PROJECTION);

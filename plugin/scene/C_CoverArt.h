@@ -99,7 +99,17 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // the view (a leaving case far enough away).
   virtual bool CaseOutOfView();
 
+  // Drawing done once, with the logo case before the show's first picture, so that the
+  // software renderer has compiled it before a frame needs it (it compiles each new
+  // combination of drawing state, and its mipmap maker in each context and byte order, the
+  // first time, for 30 to 150 ms each), and the fonts loaded: the case at its angles and the
+  // screen text (piece 0), the spines' text window, the front's canvas, the seventeen fonts.
+  // Nothing of it is seen (it is drawn where the next drawing clears), and the GL state is
+  // put back.
+  virtual void WarmUp(int piece);
+
   static constexpr int kCaseSwapSteps = 5;
+  static constexpr int kWarmUpPieces = 4;
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.
@@ -199,4 +209,6 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_CaseFontsChanged;
   // This frame's case lay wholly outside its viewport's view (RenderGL).
   SInt32 m_CaseOutOfView;
+  // The next piece of WarmUp.
+  SInt32 m_WarmUpPiece;
 };
