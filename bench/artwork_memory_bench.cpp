@@ -167,8 +167,8 @@ int main(int argc, char** argv) {
   if (!dir.isValid()) return 1;
   std::printf("peak resident memory of one artwork import into %s\n",
               imageOnly ? "a C_Image" : "the cover texture (software mipmaps)");
-  std::printf("%-28s %10s %6s %13s %8s %11s %9s %11s\n", "picture", "file KiB", "shows", "image", "limit",
-              "before MiB", "peak MiB", "import MiB");
+  std::printf("%-28s %10s %6s %13s %8s %11s %9s %11s\n", "picture", "file KiB", "shows", "image", "limit", "before MiB",
+              "peak MiB", "import MiB");
   for (const Picture& p : kPictures) {
     const QString path = dir.filePath(QString::fromLatin1(p.name).replace(' ', '_'));
     {

@@ -7,7 +7,6 @@
 
 #include <GL/glu.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <cmath>
@@ -190,8 +189,9 @@ void BM_CreateBackCover_20Lines(benchmark::State& state) {
   Scene& scene = TheScene();
   if (!scene.ok) return state.SkipWithError("no offscreen windows");
   std::string text;
-  for (int i = 1; i <= 20; ++i) text += std::to_string(i) + ".  A Song Called Number " + std::to_string(i) + "  3:2" +
-                                        std::to_string(i % 10) + "\n";
+  for (int i = 1; i <= 20; ++i)
+    text +=
+        std::to_string(i) + ".  A Song Called Number " + std::to_string(i) + "  3:2" + std::to_string(i % 10) + "\n";
   scene.text->GLContext().MakeCurrent();
   scene.back.SongListText(text.c_str());
   for (auto _ : state) {
@@ -213,12 +213,3 @@ void BM_CreateFrontCover(benchmark::State& state) {
 BENCHMARK(BM_CreateFrontCover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

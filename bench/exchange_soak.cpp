@@ -80,9 +80,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int i = 0; i < exchanges; ++i)
-      scenario.write(("play album " + std::to_string(i % albums + 1) + " track 1\nwait " +
-                      std::to_string(framesApart) + "\n")
-                         .c_str());
+      scenario.write(
+          ("play album " + std::to_string(i % albums + 1) + " track 1\nwait " + std::to_string(framesApart) + "\n")
+              .c_str());
   }
 
   // The clock starts so that the counter wraps halfway through the middle exchange.
@@ -105,17 +105,17 @@ int main(int argc, char** argv) {
   process.setProcessEnvironment(environment);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   const QString playerPath = QString::fromStdString(std::string(MARLIVO_BUILD_DIR) + "/marlivo-player");
-  process.start(playerPath, {"--headless", "--size", "320x240", "--trace", "--clock-start",
-                             QString::number(clockStart), "--plugin",
-                             QString::fromStdString(std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle"),
+  process.start(playerPath, {"--headless", "--size", "320x240", "--trace", "--clock-start", QString::number(clockStart),
+                             "--plugin", QString::fromStdString(std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle"),
                              "--scenario", scenarioPath});
   if (!process.waitForStarted(10000)) {
     std::fprintf(stderr, "exchange_soak: cannot start %s\n", playerPath.toLocal8Bit().constData());
     return 1;
   }
-  std::printf("exchange_soak: %d exchanges %d frames apart over %zu albums; the millisecond counter wraps in "
-              "exchange %d (clock from %d s)\n",
-              exchanges, framesApart, albums, wrapExchange, clockStart);
+  std::printf(
+      "exchange_soak: %d exchanges %d frames apart over %zu albums; the millisecond counter wraps in "
+      "exchange %d (clock from %d s)\n",
+      exchanges, framesApart, albums, wrapExchange, clockStart);
   std::fflush(stdout);
 
   // The trace says when an album starts (vply) and when its case is swapped in (the artwork

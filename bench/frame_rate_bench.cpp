@@ -14,8 +14,6 @@
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/frame_rate_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +21,7 @@
 #include <ctime>
 #include <memory>
 
-#include "player/PlayerApp.h"
+#include "player/app/PlayerApp.h"
 
 namespace {
 
@@ -60,15 +58,21 @@ void BM_HeadlessFrame_720p(benchmark::State& state, const char* bundle) {
   const UInt64 swapsBefore = app->visualizer().swapCount();
   for (auto _ : state) app->HeadlessFrame();
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["swaps_per_frame"] =
-      double(app->visualizer().swapCount() - swapsBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["swaps_per_frame"] = double(app->visualizer().swapCount() - swapsBefore) /
+                                      double(std::max<benchmark::IterationCount>(1, state.iterations()));
   app->visualizer().Hide();
 }
 // CPU time is the whole process's, the renderer's threads included.
 BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Marlivo, "Marlivo.bundle")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1200);
 BENCHMARK_CAPTURE(BM_HeadlessFrame_720p, Square, "MarlivoGLTest.bundle")
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1200);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1200);
 
 void BM_AlbumExchanges_720p(benchmark::State& state) {
   auto app = StartPlayer(state, "Marlivo.bundle");
@@ -113,12 +117,3 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
 BENCHMARK(BM_AlbumExchanges_720p)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

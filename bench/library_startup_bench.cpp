@@ -244,7 +244,8 @@ Figures Run(const std::string& player, const fs::path& library, const fs::path& 
     if (f.scanned_s < 0 && line != std::string::npos) {
       f.scanned_s = seconds();
       const std::size_t from = outText.rfind('\n', line), to = outText.find('\n', line);
-      f.scanLine = outText.substr(from == std::string::npos ? 0 : from + 1, to - (from == std::string::npos ? 0 : from + 1));
+      f.scanLine =
+          outText.substr(from == std::string::npos ? 0 : from + 1, to - (from == std::string::npos ? 0 : from + 1));
     }
     if (!quitting && ((f.firstAlbum_s >= 0 && f.scanned_s >= 0) || seconds() > 600)) {
       usleep(500000);
@@ -268,19 +269,27 @@ int main(int argc, char** argv) {
   std::string player = MARLIVO_BUILD_DIR "/marlivo-player";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--tracks") tracks = std::atoi(argv[i + 1]);
-    else if (option == "--hostile") hostile = std::atoi(argv[i + 1]);
-    else if (option == "--folder") folder = argv[i + 1];
-    else if (option == "--player") player = argv[i + 1];
-    else if (option == "--large") g_Large = std::atoi(argv[i + 1]) != 0;
+    if (option == "--tracks")
+      tracks = std::atoi(argv[i + 1]);
+    else if (option == "--hostile")
+      hostile = std::atoi(argv[i + 1]);
+    else if (option == "--folder")
+      folder = argv[i + 1];
+    else if (option == "--player")
+      player = argv[i + 1];
+    else if (option == "--large")
+      g_Large = std::atoi(argv[i + 1]) != 0;
   }
   const std::string audio = TemplateAudio();
   const fs::path base(folder);
   std::vector<std::pair<std::string, fs::path>> libraries;
   // The demo library's first album shows what the player and the plug-in take to start.
   libraries.emplace_back("demo (20 tracks)", fs::path(MARLIVO_SOURCE_DIR "/demo"));
-  if (tracks > 0) libraries.emplace_back(std::to_string(tracks) + " tiny tracks", Library(base, "tracks", tracks, MakeTracks, audio));
-  if (hostile > 0) libraries.emplace_back(std::to_string(hostile) + " hostile files", Library(base, g_Large ? "hostile" : "hostile-small", hostile, MakeHostile, audio));
+  if (tracks > 0)
+    libraries.emplace_back(std::to_string(tracks) + " tiny tracks", Library(base, "tracks", tracks, MakeTracks, audio));
+  if (hostile > 0)
+    libraries.emplace_back(std::to_string(hostile) + " hostile files",
+                           Library(base, g_Large ? "hostile" : "hostile-small", hostile, MakeHostile, audio));
   std::printf("%-22s %14s %12s %10s\n", "library", "first album", "scan ended", "peak RSS");
   for (const auto& [name, dir] : libraries) {
     const Figures f = Run(player, dir, base / "home");

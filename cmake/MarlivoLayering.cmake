@@ -58,3 +58,15 @@ function(marlivo_include_guard)
       "#error \"<${header}> is TagLib or Lua: plug-in and installer code see only the toolbox's platform headers, OpenGL and GLU\"\n")
   endforeach()
 endfunction()
+
+# marlivo_include_layer(NAME FOLDER LAYERS...): include/NAME/FOLDER holds a link to each of
+# FOLDER's subfolders LAYERS, so that include/NAME shows those layers of FOLDER and no other.
+# A layer of the player or the plug-in compiles against the tree of the layers it may use.
+function(marlivo_include_layer name folder)
+  set(dir ${MARLIVO_INCLUDE_TREES}/${name}/${folder})
+  file(REMOVE_RECURSE ${MARLIVO_INCLUDE_TREES}/${name})
+  file(MAKE_DIRECTORY ${dir})
+  foreach(layer ${ARGN})
+    file(CREATE_LINK ${MARLIVO_ROOT}/${folder}/${layer} ${dir}/${layer} SYMBOLIC)
+  endforeach()
+endfunction()

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ProcessSerialNumber psn = {0, kCurrentProcess};
       AppleEvent event;
       if (AEBuildAppleEvent(kASAppleScriptSuite, kASSubroutineEvent, typeProcessSerialNumber, &psn, sizeof psn,
-                            kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, "'snam':TEXT(@)", "h") == noErr) {
+                            kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, "'snam':TEXT(@)",
+                            "h") == noErr) {
         OSAID resultID = kOSANullScript;
         if (OSAExecuteEvent(component, &event, scriptID, kOSAModeNull, &resultID) == noErr && resultID) {
           AEDesc text;

@@ -124,9 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string theirs = text ? std::string(text, n) : std::string("(no message)");
   lua_pop(L, 1);
   if ((ourStatus == LUA_OK) != (theirStatus == LUA_OK) || ours != toolbox::sandbox::CutMessage(theirs)) {
-    std::fprintf(stderr, "script_patterns: function %d start %lld pattern %zu bytes text %zu bytes\n  ours:   %s\n  Lua's:  %s\n",
-                 call.function, static_cast<long long>(call.start), call.pattern.size(), call.text.size(), ours.c_str(),
-                 theirs.c_str());
+    std::fprintf(
+        stderr,
+        "script_patterns: function %d start %lld pattern %zu bytes text %zu bytes\n  ours:   %s\n  Lua's:  %s\n",
+        call.function, static_cast<long long>(call.start), call.pattern.size(), call.text.size(), ours.c_str(),
+        theirs.c_str());
     std::abort();
   }
   return 0;

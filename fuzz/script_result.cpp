@@ -94,10 +94,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     record.Field("args", HostScriptValue::List(args));
     return record;
   });
-  toolbox::RegisterHostScriptHandler("fail",
-                                     [](const std::vector<HostScriptValue>&) { return HostScriptValue::Error("busy"); });
+  toolbox::RegisterHostScriptHandler(
+      "fail", [](const std::vector<HostScriptValue>&) { return HostScriptValue::Error("busy"); });
   toolbox::RegisterHostScriptHandler("name", [](const std::vector<HostScriptValue>&) {
-    return HostScriptValue::Text("\xC3\x89" "cole \"du\" Soir e\xCC\x81\xEF\xAC\xAC");
+    return HostScriptValue::Text(
+        "\xC3\x89"
+        "cole \"du\" Soir e\xCC\x81\xEF\xAC\xAC");
   });
   // The player's own scripting interface, over an album of awkward names.
   static AwkwardPlayer awkward;

@@ -23,8 +23,8 @@ void C_MarlivoInstaller::Go() {
   InstallerAssert(err == noErr);
 
   static const EventTypeSpec kAppEvents[] = {
-      {kEventClassCommand, kEventCommandProcess}, {kEventClassMouse, kEventMouseDown},
-      {kEventClassMouse, kEventMouseUp},          {kEventClassMouse, kEventMouseMoved},
+      {kEventClassCommand, kEventCommandProcess},  {kEventClassMouse, kEventMouseDown},
+      {kEventClassMouse, kEventMouseUp},           {kEventClassMouse, kEventMouseMoved},
       {kEventClassApplication, 1 /* activated */}, {kEventClassApplication, 2 /* deactivated */},
   };
   err = InstallApplicationEventHandler(NewEventHandlerUPP(appEventHandler), 6, kAppEvents, this, &m_Handler);
@@ -185,13 +185,17 @@ void C_MarlivoInstaller::Status(const std::string& text) { SetText(m_StatusContr
 
 void C_MarlivoInstaller::ShowProgress(bool show) {
   if (!m_ProgressControl) return;
-  if (show) ShowControl(m_ProgressControl);
-  else HideControl(m_ProgressControl);
+  if (show)
+    ShowControl(m_ProgressControl);
+  else
+    HideControl(m_ProgressControl);
 }
 
 void C_MarlivoInstaller::InstallButton(const char* title, bool show) {
   if (!m_InstallControl) return;
   SetText(m_InstallControl, title);
-  if (show) ShowControl(m_InstallControl);
-  else HideControl(m_InstallControl);
+  if (show)
+    ShowControl(m_InstallControl);
+  else
+    HideControl(m_InstallControl);
 }

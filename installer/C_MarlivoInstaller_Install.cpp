@@ -59,7 +59,8 @@ std::string C_MarlivoInstaller::Destination() {
 
 bool C_MarlivoInstaller::CopyPlugIn(std::string* why) {
   if (!OwnBundle()) {
-    *why = "the installer's own bundle (" MARLIVO_INSTALLER_BUNDLE_ID ") is not there; run the program inside "
+    *why = "the installer's own bundle (" MARLIVO_INSTALLER_BUNDLE_ID
+           ") is not there; run the program inside "
            "MarlivoInstaller.app";
     return false;
   }

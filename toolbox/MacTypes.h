@@ -44,8 +44,8 @@ enum : OSStatus {
 
 // 'abcd' as a 32-bit big-endian four-character code, without multi-character literals.
 constexpr FourCharCode FOUR_CHAR_CODE(const char (&s)[5]) {
-  return (FourCharCode(UInt8(s[0])) << 24) | (FourCharCode(UInt8(s[1])) << 16) |
-         (FourCharCode(UInt8(s[2])) << 8) | FourCharCode(UInt8(s[3]));
+  return (FourCharCode(UInt8(s[0])) << 24) | (FourCharCode(UInt8(s[1])) << 16) | (FourCharCode(UInt8(s[2])) << 8) |
+         FourCharCode(UInt8(s[3]));
 }
 
 struct Rect {

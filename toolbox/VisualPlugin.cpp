@@ -39,9 +39,8 @@ OSStatus PlayerSetFullScreen(void* appCookie, PlayerProcPtr appProc, Boolean ful
   return Send(appCookie, appProc, kPlayerSetFullScreenMessage, &info);
 }
 
-OSStatus PlayerSetFullScreenOptions(void* appCookie, PlayerProcPtr appProc, SInt16 minBitDepth,
-                                    SInt16 maxBitDepth, SInt16 preferredBitDepth, SInt16 desiredWidth,
-                                    SInt16 desiredHeight) {
+OSStatus PlayerSetFullScreenOptions(void* appCookie, PlayerProcPtr appProc, SInt16 minBitDepth, SInt16 maxBitDepth,
+                                    SInt16 preferredBitDepth, SInt16 desiredWidth, SInt16 desiredHeight) {
   PlayerMessageInfo info;
   std::memset(&info, 0, sizeof info);
   info.u.setFullScreenOptionsMessage.minBitDepth = minBitDepth;

@@ -80,9 +80,9 @@ struct ITTrackInfo {
   UInt32 startTimeInMS;
   UInt32 stopTimeInMS;
   UInt32 sizeInBytes;
-  UInt32 bitRate;        // kilobits per second
+  UInt32 bitRate;  // kilobits per second
   UInt32 sampleRateHz;
-  OSType fileType;       // 'MPG3', 'M4A ', 'FLAC', 'OggS' ...
+  OSType fileType;  // 'MPG3', 'M4A ', 'FLAC', 'OggS' ...
   UInt32 isCompilation;
 };
 
@@ -96,8 +96,7 @@ struct VisualPluginMessageInfo;
 struct PlayerMessageInfo;
 
 using PlayerProcPtr = OSStatus (*)(void* appCookie, OSType message, PlayerMessageInfo* messageInfo);
-using VisualPluginProcPtr = OSStatus (*)(OSType message, VisualPluginMessageInfo* messageInfo,
-                                         void* refCon);
+using VisualPluginProcPtr = OSStatus (*)(OSType message, VisualPluginMessageInfo* messageInfo, void* refCon);
 
 // ---- Messages to the bundle's entry point ----
 
@@ -130,7 +129,7 @@ struct VisualPluginInitMessage {
 
 struct VisualPluginShowWindowMessage {
   CGrafPtr port;
-  Rect drawRect;  // the visualizer area inside the port, port coordinates, y downward
+  Rect drawRect;       // the visualizer area inside the port, port coordinates, y downward
   OptionBits options;  // kWindowIsFullScreen
 };
 
@@ -220,7 +219,7 @@ struct PlayerSetFullScreenOptionsMessage {
 };
 
 struct PlayerGetCurrentTrackCoverArtMessage {
-  Handle coverArt;  // out: a new handle the caller owns, or null when the track has none
+  Handle coverArt;        // out: a new handle the caller owns, or null when the track has none
   OSType coverArtFormat;  // out: 'JPEG', 'PNGf', 'GIFf', 'BMPf', 'TIFF'
 };
 
@@ -247,18 +246,14 @@ enum : UInt32 { kPlayerMessageInfoSize = sizeof(PlayerMessageInfo) };
 // Each fills a zeroed request record with version 10.1 and size 124 and passes it, with the
 // host's cookie, to the host's procedure.  The host's status is returned.
 
-void SetNumVersion(NumVersion* version, UInt8 major, UInt8 minorAndBugFix, UInt8 stage,
-                   UInt8 nonRelease);
-OSStatus PlayerRegisterVisualPlugin(void* appCookie, PlayerProcPtr appProc,
-                                    PlayerMessageInfo* messageInfo);
+void SetNumVersion(NumVersion* version, UInt8 major, UInt8 minorAndBugFix, UInt8 stage, UInt8 nonRelease);
+OSStatus PlayerRegisterVisualPlugin(void* appCookie, PlayerProcPtr appProc, PlayerMessageInfo* messageInfo);
 OSStatus PlayerSetFullScreen(void* appCookie, PlayerProcPtr appProc, Boolean fullScreen);
-OSStatus PlayerSetFullScreenOptions(void* appCookie, PlayerProcPtr appProc, SInt16 minBitDepth,
-                                    SInt16 maxBitDepth, SInt16 preferredBitDepth,
-                                    SInt16 desiredWidth, SInt16 desiredHeight);
+OSStatus PlayerSetFullScreenOptions(void* appCookie, PlayerProcPtr appProc, SInt16 minBitDepth, SInt16 maxBitDepth,
+                                    SInt16 preferredBitDepth, SInt16 desiredWidth, SInt16 desiredHeight);
 OSStatus PlayerGetCurrentTrackCoverArt(void* appCookie, PlayerProcPtr appProc, Handle* coverArt,
                                        OSType* coverArtFormat);
 
 // The entry point every visual plug-in bundle exports.
-extern "C" using PluginMainProcPtr = OSStatus (*)(OSType message, PluginMessageInfo* messageInfo,
-                                                  void* refCon);
+extern "C" using PluginMainProcPtr = OSStatus(*)(OSType message, PluginMessageInfo* messageInfo, void* refCon);
 #define kPluginMainEntryName "iTunesPluginMainMachO"

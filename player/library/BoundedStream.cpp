@@ -17,9 +17,12 @@ void BoundedStream::seek(long offset, Position p) {
     m_File.seek(offset, p);
     return;
   }
-  if (p == Beginning) m_Position = offset;
-  else if (p == Current) m_Position += offset;
-  else m_Position = m_File.length() + offset;
+  if (p == Beginning)
+    m_Position = offset;
+  else if (p == Current)
+    m_Position += offset;
+  else
+    m_Position = m_File.length() + offset;
 }
 
 TagLib::ByteVector BoundedStream::readBlock(unsigned long length) {

@@ -144,7 +144,8 @@ void LibraryScan::Work() {
   for (std::thread& t : threads) t.join();
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_Progress.finished = true;
-  m_Elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start).count();
+  m_Elapsed_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_Start).count();
   m_Changed.notify_all();
 }
 

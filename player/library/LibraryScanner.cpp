@@ -108,7 +108,7 @@ long long Id3v2Size(const std::string& b) {
   const auto* u = reinterpret_cast<const unsigned char*>(b.data());
   if (u[3] == 0xFF || u[4] == 0xFF || (u[6] | u[7] | u[8] | u[9]) & 0x80) return -1;
   const long long body = (static_cast<long long>(u[6]) << 21) | (static_cast<long long>(u[7]) << 14) |
-                          (static_cast<long long>(u[8]) << 7) | u[9];
+                         (static_cast<long long>(u[8]) << 7) | u[9];
   return 10 + body + ((u[5] & 0x10) ? 10 : 0);
 }
 
@@ -122,12 +122,12 @@ std::size_t MpegFrameLength(const unsigned char* p, unsigned* kind) {
   const int bitrateIndex = p[2] >> 4, rateIndex = (p[2] >> 2) & 3, padding = (p[2] >> 1) & 1;
   if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) return 0;
   static const int kBitrates[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},   // MPEG 1, layer I
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},      // layer II
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},      // layer III
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},      // MPEG 2 and 2.5, I
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},           // II
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};         // III
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},  // MPEG 1, layer I
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},     // layer II
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},     // layer III
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},     // MPEG 2 and 2.5, I
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},          // II
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};        // III
   static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
   const bool mpeg1 = version == 3;
   const int layerIndex = 3 - layer;  // 0: I, 1: II, 2: III
@@ -363,8 +363,10 @@ bool LooksLikeAudio(const std::string& path, std::string* why) {
   const FormatInfo* format = FormatFor(path);
   std::string reason;
   unsigned long long size = 0;
-  if (!format) reason = "not a kind of file the player reads";
-  else if (CheckStart(path, *format, &size, &reason)) return true;
+  if (!format)
+    reason = "not a kind of file the player reads";
+  else if (CheckStart(path, *format, &size, &reason))
+    return true;
   if (why) *why = reason;
   return false;
 }
@@ -435,8 +437,7 @@ bool ReadTrack(const std::string& path, Track* track, FolderArtworkCache* folder
   track->compilation = Truthy(First(map, "COMPILATION"));
   if (track->title.empty()) {
     track->title = Bounded(fs::path(path).stem().string());
-    if (map.isEmpty())
-      std::fprintf(stderr, "marlivo-player: %s: no tags; shown by its file name\n", path.c_str());
+    if (map.isEmpty()) std::fprintf(stderr, "marlivo-player: %s: no tags; shown by its file name\n", path.c_str());
   }
   const bool embedded = !EmbeddedArtwork(ref.file(), path).Empty();
   if (stoppedEarly()) return false;
@@ -486,7 +487,8 @@ std::vector<std::string> ListMusicFiles(const std::string& root, std::string* ca
     fs::directory_iterator it(folder, ec), end;
     if (ec) {
       if (folder == fs::path(top))
-        std::fprintf(stderr, "marlivo-player: %s: cannot read the music folder (%s)\n", root.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "marlivo-player: %s: cannot read the music folder (%s)\n", root.c_str(),
+                     ec.message().c_str());
       else
         std::fprintf(stderr, "marlivo-player: %s: folder cannot be read (%s); skipped\n", folder.c_str(),
                      ec.message().c_str());

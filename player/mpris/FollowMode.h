@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "player/PluginHost.h"
+#include "player/host/PluginHost.h"
 #include "player/mpris/MprisFollower.h"
 #include "player/playback/HostListener.h"
 #include "player/playback/PlayerSession.h"

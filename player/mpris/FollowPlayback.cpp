@@ -87,8 +87,10 @@ void FollowPlayback::SetTrack(FollowedMedia media, bool sameTrack, UInt32 positi
     if (newSignature) {
       m_SentPosition_ms = 0;
       m_SentAt_ms = m_Now();
-      if (m_Playing) SendPosition(position_ms);
-      else m_SentPosition_ms = position_ms;
+      if (m_Playing)
+        SendPosition(position_ms);
+      else
+        m_SentPosition_ms = position_ms;
     }
     return;
   }
@@ -120,8 +122,10 @@ void FollowPlayback::SetPlaying(bool playing, UInt32 position_ms) {
 
 void FollowPlayback::Seeked(UInt32 position_ms) {
   if (!m_Media) return;
-  if (m_Playing) SendPosition(position_ms);
-  else m_SentPosition_ms = position_ms;
+  if (m_Playing)
+    SendPosition(position_ms);
+  else
+    m_SentPosition_ms = position_ms;
 }
 
 void FollowPlayback::PositionRead(UInt32 position_ms) {

@@ -166,7 +166,8 @@ FollowedMedia MediaBuilder::Build(const MprisTrack& m) {
   };
   // Players name a file by its file name until they have read its tags (mpv does): the tags win.
   const std::string title = Utf8(m.title);
-  const bool fileName = haveFile && (title == fs::path(path).filename().string() || title == fs::path(path).stem().string());
+  const bool fileName =
+      haveFile && (title == fs::path(path).filename().string() || title == fs::path(path).stem().string());
   if (!fileName) take(&t.title, title);
   take(&t.artist, Joined(m.artists));
   take(&t.albumArtist, Joined(m.albumArtists));
@@ -180,8 +181,10 @@ FollowedMedia MediaBuilder::Build(const MprisTrack& m) {
   if (!haveFile || t.duration_ms == 0)
     t.duration_ms = m.length_us > 0 ? unsigned(std::min<qint64>(m.length_us / 1000, 0xFFFFFFFFll)) : 0;
   if (t.title.empty()) {
-    if (!path.empty()) t.title = fs::path(path).stem().string();
-    else if (!m.url.isEmpty()) t.title = Utf8(CleanText(QUrl(m.url).fileName(), kMaxTagChars));
+    if (!path.empty())
+      t.title = fs::path(path).stem().string();
+    else if (!m.url.isEmpty())
+      t.title = Utf8(CleanText(QUrl(m.url).fileName(), kMaxTagChars));
   }
   if (!path.empty()) {
     t.path = haveFile ? file.path : path;

@@ -73,9 +73,9 @@ bool MprisFollower::Start(std::string* error) {
   m_Bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                 SLOT(OnNameOwnerChanged(QString, QString, QString)));
-  const QDBusMessage list = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
+  const QDBusMessage list =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
   auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(list, kCallTimeout_ms), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -129,7 +129,8 @@ void MprisFollower::Add(const QString& busName) {
             // Properties said to have changed without their values are read again.
             if (!invalidated.isEmpty()) ReadAll(p);
           });
-  connect(player, &RemotePlayer::seeked, this, [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
+  connect(player, &RemotePlayer::seeked, this,
+          [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
   ReadAll(player);
 }
 
@@ -162,8 +163,8 @@ void MprisFollower::ReadAll(RemotePlayer* player) {
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
       if (m_Options.trace)
-        std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n", target->busName.toLocal8Bit().constData(),
-                     reply.errorMessage().toLocal8Bit().constData());
+        std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n",
+                     target->busName.toLocal8Bit().constData(), reply.errorMessage().toLocal8Bit().constData());
       return;
     }
     Apply(target, MetadataMap(reply.arguments().first()), !target->ready);

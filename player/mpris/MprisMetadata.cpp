@@ -237,8 +237,10 @@ qint64 LengthMicroseconds(const QVariant& raw) {
     n = double(i);
   }
   if (n <= 0) return -1;
-  if (n < 1000) n *= 1000000;     // below a millisecond: seconds
-  else if (n < 1000000) n *= 1000;  // below a second: milliseconds
+  if (n < 1000)
+    n *= 1000000;  // below a millisecond: seconds
+  else if (n < 1000000)
+    n *= 1000;  // below a second: milliseconds
   return n > double(kMaxMicroseconds) ? -1 : qint64(std::llround(n));
 }
 

@@ -149,7 +149,8 @@ QString MprisServer::TrackId() const {
 QString MprisServer::ArtUrl() {
   const Track* t = m_Session.playback().current();
   if (!t) return {};
-  if (t->artwork == ArtworkSource::FolderFile) return QUrl::fromLocalFile(QString::fromStdString(t->artworkPath)).toString();
+  if (t->artwork == ArtworkSource::FolderFile)
+    return QUrl::fromLocalFile(QString::fromStdString(t->artworkPath)).toString();
   if (t->artwork != ArtworkSource::Embedded) return {};
   // One file for the track shown; the picture is read once per track.
   const QString key = QString::fromStdString(t->path);
@@ -165,7 +166,8 @@ QString MprisServer::ArtUrl() {
                            .arg(QLatin1String(Extension(art.format)));
   for (const QString& old : QDir(m_ArtFolder->path()).entryList(QDir::Files)) QFile::remove(m_ArtFolder->filePath(old));
   QFile file(m_ArtFolder->filePath(name));
-  if (!file.open(QIODevice::WriteOnly) || file.write(art.bytes.data(), qint64(art.bytes.size())) != qint64(art.bytes.size()))
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(art.bytes.data(), qint64(art.bytes.size())) != qint64(art.bytes.size()))
     return {};
   m_ArtUrl = QUrl::fromLocalFile(file.fileName()).toString();
   return m_ArtUrl;
@@ -186,16 +188,19 @@ QVariantMap MprisServer::Metadata() {
   if (!t->lyrics.empty()) m.insert(QStringLiteral("xesam:asText"), QString::fromStdString(t->lyrics));
   if (t->trackNumber) m.insert(QStringLiteral("xesam:trackNumber"), int(t->trackNumber));
   if (t->discNumber) m.insert(QStringLiteral("xesam:discNumber"), int(t->discNumber));
-  if (t->year) m.insert(QStringLiteral("xesam:contentCreated"), QStringLiteral("%1-01-01T00:00:00").arg(t->year, 4, 10, QLatin1Char('0')));
-  if (!t->path.empty()) m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QString::fromStdString(t->path)).toString());
+  if (t->year)
+    m.insert(QStringLiteral("xesam:contentCreated"),
+             QStringLiteral("%1-01-01T00:00:00").arg(t->year, 4, 10, QLatin1Char('0')));
+  if (!t->path.empty())
+    m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(QString::fromStdString(t->path)).toString());
   const QString art = ArtUrl();
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;
 }
 
 void MprisServer::Changed(const QVariantMap& properties) {
-  QDBusMessage signal =
-      QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+  QDBusMessage signal = QDBusMessage::createSignal(kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                   QStringLiteral("PropertiesChanged"));
   signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << properties << QStringList();
   m_Bus.send(signal);
 }
@@ -209,7 +214,8 @@ void MprisServer::Publish() {
                               QLatin1Char('|') + QString::number(t->duration_ms)
                         : QString();
   const qint64 position = p.position_ms();
-  const qint64 expected = m_Position_ms + (m_Status == QLatin1String("Playing") && m_Since.isValid() ? m_Since.elapsed() : 0);
+  const qint64 expected =
+      m_Position_ms + (m_Status == QLatin1String("Playing") && m_Since.isValid() ? m_Since.elapsed() : 0);
   QVariantMap changed;
   if (status != m_Status) changed.insert(QStringLiteral("PlaybackStatus"), status);
   if (key != m_TrackKey) {

@@ -37,7 +37,8 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
   bool CanRaise() const { return false; }
   bool HasTrackList() const { return false; }
   QString Identity() const { return QStringLiteral("Marlivo Player"); }
-  QString DesktopEntry() const { return QStringLiteral("marlivo-player"); }
+  // The installed desktop entry's name (dist/), so that media controls show its name and icon.
+  QString DesktopEntry() const { return QStringLiteral(MARLIVO_APP_ID); }
   QStringList SupportedUriSchemes() const { return {}; }
   QStringList SupportedMimeTypes() const { return {}; }
 

@@ -1,7 +1,7 @@
 // Playback's messages sent to the loaded visual plug-in.
 #pragma once
 
-#include "player/PluginHost.h"
+#include "player/host/PluginHost.h"
 #include "player/playback/Playback.h"
 
 namespace player {

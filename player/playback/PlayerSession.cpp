@@ -99,8 +99,8 @@ void PlayerSession::TakeScanned() {
   const LibraryScan::Progress progress = m_Scan->progress();
   // Headless, the scan counts as done when this frame took its last file, not when the thread
   // got there: the same frame on every run.
-  const bool done = m_ScanFilesPerFrame == 0 ? progress.finished
-                                             : !progress.listing && m_ScanFilesTaken >= progress.found;
+  const bool done =
+      m_ScanFilesPerFrame == 0 ? progress.finished : !progress.listing && m_ScanFilesTaken >= progress.found;
   if (m_PlayWhenTracksArrive && m_Playback.queueSize() > 0) {
     m_PlayWhenTracksArrive = false;
     m_Playback.PlayQueueIndex(0);

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "player/PluginHost.h"
-#include "player/Visualizer.h"
+#include "player/host/PluginHost.h"
+#include "player/host/Visualizer.h"
 #include "player/library/LibraryScan.h"
 #include "player/playback/HostListener.h"
 #include "player/playback/Playback.h"

@@ -1,10 +1,12 @@
 #include "player/scenario/PlayerScenarioTarget.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "player/PluginInput.h"
+#include "player/host/PluginInput.h"
+#include "player/scenario/ScenarioKeys.h"
 #include "toolbox/Events.h"
 #include "toolbox/host/HostWindow.h"
 
@@ -13,17 +15,6 @@
 namespace player {
 
 namespace {
-
-struct NamedKey {
-  const char* name;
-  UInt8 charCode;
-};
-
-const NamedKey kKeys[] = {
-    {"space", kSpaceCharCode}, {"escape", kEscapeCharCode},    {"return", kReturnCharCode},
-    {"enter", kEnterCharCode}, {"tab", kTabCharCode},          {"left", kLeftArrowCharCode},
-    {"right", kRightArrowCharCode}, {"down", kDownArrowCharCode}, {"up", kUpArrowCharCode},
-};
 
 // The levels of a menu path "Title>Item>Subitem".
 std::vector<QString> PathLevels(const std::string& path) {
@@ -79,9 +70,11 @@ PlayerScenarioTarget::PlayerScenarioTarget(PlayerSession& session, PluginHost& h
     : m_Session(session), m_Host(host), m_Visualizer(visualizer) {}
 
 UInt32 PlayerScenarioTarget::KeyMessage(const std::string& name) {
-  for (const NamedKey& k : kKeys)
-    if (name == k.name) return k.charCode;
-  return name.size() == 1 ? UInt32(UInt8(name[0])) : 0;
+  // The key as the window would get it, in the toolbox's translation, as from the player's
+  // window; the key code byte stays 0.
+  const ScenarioKey key = KeyForScenario(name, 0);
+  const QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
+  return toolbox::MacCharCode(press);
 }
 
 void PlayerScenarioTarget::LibraryNeeded() {
@@ -135,10 +128,14 @@ void PlayerScenarioTarget::Key(const std::string& name, unsigned modifiers) {
   // Then the player's own keys, as its window handles them.
   if (modifiers != 0) return;
   if (name == "space" || name == "left" || name == "right") LibraryNeeded();
-  if (name == "space") m_Session.playback().PlayPause();
-  else if (name == "left") m_Session.playback().Previous();
-  else if (name == "right") m_Session.playback().Next();
-  else if (name == "escape") m_Session.EscapeKey();
+  if (name == "space")
+    m_Session.playback().PlayPause();
+  else if (name == "left")
+    m_Session.playback().Previous();
+  else if (name == "right")
+    m_Session.playback().Next();
+  else if (name == "escape")
+    m_Session.EscapeKey();
 }
 
 void PlayerScenarioTarget::Resize(int width, int height) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "player/PluginHost.h"
-#include "player/Visualizer.h"
+#include "player/host/PluginHost.h"
+#include "player/host/Visualizer.h"
 #include "player/playback/PlayerSession.h"
 #include "player/scenario/Scenario.h"
 

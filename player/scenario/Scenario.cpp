@@ -96,9 +96,9 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
   }
   if (verb == "pause" || verb == "stop" || verb == "next" || verb == "previous" || verb == "quit") {
     if (!want(1, "no arguments")) return false;
-    step->kind = verb == "pause" ? Kind::Pause
-                 : verb == "stop" ? Kind::Stop
-                 : verb == "next" ? Kind::Next
+    step->kind = verb == "pause"      ? Kind::Pause
+                 : verb == "stop"     ? Kind::Stop
+                 : verb == "next"     ? Kind::Next
                  : verb == "previous" ? Kind::Previous
                                       : Kind::Quit;
     return true;
@@ -130,16 +130,25 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
   }
   if (verb == "mouse") {
     if (n < 4) return want(4, "down|move|up X Y [shift] [option] [command] [control]");
-    if (w[1] == "down") step->kind = Kind::MouseDown;
-    else if (w[1] == "move") step->kind = Kind::MouseMove;
-    else if (w[1] == "up") step->kind = Kind::MouseUp;
-    else return *why = "mouse wants down, move or up", false;
+    if (w[1] == "down")
+      step->kind = Kind::MouseDown;
+    else if (w[1] == "move")
+      step->kind = Kind::MouseMove;
+    else if (w[1] == "up")
+      step->kind = Kind::MouseUp;
+    else
+      return *why = "mouse wants down, move or up", false;
     for (std::size_t i = 4; i < n; ++i) {
-      if (w[i] == "shift") step->modifiers |= kScenarioShift;
-      else if (w[i] == "option") step->modifiers |= kScenarioOption;
-      else if (w[i] == "command") step->modifiers |= kScenarioCommand;
-      else if (w[i] == "control") step->modifiers |= kScenarioControl;
-      else return *why = "unknown key modifier \"" + w[i] + "\"", false;
+      if (w[i] == "shift")
+        step->modifiers |= kScenarioShift;
+      else if (w[i] == "option")
+        step->modifiers |= kScenarioOption;
+      else if (w[i] == "command")
+        step->modifiers |= kScenarioCommand;
+      else if (w[i] == "control")
+        step->modifiers |= kScenarioControl;
+      else
+        return *why = "unknown key modifier \"" + w[i] + "\"", false;
     }
     return point(2, &step->a, &step->b);
   }
@@ -166,18 +175,24 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
   }
   if (verb == "key") {
     if (n < 2) return want(2, "NAME [shift] [option] [command] [control]");
-    static const char* const kNamed[] = {"space", "escape", "return", "enter", "tab", "left", "right", "up", "down"};
+    static const char* const kNamed[] = {"space", "escape", "return", "enter",     "tab",   "left",
+                                         "right", "up",     "down",   "backspace", "delete"};
     bool known = w[1].size() == 1 && w[1][0] > ' ' && w[1][0] < 127;
     for (const char* k : kNamed) known = known || w[1] == k;
     if (!known) return *why = "unknown key \"" + w[1] + "\"", false;
     step->kind = Kind::Key;
     step->text = w[1];
     for (std::size_t i = 2; i < n; ++i) {
-      if (w[i] == "shift") step->modifiers |= kScenarioShift;
-      else if (w[i] == "option") step->modifiers |= kScenarioOption;
-      else if (w[i] == "command") step->modifiers |= kScenarioCommand;
-      else if (w[i] == "control") step->modifiers |= kScenarioControl;
-      else return *why = "unknown key modifier \"" + w[i] + "\"", false;
+      if (w[i] == "shift")
+        step->modifiers |= kScenarioShift;
+      else if (w[i] == "option")
+        step->modifiers |= kScenarioOption;
+      else if (w[i] == "command")
+        step->modifiers |= kScenarioCommand;
+      else if (w[i] == "control")
+        step->modifiers |= kScenarioControl;
+      else
+        return *why = "unknown key modifier \"" + w[i] + "\"", false;
     }
     return true;
   }
@@ -215,7 +230,8 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (w[1].size() != 4) return *why = "a control signature has four characters (quote one with a space)", false;
     step->text = w[1];
     if (!Int(w[2], 0, 32767, &step->a)) return *why = "a control ID is a whole number from 0 to 32767", false;
-    if (!Int(w[3], -32768, 32767, &step->b)) return *why = "a control value is a whole number from -32768 to 32767", false;
+    if (!Int(w[3], -32768, 32767, &step->b))
+      return *why = "a control value is a whole number from -32768 to 32767", false;
     return true;
   }
   if (verb == "menu") {
@@ -322,7 +338,9 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::MouseMove:
       case Kind::MouseUp:
         target.mouseModifiers = s.modifiers;
-        target.MouseEvent(s.kind == Kind::MouseDown ? Mouse::Down : s.kind == Kind::MouseMove ? Mouse::Move : Mouse::Up,
+        target.MouseEvent(s.kind == Kind::MouseDown   ? Mouse::Down
+                          : s.kind == Kind::MouseMove ? Mouse::Move
+                                                      : Mouse::Up,
                           s.a, s.b, s.kind == Kind::MouseMove ? 0 : 1);
         target.mouseModifiers = 0;
         break;

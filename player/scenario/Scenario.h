@@ -15,7 +15,7 @@
 //   wheel X Y STEPS              positive away from the user
 //   key NAME [shift] [option] [command] [control]
 //                                space, escape, return, enter, tab, left, right, up, down,
-//                                or one printable character
+//                                backspace, delete, or one printable character
 //   resize WIDTH HEIGHT          the visualizer area
 //   fullscreen on|off
 //   visualizer show|hide
@@ -33,21 +33,28 @@
 namespace player {
 
 struct ScenarioStep {
+  // clang-format off
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
     Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
   };
+  // clang-format on
   Kind kind = Kind::Wait;
-  int line = 0;                 // line in the file, for messages
+  int line = 0;                           // line in the file, for messages
   int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size
-  double seconds = 0;           // seek
-  bool on = false;              // fullscreen, visualizer, small-window
-  std::string text;             // path, capture file, key name, menu path, control signature
-  unsigned modifiers = 0;       // key: ScenarioModifier bits
+  double seconds = 0;                     // seek
+  bool on = false;                        // fullscreen, visualizer, small-window
+  std::string text;                       // path, capture file, key name, menu path, control signature
+  unsigned modifiers = 0;                 // key: ScenarioModifier bits
 };
 
-enum ScenarioModifier : unsigned { kScenarioShift = 1, kScenarioOption = 2, kScenarioCommand = 4, kScenarioControl = 8 };
+enum ScenarioModifier : unsigned {
+  kScenarioShift = 1,
+  kScenarioOption = 2,
+  kScenarioCommand = 4,
+  kScenarioControl = 8
+};
 
 // Parses a scenario.  Lines that are not a step are skipped, each with one line in `errors`
 // naming the file and line; the other steps are kept.

@@ -10,7 +10,7 @@ namespace {
 using toolbox::HostScriptValue;
 using Args = std::vector<HostScriptValue>;
 
-const char* const kNames[] = {"current_track", "album_tracks",  "is_compilation", "fullscreen_target",
+const char* const kNames[] = {"current_track",  "album_tracks",   "is_compilation",   "fullscreen_target",
                               "set_visualizer", "set_fullscreen", "set_small_window", "next_track",
                               "escape_key",     "safe_view"};
 

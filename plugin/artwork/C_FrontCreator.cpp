@@ -10,6 +10,7 @@
 #include "plugin/artwork/BackBuffer.h"
 #include "plugin/artwork/C_BackCreator.h"
 #include "plugin/imaging/C_ColorAnalyser.h"
+#include "plugin/scene/C_MarlivoBox.h"
 
 namespace {
 

@@ -5,9 +5,11 @@
 
 #include "plugin/platform/C_GLWindow.h"
 #include "plugin/platform/Utilities.h"
-#include "plugin/scene/C_MarlivoBox.h"
 #include "plugin/text/C_Font.h"
 #include "plugin/text/C_TextBlock.h"
+
+// The case whose textures the creator fills; the scene owns both.
+class C_MarlivoBox;
 
 class C_FrontCreator {
  public:

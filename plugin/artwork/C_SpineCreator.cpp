@@ -9,6 +9,7 @@
 
 #include "plugin/artwork/BackBuffer.h"
 #include "plugin/imaging/C_ColorAnalyser.h"
+#include "plugin/scene/C_MarlivoBox.h"
 
 namespace {
 

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "plugin/platform/C_GLWindow.h"
-#include "plugin/scene/C_MarlivoBox.h"
 #include "plugin/text/C_Font.h"
 #include "plugin/text/C_TextBlock.h"
 #include "plugin/text/C_TextureText.h"
+
+// The case whose textures the creator fills; the scene owns both.
+class C_MarlivoBox;
 
 class C_SpineCreator {
  public:

@@ -197,8 +197,8 @@ void C_VisualPlugin::FullScreenSmall(int monitor) {
 void C_VisualPlugin::ClosestScreenRes(int& width, int& height) {
   const float askedAspect = float(width) / float(height);
   boolean_t exact = 0;
-  CFDictionaryRef mode = CGDisplayBestModeForParameters(CGMainDisplayID(), 32, std::size_t(width),
-                                                        std::size_t(height), &exact);
+  CFDictionaryRef mode =
+      CGDisplayBestModeForParameters(CGMainDisplayID(), 32, std::size_t(width), std::size_t(height), &exact);
   width = GetIntFromDictionaryForKey(mode, CFSTR("Width"));
   height = GetIntFromDictionaryForKey(mode, CFSTR("Height"));
   // Without a usable first answer (no display, a zero size asked) there is nothing to refine.
@@ -234,8 +234,8 @@ void C_VisualPlugin::Stop() { m_Playing = 0; }
 void C_VisualPlugin::Update() {}
 
 void C_VisualPlugin::CheckSameAlbum() {
-  m_SameAlbum = IsEqual(m_IncomingTrack.Album(), m_Track.Album()) &&
-                IsEqual(m_IncomingTrack.Artist(), m_Track.Artist());
+  m_SameAlbum =
+      IsEqual(m_IncomingTrack.Album(), m_Track.Album()) && IsEqual(m_IncomingTrack.Artist(), m_Track.Artist());
   if (m_IncomingTrack.Album()[0] == 0) m_SameAlbum = 0;
 }
 
@@ -247,8 +247,10 @@ void C_VisualPlugin::CDNextTrackORTrackDataChanged(VisualPluginMessageInfo* info
   ProfilerStart();
   ITTrackInfo* track = info ? info->u.changeTrackMessage.trackInfo : nullptr;
   m_IncomingTrack.Init(track);
-  if (m_IncomingTrack.Signature() == m_Track.Signature()) TrackDataChanged(track);
-  else CDNextTrack(track);
+  if (m_IncomingTrack.Signature() == m_Track.Signature())
+    TrackDataChanged(track);
+  else
+    CDNextTrack(track);
 }
 
 void C_VisualPlugin::CDNextTrack(ITTrackInfo* track) { TrackChanged(track); }
@@ -303,8 +305,10 @@ void C_VisualPlugin::Event(VisualPluginMessageInfo* info) {
   const EventRecord* event = info->u.eventMessage.event;
   if (event->what != keyDown) return;
   const UInt32 key = event->message & 0xFFFF;
-  if (key == kUpArrowCharCode) UpArrow();
-  else if (key == kDownArrowCharCode) DownArrow();
+  if (key == kUpArrowCharCode)
+    UpArrow();
+  else if (key == kDownArrowCharCode)
+    DownArrow();
 }
 
 void C_VisualPlugin::UpArrow() {}

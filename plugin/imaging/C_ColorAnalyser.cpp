@@ -99,9 +99,7 @@ Vec3 HSVtoRGB(float h, float s, float v) {
   }
 }
 
-bool IsCloserToWhite(Vec3 color, float threshold) {
-  return RGBtoHSV(color.x, color.y, color.z).z > threshold;
-}
+bool IsCloserToWhite(Vec3 color, float threshold) { return RGBtoHSV(color.x, color.y, color.z).z > threshold; }
 
 bool comparePixels(UInt32 a, UInt32 b) {
   // Values hold 24 bits, so the difference cannot overflow.  A strict "less than" keeps the

@@ -18,13 +18,7 @@ constexpr int kLargestImportEdge = 2048;
 }  // namespace
 
 C_Image::C_Image()
-    : m_Buffer(nullptr),
-      m_GWorld(nullptr),
-      m_Width(0),
-      m_Height(0),
-      m_SquareSize(0),
-      m_Good(false),
-      m_PowTwo(true) {}
+    : m_Buffer(nullptr), m_GWorld(nullptr), m_Width(0), m_Height(0), m_SquareSize(0), m_Good(false), m_PowTwo(true) {}
 
 C_Image::~C_Image() { DeleteIf(); }
 
@@ -78,8 +72,8 @@ void C_Image::Init(int width, int height) {
     return;
   }
   const Rect bounds{0, 0, SInt16(m_Height), SInt16(m_Width)};
-  if (NewGWorldFromPtr(&m_GWorld, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0,
-                       reinterpret_cast<Ptr>(m_Buffer), 4 * m_Width) != noErr) {
+  if (NewGWorldFromPtr(&m_GWorld, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(m_Buffer),
+                       4 * m_Width) != noErr) {
     DeleteIf();
     m_Width = m_Height = 0;
   }
@@ -196,8 +190,7 @@ void C_Image::DrawOnWindow(CGrafPtr port, Point where) {
   const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
   RGBForeColor(&black);
   RGBBackColor(&white);
-  CopyBits(GetPortBitMapForCopyBits(m_GWorld), GetPortBitMapForCopyBits(port), &source, &destination,
-           srcCopy, nullptr);
+  CopyBits(GetPortBitMapForCopyBits(m_GWorld), GetPortBitMapForCopyBits(port), &source, &destination, srcCopy, nullptr);
   QDFlushPortBuffer(port, nullptr);
   SetGWorld(previous, device);
 }

@@ -53,8 +53,8 @@ const ReciprocalDivide& Reciprocals() {
 // Horizontal half-pass: each channel is one sequence of `pixels` bytes (the rows joined end to
 // end, as the window is not cut at row ends); the window for pixel p is p - back ... p + ahead.
 template <typename Sum, typename Divide>
-void HorizontalPass(const unsigned char* in, unsigned char* out, long long pixels, long long back,
-                    long long ahead, const Divide& divide) {
+void HorizontalPass(const unsigned char* in, unsigned char* out, long long pixels, long long back, long long ahead,
+                    const Divide& divide) {
   Sum sum[4] = {0, 0, 0, 0};
   long long first = 0, last = -1;  // the samples in the sums, inclusive
   const long long initialLast = ahead < pixels - 1 ? ahead : pixels - 1;
@@ -80,8 +80,8 @@ void HorizontalPass(const unsigned char* in, unsigned char* out, long long pixel
 
 // Vertical half-pass: one running sum per byte column, moved down a row at a time.
 template <typename Sum, typename Divide>
-void VerticalPass(const unsigned char* in, unsigned char* out, long long rows, long long rowBytes,
-                  long long back, long long ahead, Sum* columnSums, const Divide& divide) {
+void VerticalPass(const unsigned char* in, unsigned char* out, long long rows, long long rowBytes, long long back,
+                  long long ahead, Sum* columnSums, const Divide& divide) {
   std::memset(columnSums, 0, std::size_t(rowBytes) * sizeof(Sum));
   long long first = 0, last = -1;
   auto add = [&](long long row) {

@@ -2,20 +2,8 @@
 
 #include <cmath>
 
+#include "plugin/imaging/GLNames.h"
 #include "plugin/imaging/MipMapBuilder.h"
-
-#ifndef GL_GENERATE_MIPMAP_SGIS
-#define GL_GENERATE_MIPMAP_SGIS 0x8191
-#endif
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8
-#define GL_UNSIGNED_INT_8_8_8_8 0x8035
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8_REV
-#define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
-#endif
 
 bool C_Texture::s_SoftMipMap = true;
 int C_Texture::s_TextureCount = 0;
@@ -125,8 +113,7 @@ void C_Texture::Upload() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLfloat(GL_LINEAR_MIPMAP_LINEAR));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(GL_LINEAR));
     // An image without pixels (a picture that never loaded) leaves the object empty.
-    if (pixels)
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout.format, layout.type, pixels);
+    if (pixels) glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, layout.format, layout.type, pixels);
   } else {
     m_Quality = 4;
     glTexParameterf(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, 0.0f);

@@ -11,15 +11,7 @@
 
 #include <vector>
 
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8
-#define GL_UNSIGNED_INT_8_8_8_8 0x8035
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8_REV
-#define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
-#endif
+#include "plugin/imaging/GLNames.h"
 
 namespace imaging {
 namespace {
@@ -69,7 +61,8 @@ void BuildMipMapsWithGLU(GLint internalFormat, int width, int height, GLenum for
   gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, type, pixels);
 }
 
-void BuildMipMaps(GLint internalFormat, int width, int height, GLenum format, GLenum type, const unsigned char* pixels) {
+void BuildMipMaps(GLint internalFormat, int width, int height, GLenum format, GLenum type,
+                  const unsigned char* pixels) {
   const bool packed = format == GL_BGRA && (type == GL_UNSIGNED_INT_8_8_8_8 || type == GL_UNSIGNED_INT_8_8_8_8_REV);
   const bool bytes = format == GL_RGBA && type == GL_UNSIGNED_BYTE;
   GLint largest = 0;

@@ -228,9 +228,8 @@ float C_ScreenLayout::FirstFit(C_TextBlock& block, bool* fits) {
   // The border keeps its pixels at every size, so only the lines' part of the height scales.
   const float borders = 2.0f * float(block.Border());
   const float byWidth = kMeasureSize * (width - 10) / float(length);
-  const float byHeight = float(blockHeight) > borders
-                             ? kMeasureSize * (height - borders) / (float(blockHeight) - borders)
-                             : kMeasureSize;
+  const float byHeight =
+      float(blockHeight) > borders ? kMeasureSize * (height - borders) / (float(blockHeight) - borders) : kMeasureSize;
   const float fitted = byWidth < byHeight ? byWidth : byHeight;
   if (!(fitted > 0)) return kMeasureSize;
   *fits = true;
@@ -348,5 +347,6 @@ void C_ScreenLayout::Render() {
     default: break;
   }
   RenderUnderlay();
-  if (m_DisplayTime) Time();
+  // The corner layout draws all its text in front of the case, the time with it.
+  if (m_DisplayTime && m_Layout != 6) Time();
 }

@@ -104,8 +104,8 @@ class C_ScreenLayout {
   static constexpr float kLyricsSize = 23.0f;
   // Width over height of the case viewport (the case's 5.6 : 4.9).
   static constexpr float kCaseRatio = 8.0f / 7.0f;
-  // The smallest render size (pixels per em) to which the side layouts squeeze the track text
-  // beside the case; below it the case gives way.
+  // The smallest render size (pixels per em) to which the layouts without lyrics squeeze the
+  // track text beside, above or below the case; below it the case gives way.
   static constexpr float kReadableSize = 10.0f;
 
  protected:
@@ -145,6 +145,14 @@ class C_ScreenLayout {
   float TimeClearance(float left, float right);
   // The block's length at the readable size, or at its present size when that is smaller.
   float ReadableLength();
+  // The share of its present size the block keeps at the readable size (1 when it is smaller).
+  float ReadableShare();
+  // The case's size cv along the area's height after it gave way to text that needs `needed`
+  // pixels where the case leaves it `room`: smaller when the room is too small for the text and
+  // the case can make it enough, else cv as it was.
+  float GiveWay(float cv, float room, float needed);
+  // Text the corner layout draws in front of the case: a dark halo, then the text over it.
+  void RenderInFront(C_TextureText* text, float x, float y);
   // Centres the block across `width`, shrinking it first when it is wider than the width less
   // a margin `mx` on each side; returns the block's left edge.
   float CentreAcross(float width, float mx);

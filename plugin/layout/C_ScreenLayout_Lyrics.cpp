@@ -265,13 +265,13 @@ void C_ScreenLayout::CornerLyrics(bool draw) {
   m_Block->RenderSize(kLyricsSize);
   FitLyricsAcross(W - 2 * m);
   const float T = m_Block->RenderHeight();
-  m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
-                      TruncInt(ch)};
+  m_CDBounds =
+      GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw), TruncInt(ch)};
   const float win = H - mt;
   // Lyrics that reach across to the time end above it.
   const float clearance = TimeClearance(m, m + m_Block->RenderLength());
   m_LyricsFloor = clearance;
   float k;
   if (!ScrollStep(win - clearance, T, false, &k)) return;
-  if (draw) m_Block->Render(m + b, H - k * T - mt + b);
+  if (draw) RenderInFront(m_Block, m + b, H - k * T - mt + b);
 }

@@ -1,6 +1,8 @@
 // The layouts without lyrics: track text beside, above, below, around or in the corner of the
 // case, and the elapsed time in the bottom-right corner.  Each routine fits the text, moves
 // and if needed shrinks the case viewport so that the two do not overlap, and draws the text.
+#include <GL/gl.h>
+
 #include <cstring>
 
 #include "plugin/layout/C_ScreenLayout.h"
@@ -95,6 +97,19 @@ float C_ScreenLayout::ReadableLength() {
   return size > kReadableSize ? length * kReadableSize / size : length;
 }
 
+float C_ScreenLayout::ReadableShare() {
+  const float size = m_Block->RenderSize();
+  return size > kReadableSize ? kReadableSize / size : 1.0f;
+}
+
+float C_ScreenLayout::GiveWay(float cv, float room, float needed) {
+  // Text squeezed into the room the case leaves above or below it would be lost once that room
+  // is smaller than a readable text (none at all when the case is as tall as the area): the
+  // case gives way as far as the text needs, and the size limit then shrinks it.
+  if (room < needed && needed < room + cv) return cv - (needed - room);
+  return cv;
+}
+
 float C_ScreenLayout::CentreAcross(float width, float mx) {
   if (m_Block->RenderLength() <= width - 2 * mx) return (width - m_Block->RenderLength()) * 0.5f;
   m_Block->RenderLength(width - 2 * mx);
@@ -114,6 +129,11 @@ void C_ScreenLayout::Top() {
   float cv = ch;
   if (ch > W / R) {
     cv = W / R;
+    yt = H - 0.5f * ((H - cv) - h + my) - h;
+  }
+  const float given = GiveWay(cv, H - cv - my, h * ReadableShare());
+  if (given < cv) {
+    cv = given;
     yt = H - 0.5f * ((H - cv) - h + my) - h;
   }
   float yc;
@@ -148,6 +168,11 @@ void C_ScreenLayout::Bottom() {
     cv = W / R;
     yt = ((H - cv) - h + my) * 0.5f;
   }
+  const float given = GiveWay(cv, H - cv - my, h * ReadableShare());
+  if (given < cv) {
+    cv = given;
+    yt = ((H - cv) - h + my) * 0.5f;
+  }
   float yc;
   if (cv >= H) {
     cv = H;
@@ -174,9 +199,9 @@ void C_ScreenLayout::Corner(bool draw) {
   const float m = 0.02f * W < 0.02f * H ? 0.02f * W : 0.02f * H;
   if (m_Block->RenderLength() > W - 2 * m) m_Block->RenderLength(W - 2 * m);
   if (m_Block->RenderHeight() > H - 2 * (b + m)) m_Block->RenderHeight(H - 2 * (b + m));
-  m_CDBounds = GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw),
-                      TruncInt(ch)};
-  if (draw) m_Block->Render(m + b, m + b);
+  m_CDBounds =
+      GLRect{TruncInt(Trunc((W - cw) * 0.5f) + b), TruncInt(Trunc((H - ch) * 0.5f) + b), TruncInt(cw), TruncInt(ch)};
+  if (draw) RenderInFront(m_Block, m + b, m + b);
 }
 
 void C_ScreenLayout::Split() {
@@ -197,8 +222,9 @@ void C_ScreenLayout::Split() {
   float s = m_Block->ScaleFactor();
   float hu = (float(m_Block->HeightOfLines(0, k - 1)) + 2 * bb) * s;
   float hl = (float(m_Block->HeightOfLines(k, n)) + 2 * bb) * s;
-  const float cv = ch <= W / R ? ch : W / R;
+  float cv = ch <= W / R ? ch : W / R;
   const float my = 0.047f * ch;
+  cv = GiveWay(cv, H - 2 * my - cv, (hu + hl) * ReadableShare());
   if (cv + hu + hl > H - 2 * my && hu + hl > 0) {
     const float h = m_Block->RenderHeight();
     m_Block->RenderHeight((H - cv - 2 * my) * h / (hu + hl));
@@ -274,5 +300,28 @@ void C_ScreenLayout::Time() {
   m_Time->RenderSize(rs);
   float x, y;
   TimePen(rs, &x, &y);
-  m_Time->Render(x, y);
+  // The corner layout's time lies in front of the case with the rest of its text.
+  if (m_Layout == 6)
+    RenderInFront(m_Time, x, y);
+  else
+    m_Time->Render(x, y);
+}
+
+void C_ScreenLayout::RenderInFront(C_TextureText* text, float x, float y) {
+  // Over the case and its pictures the glyphs alone would vanish on light and busy parts; a
+  // dark halo under them keeps them readable over anything.  Outside the case's viewport the
+  // text lies on the black background, which a halo cannot darken: it is drawn only inside,
+  // which spares the filling of the text's whole quad twice more.
+  const GLRect& cd = m_CDBounds;
+  if (cd.width > 0 && cd.height > 0) {
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) != 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(cd.x, cd.y, cd.width, cd.height);
+    text->RenderHalo(x, y);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissored) glDisable(GL_SCISSOR_TEST);
+  }
+  text->Render(x, y);
 }

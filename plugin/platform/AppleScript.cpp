@@ -36,9 +36,9 @@ OSErr RunAppleScript(FSRef* scriptFile, AEDesc* result, char* handlerName) {
   if (err == noErr) {
     ProcessSerialNumber psn = {0, kCurrentProcess};
     AppleEvent event;
-    err = OSErr(AEBuildAppleEvent(kASAppleScriptSuite, kASSubroutineEvent, typeProcessSerialNumber,
-                                  &psn, sizeof psn, kAutoGenerateReturnID, kAnyTransactionID,
-                                  &event, nullptr, "'snam':TEXT(@)", handlerName));
+    err = OSErr(AEBuildAppleEvent(kASAppleScriptSuite, kASSubroutineEvent, typeProcessSerialNumber, &psn, sizeof psn,
+                                  kAutoGenerateReturnID, kAnyTransactionID, &event, nullptr, "'snam':TEXT(@)",
+                                  handlerName));
     if (err == noErr) {
       AEDesc script;
       err = AECreateDesc(typeOSAGenericStorage, *data, dataSize, &script);

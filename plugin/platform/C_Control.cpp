@@ -32,16 +32,20 @@ ControlRef C_Control::CtrlRef() { return m_Control; }
 // found has; reads give 0.
 void C_Control::Enable(bool on) {
   if (!m_Control) return;
-  if (on) EnableControl(m_Control);
-  else DisableControl(m_Control);
+  if (on)
+    EnableControl(m_Control);
+  else
+    DisableControl(m_Control);
 }
 
 bool C_Control::Enable() { return m_Control && IsControlEnabled(m_Control); }
 
 void C_Control::Show(bool on) {
   if (!m_Control) return;
-  if (on) ShowControl(m_Control);
-  else HideControl(m_Control);
+  if (on)
+    ShowControl(m_Control);
+  else
+    HideControl(m_Control);
 }
 
 int C_Control::Value() { return m_Control ? GetControlValue(m_Control) : 0; }

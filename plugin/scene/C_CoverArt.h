@@ -127,8 +127,7 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // Runs a handler of one of the bundle's compiled scripts into a zero-filled buffer of
   // `capacity` bytes.  True, with the answer's length, only when the script ran without error
   // and its answer fits the buffer less one byte; otherwise the buffer is left empty.
-  bool RunTrackScript(const char* scriptFile, const char* handler, char* buffer, long capacity,
-                      long* length);
+  bool RunTrackScript(const char* scriptFile, const char* handler, char* buffer, long capacity, long* length);
   // Records the time since the profiling start (profile slot 3) in `slot`.
   void ProfileTime(int slot);
 

@@ -102,7 +102,8 @@ void C_CoverArt::Animate() {
   // A same-album track change waits for the text to have shrunk (or, with the view hidden, for
   // the case to have reached its destination) before it rebuilds the case's textures.
   if (m_TrackChangePending) {
-    const bool waited = m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
+    const bool waited =
+        m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
     if (waited) {
       m_TrackChangePending = 0;
       // The swap sets the text and the lyrics mode follows: one build, with both set.
@@ -295,8 +296,10 @@ void C_CoverArt::SwapCD() {
 
   // Alternately larger and smaller, so that the frame driver always eases the text to its size.
   ++count;
-  if (count % 2 == 0) m_CurrentTextSize *= 1.4f;
-  else m_CurrentTextSize /= 1.4f;
+  if (count % 2 == 0)
+    m_CurrentTextSize *= 1.4f;
+  else
+    m_CurrentTextSize /= 1.4f;
   AdjustTextSize();
   ProfileTime(2);
 }

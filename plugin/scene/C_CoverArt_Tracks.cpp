@@ -23,7 +23,8 @@ constexpr int kComposerCapacity = 256;
 // A zero-filled buffer from the non-throwing allocator; empty (null) when memory is short.
 class AnswerBuffer {
  public:
-  explicit AnswerBuffer(long capacity) : m_Data(new (std::nothrow) char[std::size_t(capacity)]()), m_Capacity(capacity) {}
+  explicit AnswerBuffer(long capacity)
+      : m_Data(new (std::nothrow) char[std::size_t(capacity)]()), m_Capacity(capacity) {}
   ~AnswerBuffer() { delete[] m_Data; }
   AnswerBuffer(const AnswerBuffer&) = delete;
   AnswerBuffer& operator=(const AnswerBuffer&) = delete;
@@ -44,9 +45,7 @@ void CopyBounded(char* out, const char* in, std::size_t capacity) {
 }
 
 // An answer in AppleScript's string form: at least the two enclosing quotes.
-bool IsQuotedString(const char* text, long length) {
-  return length >= 2 && text[0] == '"' && text[length - 1] == '"';
-}
+bool IsQuotedString(const char* text, long length) { return length >= 2 && text[0] == '"' && text[length - 1] == '"'; }
 
 }  // namespace
 
@@ -149,11 +148,15 @@ void C_CoverArt::FindSongList() {
       if (m_SongList.TrackTimeOn()) {
         char time[64];
         TimeForMilliSecs(m_Track.TotalTime(), time);
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
       } else {
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
       }
     } else {
       std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
@@ -176,9 +179,13 @@ void C_CoverArt::FindSongList() {
 }
 
 void C_CoverArt::FixQuote() {
+  // The answer escapes quotes and backslashes alike: a backslash stands for the character after
+  // it, so an escaped backslash shows once, as the song-list reader shows it on the back.
   char* out = m_Lyrics;
-  for (const char* in = m_Lyrics; *in; ++in)
-    if (*in != '\\') *out++ = *in;
+  for (const char* in = m_Lyrics; *in; ++in) {
+    if (*in == '\\' && in[1]) ++in;
+    *out++ = *in;
+  }
   *out = 0;
 }
 
@@ -189,7 +196,9 @@ void C_CoverArt::LineLengthMax(int max) {
     const char c = m_Lyrics[i];
     if (c == ' ') lastSpace = i;
     if (c == '\n' || c == '\r') lineStart = i;
-    if (i >= max + lineStart) {
+    // Only a space of this line may break it: the last space seen may lie in a line already
+    // finished (a word longer than the limit follows it), and that line must stay as it is.
+    if (i >= max + lineStart && lastSpace > lineStart) {
       m_Lyrics[lastSpace] = '\n';
       lineStart = lastSpace;
     }

@@ -10,9 +10,15 @@ namespace {
 
 // Number -> family name; any number outside 1 ... 17 gives the default entry.
 const char* const kFontTable[] = {
-    "Century Gothic", "Copperplate Gothic Light", "Courier New", "Euphemia UCAS", "Futura",
-    "Gill Sans Light", "Helvetica Neue", "Herculanum", "Impact", "Monaco", "Optima", "Papyrus",
-    "Times", "American Typewriter", "Verdana", "Zapfino", "Lucida Grande",
+    "Century Gothic", "Copperplate Gothic Light",
+    "Courier New",    "Euphemia UCAS",
+    "Futura",         "Gill Sans Light",
+    "Helvetica Neue", "Herculanum",
+    "Impact",         "Monaco",
+    "Optima",         "Papyrus",
+    "Times",          "American Typewriter",
+    "Verdana",        "Zapfino",
+    "Lucida Grande",
 };
 const char* const kDefaultFont = "Helvetica Neue";
 constexpr int kFontCount = int(sizeof kFontTable / sizeof kFontTable[0]);

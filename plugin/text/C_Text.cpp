@@ -147,8 +147,7 @@ void C_Text::DrawGuides(int x, int y) {
     FrameRect(&box);
   };
   frame(m_Bounds.top, m_Bounds.left, m_Bounds.bottom, m_Bounds.right, 0xFFFF, 0xFFFF, 0xFFFF);
-  if (m_Border != 0)
-    frame(m_Boundary.top, m_Boundary.left, m_Boundary.bottom, m_Boundary.right, 0, 0, 0xFFFF);
+  if (m_Border != 0) frame(m_Boundary.top, m_Boundary.left, m_Boundary.bottom, m_Boundary.right, 0, 0, 0xFFFF);
   frame(m_DescentGuide, m_Boundary.left, m_DescentGuide + 1, m_Boundary.right, 0, 0xFFFF, 0);
   frame(m_Boundary.top, m_LeadingGuide, m_Boundary.bottom, m_LeadingGuide + 1, 0xFFFF, 0, 0);
 }

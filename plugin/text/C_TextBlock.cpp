@@ -118,9 +118,7 @@ void C_TextBlock::RenderHeightOfLines(float height, int a, int b) {
   if (d > 0) m_RenderSize *= height / d;
 }
 
-void C_TextBlock::Lines(int count) {
-  m_LineCount = count < 0 ? 0 : (count > kMaxLines ? kMaxLines : count);
-}
+void C_TextBlock::Lines(int count) { m_LineCount = count < 0 ? 0 : (count > kMaxLines ? kMaxLines : count); }
 
 int C_TextBlock::NumLines() { return m_LineCount; }
 
@@ -272,13 +270,17 @@ void C_TextBlock::RenderStateFrom(C_TextBlock& other) {
 
 void C_TextBlock::Render(float x, float y) {
   if (m_LineCount == 0) return;
+  if (m_HaloStrength > 0 && Black()) return;
   glDisable(GL_LIGHTING);
   glPushMatrix();
   glEnable(GL_BLEND);
-  if (Black())
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
-  else
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+  const bool halo = HaloBlend();
+  if (!halo) {
+    if (Black())
+      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+  }
   const float s = ScaleFactor();
   const float W = float(Texture()->Width());
   const float H = float(Texture()->Height());
@@ -287,7 +289,7 @@ void C_TextBlock::Render(float x, float y) {
   glTranslatef(x, y, 0);
   glScalef(s, s, s);
   Texture()->Bind();
-  glColor3f(m_Opacity, m_Opacity, m_Opacity);
+  if (!halo) glColor3f(m_Opacity, m_Opacity, m_Opacity);
   const float u = W > 0 ? L / W : 0;
   float tTop = 0;
   float tBottom = H > 0 ? h / H : 0;

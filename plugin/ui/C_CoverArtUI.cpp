@@ -262,8 +262,8 @@ void C_CoverArtUI::LateSetUp() {
 void C_CoverArtUI::CleanUp() {
   // The positions and visibility are saved before the windows are hidden.
   SavePreferences();
-  for (C_Window* w : {&m_ToolbarWindow, &m_OptionsWindow, &m_PreferencesWindow, &m_DebugWindow, &m_PerformanceWindow,
-                      &m_AboutWindow})
+  for (C_Window* w :
+       {&m_ToolbarWindow, &m_OptionsWindow, &m_PreferencesWindow, &m_DebugWindow, &m_PerformanceWindow, &m_AboutWindow})
     if (w->WinRef()) w->Hide();
   C_CoverArt::CleanUp();
 }

@@ -241,8 +241,7 @@ class C_CoverArtUI : public C_CoverArt {
   C_Preferences m_Preferences;
 
   // Controls, named by their signatures.  Preferences window:
-  C_Control m_LGHT, m_ANTI, m_FRES, m_ADVN, m_PMNT, m_DBUG, m_MVMN, m_ESCT, m_SBOX, m_STBL,
-      m_CMPC, m_BFMV, m_AFMV;
+  C_Control m_LGHT, m_ANTI, m_FRES, m_ADVN, m_PMNT, m_DBUG, m_MVMN, m_ESCT, m_SBOX, m_STBL, m_CMPC, m_BFMV, m_AFMV;
   // Debug window:
   C_Control m_SFMP, m_BWTX, m_ASRT, m_AUTO, m_LYLN, m_BLNK, m_MTXS, m_HACK;
   // About window:
@@ -251,8 +250,8 @@ class C_CoverArtUI : public C_CoverArt {
   C_Slider m_CDSZ;
   C_Control m_NTCH[6];
   // Options window:
-  C_Control m_LAYT, m_FONT, m_BFNT, m_SFNT, m_BFMT, m_BSGL, m_SONG, m_ARTS, m_ALBM, m_TIME,
-      m_BSTL, m_BBSL, m_SPNE, m_YEAR, m_COMP, m_LYRC;
+  C_Control m_LAYT, m_FONT, m_BFNT, m_SFNT, m_BFMT, m_BSGL, m_SONG, m_ARTS, m_ALBM, m_TIME, m_BSTL, m_BBSL, m_SPNE,
+      m_YEAR, m_COMP, m_LYRC;
   // Performance window read-outs:
   C_Control m_SCTM, m_BDTM, m_ANTM, m_TLTM, m_FPS, m_CONT;
 

@@ -105,9 +105,7 @@ void C_CoverArtUI::SendToAFriend() {
 
 // ---- the uninstaller ----
 
-void C_CoverArtUI::UnInstallClick() {
-  ShowSheetWindow(m_UnInstallWindow.WinRef(), m_PreferencesWindow.WinRef());
-}
+void C_CoverArtUI::UnInstallClick() { ShowSheetWindow(m_UnInstallWindow.WinRef(), m_PreferencesWindow.WinRef()); }
 
 void C_CoverArtUI::UnInstallCancel() { HideSheetWindow(m_UnInstallWindow.WinRef()); }
 

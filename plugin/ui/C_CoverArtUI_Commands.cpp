@@ -267,8 +267,10 @@ void C_CoverArtUI::MarlivoMenuClick() {
   const bool wasShown = m_MVMN.Value() != 0;
   m_MVMN.SetValue(wasShown ? 0 : 1);
   m_PluginMenuOn = wasShown ? 0 : 1;
-  if (wasShown) ChangeMenuAttributes(m_PluginMenu, kMenuAttrHidden, 0);
-  else ChangeMenuAttributes(m_PluginMenu, 0, kMenuAttrHidden);
+  if (wasShown)
+    ChangeMenuAttributes(m_PluginMenu, kMenuAttrHidden, 0);
+  else
+    ChangeMenuAttributes(m_PluginMenu, 0, kMenuAttrHidden);
   // The only setting stored at once: a hidden menu must stay hidden, and a shown one shown,
   // even when the host ends without the plug-in's cleanup.  After an uninstall the settings
   // stay removed.
@@ -436,13 +438,17 @@ void C_CoverArtUI::FormatMenu(int item) {
       if (item == 1) {
         std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
       } else if (item == 2) {
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s\n", number, song);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s\n", song);
       } else {
         char time[64];
         TimeForMilliSecs(m_Track.TotalTime(), time);
-        if (number) std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
-        else std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
+        if (number)
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%d.  %s  %s\n", number, song, time);
+        else
+          std::snprintf(m_SongListText, sizeof m_SongListText, "%s  %s\n", song, time);
       }
       break;
     }

@@ -92,8 +92,10 @@ void C_CoverArtUI::Render() {
   MonitorSwitched();
 
   if (m_FullScreen) {
-    if (m_CursorCountdown < 1 || --m_CursorCountdown == 0) m_CursorShown = 0;
-    else if (m_CursorShown) InitCursor();
+    if (m_CursorCountdown < 1 || --m_CursorCountdown == 0)
+      m_CursorShown = 0;
+    else if (m_CursorShown)
+      InitCursor();
   }
 
   if (m_DeferredFullScreen) {
@@ -352,8 +354,10 @@ void C_CoverArtUI::ShowFirstCD() {
 
 void C_CoverArtUI::AdjustTextSize() {
   if (!m_TextFollowsCase) return;
-  if (m_LYRC.Value() && m_LyricsAvailable) m_TextSize = kLyricsTextSize;
-  else m_TextSize = float(m_CDFrontRect.height) * 0.1f;
+  if (m_LYRC.Value() && m_LyricsAvailable)
+    m_TextSize = kLyricsTextSize;
+  else
+    m_TextSize = float(m_CDFrontRect.height) * 0.1f;
 }
 
 void C_CoverArtUI::ProfilerStart() { m_ProfileTimes[3] = float(Now()); }

@@ -64,6 +64,7 @@ void C_CoverArtUI::FirstWindowedGrafPort() {
 }
 
 void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
+  const bool lateSetUp = !m_SetUpComplete;
   if (!m_SetUpComplete) {
     if (WindowRef window = GetWindowFromPort(port)) {
       const Rect b = GlobalPortBounds(window);
@@ -77,6 +78,8 @@ void C_CoverArtUI::GrafPort(CGrafPtr port, Rect rect) {
   // visualizer's context is attached to the port and made current again.
   m_GLContext.GrafPort(nullptr);
   C_CoverArt::GrafPort(port, rect);
+  // The About window open when the last run ended opens again, once the port is set.
+  if (lateSetUp && m_SetUpComplete && m_Preferences.Read("AboutShow", true) != 0) About(true);
 }
 
 void C_CoverArtUI::iTunesResize(Rect* bounds) {
@@ -247,8 +250,10 @@ void C_CoverArtUI::MonitorSwitched() { FullScreenSetRes(); }
 void C_CoverArtUI::FullScreenSetRes() {
   if (!m_SetUpComplete) return;
   if (m_Monitor == 0) m_Monitor = 1;
-  if (m_FRES.Value() == 1) FullScreenNative(m_Monitor);
-  else FullScreenSmall(m_Monitor);
+  if (m_FRES.Value() == 1)
+    FullScreenNative(m_Monitor);
+  else
+    FullScreenSmall(m_Monitor);
 }
 
 void C_CoverArtUI::FullScreenResClick() { FullScreenSetRes(); }
@@ -262,8 +267,10 @@ void C_CoverArtUI::FullScreenClick() {
     return;
   }
   ShowMarlivo();
-  if (m_HostWindow) FullScreenScript(true);
-  else m_DeferredFullScreen = 1;
+  if (m_HostWindow)
+    FullScreenScript(true);
+  else
+    m_DeferredFullScreen = 1;
 }
 
 void C_CoverArtUI::FullScreenClick_1() {
@@ -271,8 +278,10 @@ void C_CoverArtUI::FullScreenClick_1() {
     FullScreenClick();
     return;
   }
-  if (m_WindowShown && (!m_BeforeView || m_FullScreen)) FullScreenClick();
-  else if (m_WindowShown) ExecuteAppleScript(kControlScript, "hidemarlivo");
+  if (m_WindowShown && (!m_BeforeView || m_FullScreen))
+    FullScreenClick();
+  else if (m_WindowShown)
+    ExecuteAppleScript(kControlScript, "hidemarlivo");
   m_LaunchAction = 4;
   m_JiggleCounter = 1;
 }
@@ -346,8 +355,7 @@ void C_CoverArtUI::iTunesView(int view) {
       // The view buttons sit at the right of the host's top bar, 26 pixels apart, drawn further
       // left the wider the window is.
       const double y = b.top + 20;
-      const double x =
-          b.right - 26 + 26 * view - int(std::trunc(219.0 + 137.0 * double(width - 700) / 1860.0));
+      const double x = b.right - 26 + 26 * view - int(std::trunc(219.0 + 137.0 * double(width - 700) / 1860.0));
       Point saved;
       GetGlobalMouse(&saved);
       CGPostMouseEvent(CGPoint{x, y}, m_ShowHack != 0, 1, true);
@@ -364,8 +372,14 @@ void C_CoverArtUI::ExecuteAppleScript(const char* file, const char* handler) {
   RunBundleScriptHandler(m_Bundle, file, handler);
 }
 
-void C_CoverArtUI::MarlivoLaunchScript(bool show) { ExecuteAppleScript(kControlScript, show ? "showmarlivo" : "hidemarlivo"); }
+void C_CoverArtUI::MarlivoLaunchScript(bool show) {
+  ExecuteAppleScript(kControlScript, show ? "showmarlivo" : "hidemarlivo");
+}
 
-void C_CoverArtUI::FullScreenScript(bool on) { ExecuteAppleScript(kControlScript, on ? "fullscreenon" : "fullscreenoff"); }
+void C_CoverArtUI::FullScreenScript(bool on) {
+  ExecuteAppleScript(kControlScript, on ? "fullscreenon" : "fullscreenoff");
+}
 
-void C_CoverArtUI::iTunesMiniScript(bool minimize) { ExecuteAppleScript(kControlScript, minimize ? "minimize" : "maximize"); }
+void C_CoverArtUI::iTunesMiniScript(bool minimize) {
+  ExecuteAppleScript(kControlScript, minimize ? "minimize" : "maximize");
+}

@@ -39,8 +39,8 @@ OSStatus appEventHandler(EventHandlerCallRef, EventRef event, void* object) {
     case kEventClassCommand: {
       if (GetEventKind(event) != kEventCommandProcess) break;
       HICommand command{};
-      if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
-          noErr)
+      if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                            &command) != noErr)
         break;
       return ui->Command(command.commandID, command.menu.menuItemIndex, command.menu.menuRef);
     }
@@ -120,8 +120,10 @@ void C_CoverArtUI::Modifiers(unsigned long modifiers) {
   if (!m_Stability || m_JiggleCounter < 1 || m_ControlKey) return;
   if (m_JiggleCounter == 1) {
     if (!m_WindowShown) {
-      if (m_LaunchAction == 3) ShowMarlivo_2();
-      else if (m_LaunchAction == 4) FullScreenClick_2();
+      if (m_LaunchAction == 3)
+        ShowMarlivo_2();
+      else if (m_LaunchAction == 4)
+        FullScreenClick_2();
     } else {
       const bool wasFullScreen = FullScreen();
       ShowMarlivo();
@@ -202,8 +204,10 @@ void C_CoverArtUI::MouseDowniTunesControl() { RemoveTimer(); }
 
 void C_CoverArtUI::DoubleClick(Point) {
   m_PressTaken = 1;
-  if (IsMouseOnCD()) DoubleClickCD();
-  else DoubleClickLyrics();
+  if (IsMouseOnCD())
+    DoubleClickCD();
+  else
+    DoubleClickLyrics();
 }
 
 bool C_CoverArtUI::IsInContent(Point p) {

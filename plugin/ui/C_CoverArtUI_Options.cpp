@@ -43,9 +43,12 @@ void C_CoverArtUI::OptionsPanel() {
   m_OptionsWanted = 0;
   if (m_FullScreen) return;
   m_OptionsOpen = m_OptionsOpen ? 0 : 1;
-  if (m_WindowShown) Options(m_OptionsOpen != 0);
-  else if (m_OptionsOpen) m_OptionsWindow.Show();
-  else m_OptionsWindow.Hide();
+  if (m_WindowShown)
+    Options(m_OptionsOpen != 0);
+  else if (m_OptionsOpen)
+    m_OptionsWindow.Show();
+  else
+    m_OptionsWindow.Hide();
   // The host's configure message closes the whole set: the toolbar goes with the panel.
   if (!m_OptionsOpen) ToolBarShow(false);
 }
@@ -55,9 +58,12 @@ void C_CoverArtUI::OptionsClick() {
   m_OptionsWanted = 0;
   if (m_FullScreen) return;
   m_OptionsOpen = m_OptionsOpen ? 0 : 1;
-  if (m_WindowShown) Options(m_OptionsOpen != 0);
-  else if (m_OptionsOpen) m_OptionsWindow.Show();
-  else m_OptionsWindow.Hide();
+  if (m_WindowShown)
+    Options(m_OptionsOpen != 0);
+  else if (m_OptionsOpen)
+    m_OptionsWindow.Show();
+  else
+    m_OptionsWindow.Hide();
 }
 
 void C_CoverArtUI::Options(bool open) {
@@ -67,8 +73,10 @@ void C_CoverArtUI::Options(bool open) {
   }
   // Closing is part of the toggle too: the frame driver reads the panel's state back from the
   // window each frame, so a panel left on the screen would count as open again at once.
-  if (open) m_OptionsWindow.Show();
-  else m_OptionsWindow.Hide();
+  if (open)
+    m_OptionsWindow.Show();
+  else
+    m_OptionsWindow.Hide();
   m_ReopenOptions = 0;
 }
 
@@ -222,8 +230,10 @@ void C_CoverArtUI::CDSizeClick() {
 
 void C_CoverArtUI::Preferences() {
   if (!m_SetUpComplete) LateSetUp();
-  if (m_PreferencesWindow.IsHidden()) m_PreferencesWindow.Show();
-  else m_PreferencesWindow.Hide();
+  if (m_PreferencesWindow.IsHidden())
+    m_PreferencesWindow.Show();
+  else
+    m_PreferencesWindow.Hide();
 }
 
 void C_CoverArtUI::PerformanceClick() { m_PerformanceWindow.Show(); }

@@ -26,6 +26,7 @@ constexpr MenuID kBackFontMenuID = 147;
 constexpr int kFontItemOffset = 2;
 
 // The keys a clear removes, in the order it removes them.  "ShowH" is kept on purpose.
+// clang-format off
 const char* const kClearedKeys[] = {
     "AfterMarlivo", "BeforeMarlivo", "Composer", "ComposerClassicalOnly", "Lyrics", "Stability", "Year", "Egged",
     "SpinSpeed", "AlbumSwap", "Version", "CDSize", "Shading", "FuzzyText", "FullScreenRes", "LayoutLines",
@@ -34,6 +35,7 @@ const char* const kClearedKeys[] = {
     "SongList", "Format", "BackFont", "MonitorShow", "MonitorWindow_X", "MonitorWindow_Y", "AboutShow",
     "AboutWindow_X", "AboutWindow_Y", "BackCaps", "OptionsWindow_X", "OptionsWindow_Y", "ReverseBack",
     "ScreenCaps", "SpineCaps", "Random", "MarlivoMenu", "Advanced", "EscapeKey", "OptionsShow", "ToolbarShow"};
+// clang-format on
 
 // Whether a global point lies on one of the displays, so that a window moved there can be seen.
 bool IsOnSomeDisplay(int h, int v) {
@@ -48,10 +50,23 @@ bool IsOnSomeDisplay(int h, int v) {
   return false;
 }
 
+// A window's stored position is its content's top-left corner, both ways: the frame around the
+// content is the window manager's, and is not known before the window is first shown, so a
+// frame position restored then would land the content where the frame belongs.
+Point ContentPos(C_Window& window) {
+  Rect bounds{0, 0, 0, 0};
+  if (window.WinRef()) GetWindowBounds(window.WinRef(), kWindowContentRgn, &bounds);
+  return Point{bounds.top, bounds.left};
+}
+
+// A position on no display is not used: the window keeps the place the platform gives it.
 void MoveWindowTo(C_Window& window, int h, int v, const char* key) {
   if (!window.WinRef()) return;
-  if (IsOnSomeDisplay(h, v)) window.WindowPos(h, v);
-  else std::fprintf(stderr, "Marlivo: the stored %s window position (%d, %d) lies on no display; it is not used\n", key, h, v);
+  if (IsOnSomeDisplay(h, v))
+    MoveWindow(window.WinRef(), SInt16(h), SInt16(v), false);
+  else
+    std::fprintf(stderr, "Marlivo: the stored %s window position (%d, %d) lies on no display; it is not used\n", key, h,
+                 v);
 }
 
 bool IsScreenLayout(int layout) { return (layout >= 1 && layout <= 7) || layout == 9; }
@@ -71,8 +86,10 @@ void C_CoverArtUI::EarlyPreferences() {
     if (limit == 0 || IsTextureLimit(limit)) {
       m_TextureLimit = limit;
     } else {
-      std::fprintf(stderr, "Marlivo: the stored texture size limit %d is none of 256, 512, 1024 and 2048; textures are not limited\n",
-                   limit);
+      std::fprintf(
+          stderr,
+          "Marlivo: the stored texture size limit %d is none of 256, 512, 1024 and 2048; textures are not limited\n",
+          limit);
       m_TextureLimit = 1;
     }
   }
@@ -338,15 +355,15 @@ void C_CoverArtUI::SavePreferences() {
   write("SpinSpeed", int(100.0f * m_SpinSpeed));
   write("ToolbarShow", m_ToolbarWanted || !m_ToolbarWindow.IsHidden());
   write("AboutShow", !m_AboutWindow.IsHidden());
-  const Point about = m_AboutWindow.WindowPos();
+  const Point about = ContentPos(m_AboutWindow);
   write("AboutWindow_X", about.h);
   write("AboutWindow_Y", about.v);
   write("OptionsShow", m_OptionsOpen || m_OptionsWanted || !m_OptionsWindow.IsHidden());
-  const Point options = m_OptionsWindow.WindowPos();
+  const Point options = ContentPos(m_OptionsWindow);
   write("OptionsWindow_X", options.h);
   write("OptionsWindow_Y", options.v);
   write("MonitorShow", !m_PerformanceWindow.IsHidden());
-  const Point monitor = m_PerformanceWindow.WindowPos();
+  const Point monitor = ContentPos(m_PerformanceWindow);
   write("MonitorWindow_X", monitor.h);
   write("MonitorWindow_Y", monitor.v);
   write("Egged", m_EggShown && m_EggState);

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "player/RemoteControl.h"
+#include "player/app/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Unprivileged.h"
 
@@ -31,7 +31,8 @@ void Describe(const std::string& root, const std::string& rel, std::map<std::str
     (*out)[rel] = "folder";
     const QStringList names = QDir(QString::fromStdString(path))
                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) Describe(root, rel.empty() ? name.toStdString() : rel + "/" + name.toStdString(), out);
+    for (const QString& name : names)
+      Describe(root, rel.empty() ? name.toStdString() : rel + "/" + name.toStdString(), out);
   } else {
     (*out)[rel] = "file " + ReadFile(path);
   }
@@ -55,8 +56,10 @@ std::map<std::string, std::string> Tree(const std::string& root) {
   std::string differ;
   for (const auto& [path, what] : e) {
     const auto it = a.find(path);
-    if (it == a.end()) differ += " missing: " + path + ";";
-    else if (it->second != what) differ += " different: " + path + ";";
+    if (it == a.end())
+      differ += " missing: " + path + ";";
+    else if (it->second != what)
+      differ += " different: " + path + ";";
   }
   for (const auto& [path, what] : a)
     if (!e.count(path)) differ += " extra: " + path + ";";
@@ -94,8 +97,10 @@ InstallerHome::InstallerHome() : m_Dir(QDir::tempPath() + "/marlivo it's \"q\" Ã
   for (const auto& [name, value] : environment) {
     const char* old = std::getenv(name.c_str());
     m_Saved[name] = {old != nullptr, old ? old : ""};
-    if (value.empty()) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
   }
   m_Valid = true;
 }
@@ -112,8 +117,10 @@ InstallerHome::~InstallerHome() {
   // A player started by a script is not this process's child; it is stopped by its number.
   if (const long pid = m_Valid ? PlayerPid() : 0) ::kill(pid_t(pid), SIGTERM);
   for (const auto& [name, saved] : m_Saved) {
-    if (saved.first) setenv(name.c_str(), saved.second.c_str(), 1);
-    else unsetenv(name.c_str());
+    if (saved.first)
+      setenv(name.c_str(), saved.second.c_str(), 1);
+    else
+      unsetenv(name.c_str());
   }
   // Folders a test made read-only must be writable again to be removed.
   QProcess::execute("chmod", {"-R", "u+rwX", QString::fromStdString(m_Root)});
@@ -124,24 +131,8 @@ Result InstallerHome::Run(const std::string& program, const QStringList& argumen
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   if (unprivileged) process.setChildProcessModifier([] { testsupport::DropCapabilitiesForExec(); });
-  Result result;
   process.start();
-  if (!process.waitForStarted(10000)) {
-    result.err = program + " could not be started";
-    return result;
-  }
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    result.err = program + " timed out";
-    result.crashed = true;
-    return result;
-  }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+  return testsupport::FinishProcess(process, program, 120000);
 }
 
 Result InstallerHome::RunInstaller(const QStringList& arguments, bool unprivileged) const {

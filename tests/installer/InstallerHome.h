@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace installertest {
 
-struct Result {
-  int exitCode = -1;
-  bool crashed = false;
-  std::string out, err;
-};
+using Result = testsupport::ProcessResult;
 
 class InstallerHome {
  public:

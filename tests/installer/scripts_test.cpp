@@ -87,7 +87,7 @@ class RunnerRefuses : public Scripts, public ::testing::WithParamInterface<Refus
 TEST_P(RunnerRefuses, WithALastLineNamingTheScript) {
   const Refusal& r = GetParam();
   const std::string path = r.bundleScript ? installertest::CarriedBundle() + "/Contents/Resources/" + r.bundleScript
-                                           : home.root() + "/it's a \"script\".scpt";
+                                          : home.root() + "/it's a \"script\".scpt";
   if (r.content) WriteFile(path, r.content);
   const auto result = home.Run(ScriptRunner(), {QString::fromStdString(path)});
   EXPECT_EQ(result.exitCode, 1);
@@ -100,14 +100,14 @@ TEST_P(RunnerRefuses, WithALastLineNamingTheScript) {
   EXPECT_NE(last.find(r.reason), std::string::npos) << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scripts, RunnerRefuses,
-    ::testing::Values(Refusal{"MissingFile", nullptr, "cannot be read"},
-                      Refusal{"SourceText", "function run() return true end\n", "not a compiled script"},
-                      Refusal{"EmptyFile", "", "not a compiled script"},
-                      // A compiled script with handlers, but none called run.
-                      Refusal{"NoRunHandler", nullptr, "has no run handler", "Songlist.scpt"}),
-    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scripts, RunnerRefuses,
+                         ::testing::Values(Refusal{"MissingFile", nullptr, "cannot be read"},
+                                           Refusal{"SourceText", "function run() return true end\n",
+                                                   "not a compiled script"},
+                                           Refusal{"EmptyFile", "", "not a compiled script"},
+                                           // A compiled script with handlers, but none called run.
+                                           Refusal{"NoRunHandler", nullptr, "has no run handler", "Songlist.scpt"}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST_F(Scripts, RunnerWantsExactlyOneArgument) {
   EXPECT_EQ(home.Run(ScriptRunner(), {}).exitCode, 2);

@@ -68,7 +68,8 @@ TEST_F(Unattended, ReplacingInstallRemovesTheOldBundleWhole) {
   EXPECT_TRUE(installertest::SameTree(home.installed(), CarriedBundle()));
   EXPECT_FALSE(Exists(home.installed() + "/Contents/Linux/stale.so"));
   EXPECT_EQ(ReadFile(home.plugInsFolder() + "/Another.bundle"), "another plug-in");
-  EXPECT_EQ(QDir(QString::fromStdString(home.plugInsFolder())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+  EXPECT_EQ(QDir(QString::fromStdString(home.plugInsFolder()))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"Another.bundle", "Marlivo.bundle"}));
 }
 

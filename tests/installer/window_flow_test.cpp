@@ -67,8 +67,10 @@ class WindowFlow : public ::testing::Test {
   }
   static std::string Text(ControlRef control) {
     CFStringRef text = nullptr;
-    if (!control || GetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, Size(sizeof text),
-                                   &text, nullptr) != noErr || !text)
+    if (!control ||
+        GetControlData(control, kControlEntireControl, kControlStaticTextCFStringTag, Size(sizeof text), &text,
+                       nullptr) != noErr ||
+        !text)
       return {};
     char buffer[2048];
     const bool ok = CFStringGetCString(text, buffer, sizeof buffer, kCFStringEncodingUTF8);
@@ -237,10 +239,11 @@ TEST_F(WindowFlow, CloseBoxEndsTheProgram) {
 void MakeBrokenInstallerBundle(const std::string& root, const char* windowFile) {
   const std::string contents = root + "/MarlivoInstaller.app/Contents";
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(contents + "/Resources")));
-  WriteFile(contents + "/Info.plist",
-            "<plist><dict><key>CFBundleIdentifier</key><string>" MARLIVO_INSTALLER_BUNDLE_ID "</string></dict></plist>");
+  WriteFile(contents + "/Info.plist", "<plist><dict><key>CFBundleIdentifier</key><string>" MARLIVO_INSTALLER_BUNDLE_ID
+                                      "</string></dict></plist>");
   if (windowFile) WriteFile(contents + "/Resources/main.ui", windowFile);
-  CFStringRef path = CFStringCreateWithCString(nullptr, (root + "/MarlivoInstaller.app").c_str(), kCFStringEncodingUTF8);
+  CFStringRef path =
+      CFStringCreateWithCString(nullptr, (root + "/MarlivoInstaller.app").c_str(), kCFStringEncodingUTF8);
   CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
   CFBundleCreate(nullptr, url);
   CFRelease(url);
@@ -271,18 +274,17 @@ TEST_P(BrokenInstallerBundle, StopsAtStartUpWithTheFailedAssertion) {
       std::string(GetParam().said) + "C_MarlivoInstaller\\.cpp:[0-9]+: failed assertion `err == noErr'");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Installer, BrokenInstallerBundle,
-    ::testing::Values(Broken{"NoWindowFile", nullptr, ""},
-                      Broken{"NoMenuBar",
-                             "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
-                             "<widget class=\"QWidget\" name=\"MainWindow\"/></widget></ui>",
-                             "has no menu bar \"MenuBar\".*"},
-                      Broken{"NoMainWindow",
-                             "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
-                             "<widget class=\"QMenuBar\" name=\"MenuBar\"/>"
-                             "<widget class=\"QWidget\" name=\"Other\"/></widget></ui>",
-                             "has no window \"MainWindow\".*"}),
-    [](const ::testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Installer, BrokenInstallerBundle,
+                         ::testing::Values(Broken{"NoWindowFile", nullptr, ""},
+                                           Broken{"NoMenuBar",
+                                                  "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
+                                                  "<widget class=\"QWidget\" name=\"MainWindow\"/></widget></ui>",
+                                                  "has no menu bar \"MenuBar\".*"},
+                                           Broken{"NoMainWindow",
+                                                  "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"main\">"
+                                                  "<widget class=\"QMenuBar\" name=\"MenuBar\"/>"
+                                                  "<widget class=\"QWidget\" name=\"Other\"/></widget></ui>",
+                                                  "has no window \"MainWindow\".*"}),
+                         [](const ::testing::TestParamInfo<Broken>& info) { return std::string(info.param.name); });
 
 }  // namespace

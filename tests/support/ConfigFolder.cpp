@@ -18,8 +18,10 @@ ScopedConfigFolder::ScopedConfigFolder(const std::string& name) {
 
 ScopedConfigFolder::~ScopedConfigFolder() {
   toolbox::ForgetPreferences();
-  if (m_HadOld) setenv("XDG_CONFIG_HOME", m_Saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (m_HadOld)
+    setenv("XDG_CONFIG_HOME", m_Saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace testsupport

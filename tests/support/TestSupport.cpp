@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "player/DisplayConnection.h"
+#include "player/app/DisplayConnection.h"
 
 namespace testsupport {
 
@@ -33,7 +33,8 @@ std::string DataDir() { return MARLIVO_TEST_DATA_DIR; }
 
 std::string FreshPlayerHome() {
   static int s_Count = 0;
-  return FreshDir("player-home/" + std::to_string(QCoreApplication::applicationPid()) + "-" + std::to_string(++s_Count));
+  return FreshDir("player-home/" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                  std::to_string(++s_Count));
 }
 
 std::string PlayerSettingsFile(const std::string& home) { return home + "/.config/marlivo-player/Preferences.plist"; }

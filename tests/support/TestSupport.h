@@ -44,8 +44,8 @@ std::string FreshDir(const std::string& name);
 
 // A parameterised test's name made from a text of its case: ASCII letters and digits are kept,
 // a minus sign before a digit becomes "minus", a byte above 127 "xNN" in hex, and every other
-// run of characters one underscore ("wait -3" gives "wait_minus3", "" gives "empty").  Names stay the same in every build folder,
-// so -R and --rerun-failed find them.
+// run of characters one underscore ("wait -3" gives "wait_minus3", "" gives "empty").  Names stay the same in every
+// build folder, so -R and --rerun-failed find them.
 std::string ParamName(const std::string& text);
 
 }  // namespace testsupport

@@ -105,26 +105,26 @@ TEST_P(SwapTest, EveryPixelOfTheBufferLandsAtItsPlaceInThePort) {
       const QRgb expected = inside ? (PatternAt(x, y) | 0xFF000000u) : 0xFF000000u;
       const QRgb got = picture.pixel(col, row);
       if (got != expected && wrong++ == 0)
-        first = "port pixel (" + std::to_string(col) + ", " + std::to_string(row) + "): " +
-                QString::number(got, 16).toStdString() + " instead of " + QString::number(expected, 16).toStdString();
+        first = "port pixel (" + std::to_string(col) + ", " + std::to_string(row) +
+                "): " + QString::number(got, 16).toStdString() + " instead of " +
+                QString::number(expected, 16).toStdString();
     }
   EXPECT_EQ(wrong, 0) << first;
   aglSetCurrentContext(nullptr);
   toolbox::DisposeWindowPort(port);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, SwapTest,
-    ::testing::Values(SwapCase{"WholeOddPort", 37, 23, false, {0, 0, 0, 0}},
-                      SwapCase{"OnePixelPort", 1, 1, false, {0, 0, 0, 0}},
-                      SwapCase{"WidePort", 1283, 5, false, {0, 0, 0, 0}},
-                      SwapCase{"BelowATopBar", 61, 47, true, {0, 0, 61, 30}},
-                      SwapCase{"InsideAtAnOddPlace", 61, 47, true, {5, 9, 33, 17}},
-                      SwapCase{"AcrossTheLeftAndBottomEdges", 40, 30, true, {-7, -5, 20, 15}},
-                      SwapCase{"AcrossTheRightAndTopEdges", 40, 30, true, {31, 22, 20, 15}},
-                      SwapCase{"LargerThanThePort", 21, 13, true, {-3, -2, 29, 19}},
-                      SwapCase{"WhollyOutside", 40, 30, true, {45, 0, 10, 10}}),
-    [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rectangles, SwapTest,
+                         ::testing::Values(SwapCase{"WholeOddPort", 37, 23, false, {0, 0, 0, 0}},
+                                           SwapCase{"OnePixelPort", 1, 1, false, {0, 0, 0, 0}},
+                                           SwapCase{"WidePort", 1283, 5, false, {0, 0, 0, 0}},
+                                           SwapCase{"BelowATopBar", 61, 47, true, {0, 0, 61, 30}},
+                                           SwapCase{"InsideAtAnOddPlace", 61, 47, true, {5, 9, 33, 17}},
+                                           SwapCase{"AcrossTheLeftAndBottomEdges", 40, 30, true, {-7, -5, 20, 15}},
+                                           SwapCase{"AcrossTheRightAndTopEdges", 40, 30, true, {31, 22, 20, 15}},
+                                           SwapCase{"LargerThanThePort", 21, 13, true, {-3, -2, 29, 19}},
+                                           SwapCase{"WhollyOutside", 40, 30, true, {45, 0, 10, 10}}),
+                         [](const ::testing::TestParamInfo<SwapCase>& info) { return std::string(info.param.name); });
 
 TEST(SwapPicture, ACopySomeoneHoldsIsNotChangedByLaterSwaps) {
   testsupport::EnsureApplication();

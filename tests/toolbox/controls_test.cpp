@@ -63,14 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, ControlValues,
     ::testing::Values(ValueCase{"SliderTakesTheLowSixteenBits", "SLDR", 70000, 4464},
                       ValueCase{"SliderIsPinnedToItsMaximum", "LONE", 5000, 1002},
-                      ValueCase{"SliderIsPinnedToItsMinimum", "LONE", -5, 0},
-                      ValueCase{"CheckBoxOn", "CHCK", 1, 1},
-                      ValueCase{"CheckBoxMixed", "CHCK", 2, 2},
-                      ValueCase{"CheckBoxAboveMixed", "CHCK", 7, 2},
-                      ValueCase{"PopupItem", "POPU", 3, 3},
-                      ValueCase{"PopupSeparatorShowsNothing", "POPU", 2, 2},
-                      ValueCase{"PopupBeyondItsItems", "POPU", 9, 9},
-                      ValueCase{"PopupZero", "POPU", 0, 0},
+                      ValueCase{"SliderIsPinnedToItsMinimum", "LONE", -5, 0}, ValueCase{"CheckBoxOn", "CHCK", 1, 1},
+                      ValueCase{"CheckBoxMixed", "CHCK", 2, 2}, ValueCase{"CheckBoxAboveMixed", "CHCK", 7, 2},
+                      ValueCase{"PopupItem", "POPU", 3, 3}, ValueCase{"PopupSeparatorShowsNothing", "POPU", 2, 2},
+                      ValueCase{"PopupBeyondItsItems", "POPU", 9, 9}, ValueCase{"PopupZero", "POPU", 0, 0},
                       ValueCase{"PaneKeepsWhatItIsGiven", "PANE", 70000, 4464},
                       ValueCase{"PaneNegative", "PANE", -12, -12}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.label); });
@@ -163,9 +159,7 @@ struct Tracked {
 };
 Tracked* g_tracked = nullptr;
 
-void Track(ControlRef control, ControlPartCode part) {
-  g_tracked->calls.push_back({GetControlValue(control), part});
-}
+void Track(ControlRef control, ControlPartCode part) { g_tracked->calls.push_back({GetControlValue(control), part}); }
 
 TEST_F(Controls, TheActionFollowsADragButNotTheProgram) {
   Tracked tracked;

@@ -316,7 +316,7 @@ TEST_F(WindowInput, AWindowMayGoFromItsOwnHandler) {
   EXPECT_EQ(GetWindowPort(window), nullptr);  // gone
   QCoreApplication::processEvents();
   testsupport::SendMouseRelease(window, origin + QPointF(200, 100));  // to a window that is no more
-  EXPECT_EQ(RemoveEventHandler(disposer), paramErr);  // its handlers went with it
+  EXPECT_EQ(RemoveEventHandler(disposer), paramErr);                  // its handlers went with it
 }
 
 TEST_F(WindowInput, ActivationIsAWindowEvent) {

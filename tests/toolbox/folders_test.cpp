@@ -20,15 +20,19 @@ class ScopedEnvironment {
  public:
   ~ScopedEnvironment() {
     for (auto it = m_Saved.rbegin(); it != m_Saved.rend(); ++it) {
-      if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-      else unsetenv(it->name.c_str());
+      if (it->had)
+        setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        unsetenv(it->name.c_str());
     }
   }
   void Set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     m_Saved.push_back({name, old != nullptr, old ? old : ""});
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
 
  private:
@@ -42,10 +46,10 @@ class ScopedEnvironment {
 
 struct MapCase {
   const char* name;
-  const char* home;     // null: unset
-  const char* dataHome; // null: unset
+  const char* home;      // null: unset
+  const char* dataHome;  // null: unset
   const char* macPath;
-  const char* expected; // "" when the path must be refused
+  const char* expected;  // "" when the path must be refused
 };
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
@@ -86,14 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "/home/ann/.local/share/marlivo-player/plug-ins/Marlivo.bundle"},
         MapCase{"EmptyDataHomeIgnored", "/home/ann", "", kBundle,
                 "/home/ann/.local/share/marlivo-player/plug-ins/Marlivo.bundle"},
-        MapCase{"DataHomeWithoutHome", nullptr, "/srv/data", kBundle, "/srv/data/marlivo-player/plug-ins/Marlivo.bundle"},
+        MapCase{"DataHomeWithoutHome", nullptr, "/srv/data", kBundle,
+                "/srv/data/marlivo-player/plug-ins/Marlivo.bundle"},
         MapCase{"OddLettersKept", "/tmp/it's \"my\" Über home", nullptr, "~/Library/Application Support/Marlivo",
                 "/tmp/it's \"my\" Über home/.local/share/Marlivo"},
         MapCase{"NoHomeNoDataHome", nullptr, nullptr, kBundle, ""},
         MapCase{"RelativeHome", "home/ann", nullptr, kBundle, ""},
         MapCase{"UnmappedLibraryFolder", "/home/ann", nullptr, "Library/Preferences/Marlivo.plist", ""},
         MapCase{"ParentOfPlugInFolder", "/home/ann", nullptr, "Library/iTunes", ""},
-        MapCase{"NameThatOnlyStartsAlike", "/home/ann", nullptr, "Library/iTunes/iTunes Plug-ins Old/Marlivo.bundle", ""},
+        MapCase{"NameThatOnlyStartsAlike", "/home/ann", nullptr, "Library/iTunes/iTunes Plug-ins Old/Marlivo.bundle",
+                ""},
         MapCase{"DotDotLeavesTheFolder", "/home/ann", nullptr, "Library/Application Support/../../.ssh", ""},
         MapCase{"DotComponent", "/home/ann", nullptr, "Library/Application Support/./Marlivo", ""},
         MapCase{"OtherAbsolutePath", "/home/ann", nullptr, "/Library/Receipts/Marlivo.pkg", ""},
@@ -142,8 +148,10 @@ TEST(UserRuntimeFolder, PassesOverAnXdgFolderOthersCanEnter) {
     const std::string used = toolbox::UserRuntimeFolder(&why);
     EXPECT_NE(used, bad);
     // The replacement is this user's own folder, or nothing at all with a reason.
-    if (used.empty()) EXPECT_FALSE(why.empty());
-    else EXPECT_EQ(used, fallback);
+    if (used.empty())
+      EXPECT_FALSE(why.empty());
+    else
+      EXPECT_EQ(used, fallback);
   }
 }
 

@@ -35,8 +35,7 @@ TEST_P(Substitution, MacFamilyResolvesToItsInstalledStandIn) {
   EXPECT_NE(id, 0);
   // Qt names a family that several foundries provide "Family [foundry]".
   const std::string family = QFontInfo(toolbox::FontForFamily(id, 24, 0)).family().section(" [", 0, 0).toStdString();
-  EXPECT_EQ(family, row.standInFamily)
-      << row.macFamily << ": install " << row.package;
+  EXPECT_EQ(family, row.standInFamily) << row.macFamily << ": install " << row.package;
   Str255 name;
   GetFontName(id, name);
   char back[256];
@@ -102,7 +101,10 @@ TEST(MacRoman, EveryByteRoundTripsThroughUnicode) {
   EXPECT_EQ(toolbox::MacRomanToUnicode(0x83), U'\u00C9');  // É
   EXPECT_EQ(toolbox::MacRomanToUnicode(0x8D), U'\u00E7');  // ç
   EXPECT_EQ(toolbox::MacRomanToUnicode(0x82), U'\u00C7');  // Ç
-  EXPECT_EQ(toolbox::Utf8ToMacRoman("\xC3\xA9" "cole"), "\x8E" "cole");
+  EXPECT_EQ(toolbox::Utf8ToMacRoman("\xC3\xA9"
+                                    "cole"),
+            "\x8E"
+            "cole");
   EXPECT_EQ(toolbox::UnicodeToMacRoman(U'\u4E00'), -1);
 }
 

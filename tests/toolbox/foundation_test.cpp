@@ -56,8 +56,13 @@ TEST(MacRomanTest, EveryByteMatchesTheSystemConverterAndRoundTrips) {
 
 TEST(MacRomanTest, DecomposedAccentsBecomeTheirLetters) {
   // E + combining acute, n + combining tilde, A + combining ring; the ohm sign is capital omega.
-  EXPECT_EQ(toolbox::Utf8ToMacRoman("E\xCC\x81" "cole, Se" "n\xCC\x83" "or, A\xCC\x8A" "s, \xE2\x84\xA6"),
-            "\x83" "cole, Se\x96or, \x81s, \xBD");
+  EXPECT_EQ(toolbox::Utf8ToMacRoman("E\xCC\x81"
+                                    "cole, Se"
+                                    "n\xCC\x83"
+                                    "or, A\xCC\x8A"
+                                    "s, \xE2\x84\xA6"),
+            "\x83"
+            "cole, Se\x96or, \x81s, \xBD");
   // An accent that has no letter of its own in Mac OS Roman is still one replacement.
   EXPECT_EQ(toolbox::Utf8ToMacRoman("q\xCC\x81"), "q?");
 }
@@ -102,9 +107,9 @@ TEST(EventLoopTest, VirtualClockFiresRepeatingTimersOnTime) {
   toolbox::UseVirtualClock(0);
   TimerLog log;
   EventLoopTimerRef timer = nullptr;
-  ASSERT_EQ(InstallEventLoopTimer(GetMainEventLoop(), 0.010, 1.0 / 120, NewEventLoopTimerUPP(&TimerLog::Fire),
-                                  &log, &timer),
-            noErr);
+  ASSERT_EQ(
+      InstallEventLoopTimer(GetMainEventLoop(), 0.010, 1.0 / 120, NewEventLoopTimerUPP(&TimerLog::Fire), &log, &timer),
+      noErr);
   toolbox::AdvanceVirtualClock(9'999);
   EXPECT_TRUE(log.firings.empty());
   toolbox::AdvanceVirtualClock(1);
@@ -169,9 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, BestModeTest,
                          ::testing::Values(ModeCase{1280, 720, 1280, 720, true}, ModeCase{800, 600, 1024, 768, false},
                                            ModeCase{1100, 700, 1280, 720, false},
                                            ModeCase{4000, 3000, 1920, 1080, false}),
-    [](const ::testing::TestParamInfo<ModeCase>& info) {
-      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    });
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST(DisplaysTest, ActiveDisplayListPutsTheMainDisplayFirst) {
   toolbox::DisplayDescription a, b;
@@ -193,7 +198,10 @@ TEST(DisplaysTest, ActiveDisplayListPutsTheMainDisplayFirst) {
 }
 
 TEST(CoreFoundationTest, StringsConvertAndRefuseWhatDoesNotFit) {
-  CFStringRef s = CFStringCreateWithCString(nullptr, "\x8E" "t\x8E", kCFStringEncodingMacRoman);
+  CFStringRef s = CFStringCreateWithCString(nullptr,
+                                            "\x8E"
+                                            "t\x8E",
+                                            kCFStringEncodingMacRoman);
   EXPECT_EQ(CFStringGetLength(s), 3);
   char small[3];
   EXPECT_FALSE(CFStringGetCString(s, small, sizeof small, kCFStringEncodingMacRoman));
@@ -213,8 +221,9 @@ TEST(CoreFoundationTest, BundlesAreFoundByIdentifierAndKeepResourcesInside) {
   QDir().mkpath(QString::fromStdString(dir + "/Contents/Resources/images"));
   QFile plist(QString::fromStdString(dir + "/Contents/Info.plist"));
   ASSERT_TRUE(plist.open(QIODevice::WriteOnly));
-  plist.write("<plist><dict><key>CFBundleIdentifier</key><string>org.example.test</string>"
-              "<key>CFBundleExecutable</key><string>Test.so</string></dict></plist>");
+  plist.write(
+      "<plist><dict><key>CFBundleIdentifier</key><string>org.example.test</string>"
+      "<key>CFBundleExecutable</key><string>Test.so</string></dict></plist>");
   plist.close();
   QFile res(QString::fromStdString(dir + "/Contents/Resources/CD.jpg"));
   ASSERT_TRUE(res.open(QIODevice::WriteOnly));

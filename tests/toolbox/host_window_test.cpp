@@ -63,8 +63,10 @@ class HostWindow : public ::testing::Test {
     port = toolbox::NewWindowPort(400, 300);
     window = toolbox::NewHostWindow(main.get(), central, port);
     ASSERT_NE(window, nullptr);
-    const EventTypeSpec types[] = {{kEventClassMouse, kEventMouseDown}, {kEventClassMouse, kEventMouseUp},
-                                   {kEventClassMouse, kEventMouseMoved}, {kEventClassKeyboard, kEventRawKeyDown},
+    const EventTypeSpec types[] = {{kEventClassMouse, kEventMouseDown},
+                                   {kEventClassMouse, kEventMouseUp},
+                                   {kEventClassMouse, kEventMouseMoved},
+                                   {kEventClassKeyboard, kEventRawKeyDown},
                                    {kEventClassWindow, kEventWindowBoundsChanged}};
     InstallWindowEventHandler(window, Look, 5, types, &seen, &handler);
   }
@@ -103,7 +105,8 @@ TEST_F(HostWindow, ItsPortBoundsAreItsContent) {
   EXPECT_EQ(content.right - content.left, main->centralWidget()->width());
   EXPECT_EQ(FrontNonFloatingWindow(), window);
   // Moving the content moves the whole window with it.
-  const Rect moved{Clamp(content.top + 40), Clamp(content.left + 30), Clamp(content.bottom + 40), Clamp(content.right + 30)};
+  const Rect moved{Clamp(content.top + 40), Clamp(content.left + 30), Clamp(content.bottom + 40),
+                   Clamp(content.right + 30)};
   SetWindowBounds(window, kWindowGlobalPortRgn, &moved);
   GetWindowBounds(window, kWindowGlobalPortRgn, &content);
   EXPECT_EQ(content.left, moved.left);

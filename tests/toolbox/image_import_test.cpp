@@ -37,9 +37,11 @@ QImage Quarters(int width, int height) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const bool right = x >= width / 2, bottom = y >= height / 2;
-      image.setPixel(x, y, !right && !bottom ? qRgb(220, 30, 40) : right && !bottom ? qRgb(20, 200, 60)
-                           : !right        ? qRgb(30, 40, 210)
-                                           : qRgb(240, 230, 20));
+      image.setPixel(x, y,
+                     !right && !bottom  ? qRgb(220, 30, 40)
+                     : right && !bottom ? qRgb(20, 200, 60)
+                     : !right           ? qRgb(30, 40, 210)
+                                        : qRgb(240, 230, 20));
     }
   return image;
 }
@@ -120,8 +122,10 @@ TEST_P(HandleDataRef, HoldsTokenNameAndExtensionAtoms) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(*ref);
   EXPECT_EQ(bytes[4], 0);  // the empty name
   if (c.fileType) {
+    // clang-format off
     const unsigned char atom[12] = {0, 0, 0, 12, 'f', 't', 'y', 'p', UInt8(c.fileType >> 24),
                                     UInt8(c.fileType >> 16), UInt8(c.fileType >> 8), UInt8(c.fileType)};
+    // clang-format on
     EXPECT_EQ(std::memcmp(bytes + 5, atom, 12), 0);
   }
   if (c.mime) {
@@ -137,19 +141,18 @@ TEST_P(HandleDataRef, HoldsTokenNameAndExtensionAtoms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, HandleDataRef,
-                         testing::Values(DataRefCase{FOUR_CHAR_CODE("JPEG"), nullptr, 17},
-                                         DataRefCase{0, nullptr, 5},
+                         testing::Values(DataRefCase{FOUR_CHAR_CODE("JPEG"), nullptr, 17}, DataRefCase{0, nullptr, 5},
                                          DataRefCase{FOUR_CHAR_CODE("PNGf"), "image/png", 17 + 8 + 1 + 9},
                                          DataRefCase{0, "image/jpeg", 5 + 8 + 1 + 10}),
-    [](const ::testing::TestParamInfo<DataRefCase>& info) {
-      const OSType t = info.param.fileType;
-      std::string name;
-      // A top-level comma would split the macro's arguments, so no braced list here.
-      for (int shift = 24; t && shift >= 0; shift -= 8) name += char((t >> shift) & 0xFF);
-      if (t) name = "type " + name;
-      if (info.param.mime) name += std::string(" mime ") + info.param.mime;
-      return testsupport::ParamName(name);
-    });
+                         [](const ::testing::TestParamInfo<DataRefCase>& info) {
+                           const OSType t = info.param.fileType;
+                           std::string name;
+                           // A top-level comma would split the macro's arguments, so no braced list here.
+                           for (int shift = 24; t && shift >= 0; shift -= 8) name += char((t >> shift) & 0xFF);
+                           if (t) name = "type " + name;
+                           if (info.param.mime) name += std::string(" mime ") + info.param.mime;
+                           return testsupport::ParamName(name);
+                         });
 
 struct FormatCase {
   const char* writer;
@@ -183,12 +186,11 @@ TEST_P(MemoryFormats, DecodeAtNaturalSizeWithTheirColours) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MemoryFormats,
-                         testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0},
-                                         FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 12},
-                                         FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
-                                         FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
-                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 12}),
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MemoryFormats,
+    testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0}, FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 12},
+                    FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0}, FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
+                    FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 12}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.writer); });
 
 TEST_F(ImportTest, ScaledDrawingStretchesToTheMatrixSize) {
@@ -357,12 +359,11 @@ TEST_P(MutatedPictures, NeverCrash) {
   EXPECT_GT(refused, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, MutatedPictures,
-                         testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0},
-                                         FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 0},
-                                         FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0},
-                                         FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
-                                         FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}),
+INSTANTIATE_TEST_SUITE_P(
+    Formats, MutatedPictures,
+    testing::Values(FormatCase{"png", FOUR_CHAR_CODE("PNGf"), 0}, FormatCase{"jpeg", FOUR_CHAR_CODE("JPEG"), 0},
+                    FormatCase{"bmp", FOUR_CHAR_CODE("BMPf"), 0}, FormatCase{"tiff", FOUR_CHAR_CODE("TIFF"), 0},
+                    FormatCase{"webp", FOUR_CHAR_CODE("WEBP"), 0}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.writer); });
 
 // A GIF of one white frame (a 2-colour table, one LZW-coded pixel row) on a logical screen.

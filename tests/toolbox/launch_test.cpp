@@ -44,7 +44,8 @@ void Describe(const std::string& root, const std::string& rel, std::map<std::str
     (*out)[rel] = "link " + std::string(target, std::size_t(n > 0 ? n : 0));
   } else if (S_ISDIR(st.st_mode)) {
     (*out)[rel] = std::string("folder ") + mode;
-    for (const QString& name : QDir(QString::fromStdString(path)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& name : QDir(QString::fromStdString(path))
+                                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
       Describe(root, rel.empty() ? name.toStdString() : rel + "/" + name.toStdString(), out);
   } else {
     (*out)[rel] = std::string("file ") + mode + " " + ReadFile(path);
@@ -90,7 +91,8 @@ class CopyBundleTest : public ::testing::Test {
 
   // Nothing but the destination and the neighbour is in the folder: no copy left behind.
   void ExpectNoLeftovers() {
-    const QStringList names = QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(QString::fromStdString(folder))
+                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names)
       EXPECT_TRUE(name == "Marlivo.bundle" || name == "Other.bundle") << "left behind: " << name.toStdString();
   }
@@ -135,7 +137,8 @@ TEST_F(CopyBundleTest, LinkAtTheDestinationIsReplacedNotFollowed) {
   ASSERT_EQ(::lstat(destination.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode)) << "a real folder, not the link";
   EXPECT_EQ(Tree(destination), Tree(source));
-  EXPECT_EQ((Tree(elsewhere)), (std::map<std::string, std::string>{{"", "folder 755"}, {"precious.txt", "file 644 keep me"}}));
+  EXPECT_EQ((Tree(elsewhere)),
+            (std::map<std::string, std::string>{{"", "folder 755"}, {"precious.txt", "file 644 keep me"}}));
   ExpectNoLeftovers();
 }
 
@@ -192,7 +195,8 @@ TEST_F(CopyBundleTest, RefusesWhatIsNoBundleOrNoPlace) {
 }
 
 TEST(RunProcess, ArgumentsArriveWholeAndNothingIsInterpreted) {
-  const std::vector<std::string> args = {"%s|\n", "two words", "it's \"quoted\"", "$(touch /tmp/x) ; rm -rf ~", "*", "Ünïcode"};
+  const std::vector<std::string> args = {"%s|\n", "two words", "it's \"quoted\"", "$(touch /tmp/x) ; rm -rf ~",
+                                         "*",     "Ünïcode"};
   std::string out, why;
   int status = -1;
   ASSERT_TRUE(toolbox::RunProcess("/usr/bin/printf", args, 10, &out, &status, &why)) << why;

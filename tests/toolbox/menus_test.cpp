@@ -31,7 +31,8 @@ struct Chosen {
 OSStatus SeeCommand(EventHandlerCallRef, EventRef event, void* data) {
   HICommand command{};
   GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command);
-  static_cast<std::vector<Chosen>*>(data)->push_back({command.commandID, command.menu.menuRef, command.menu.menuItemIndex});
+  static_cast<std::vector<Chosen>*>(data)->push_back(
+      {command.commandID, command.menu.menuRef, command.menu.menuItemIndex});
   return noErr;
 }
 

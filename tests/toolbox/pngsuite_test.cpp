@@ -56,8 +56,8 @@ Decoded Import(const std::string& name, bool fromHandle) {
     out.pixels.assign(std::size_t(out.width) * out.height * 4, 0);
     GWorldPtr world = nullptr;
     const Rect bounds{0, 0, natural.bottom, natural.right};
-    NewGWorldFromPtr(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0,
-                     reinterpret_cast<Ptr>(out.pixels.data()), 4 * out.width);
+    NewGWorldFromPtr(&world, k32ARGBPixelFormat, &bounds, nullptr, nullptr, 0, reinterpret_cast<Ptr>(out.pixels.data()),
+                     4 * out.width);
     GraphicsImportSetGWorld(importer, world, nullptr);
     out.error = GraphicsImportDraw(importer);
     DisposeGWorld(world);
@@ -77,7 +77,8 @@ class ValidPng : public testing::TestWithParam<std::string> {
 };
 
 TEST_P(ValidPng, ImportsWithItsSizeAndColours) {
-  const QImage reference = QImage(QString::fromStdString(kSuiteDir + "/" + GetParam())).convertToFormat(QImage::Format_ARGB32);
+  const QImage reference =
+      QImage(QString::fromStdString(kSuiteDir + "/" + GetParam())).convertToFormat(QImage::Format_ARGB32);
   ASSERT_FALSE(reference.isNull());
   for (bool fromHandle : {false, true}) {
     const Decoded d = Import(GetParam(), fromHandle);

@@ -50,7 +50,8 @@ class PreferencesStore : public ::testing::Test {
 
 std::string Text(CFTypeRef value) {
   char buffer[256] = {0};
-  if (value && CFGetTypeID(value) == kCFStringTypeID) CFStringGetCString(value, buffer, sizeof buffer, kCFStringEncodingUTF8);
+  if (value && CFGetTypeID(value) == kCFStringTypeID)
+    CFStringGetCString(value, buffer, sizeof buffer, kCFStringEncodingUTF8);
   return buffer;
 }
 
@@ -118,7 +119,10 @@ TEST_F(PreferencesStore, ValuesKeepTheirTypeAcrossARestart) {
 // Mac OS Roman text ends lines with carriage returns, which XML drops on reading; control
 // characters XML cannot hold at all.  Both come back as written, in keys and values.
 TEST_F(PreferencesStore, StringsKeepEveryCharacter) {
-  const char* texts[] = {"one\rtwo\r\nthree\n", "\x01\x07" "bell\x1b", "  spaced\tand <&> \"quoted\"  ", ""};
+  const char* texts[] = {"one\rtwo\r\nthree\n",
+                         "\x01\x07"
+                         "bell\x1b",
+                         "  spaced\tand <&> \"quoted\"  ", ""};
   int i = 0;
   for (const char* text : texts) SetString(("Marlivo:Text" + std::to_string(i++)).c_str(), text);
   SetInt("Marlivo:Odd\rKey\x02", 7);
@@ -126,8 +130,8 @@ TEST_F(PreferencesStore, StringsKeepEveryCharacter) {
   toolbox::ForgetPreferences();
   i = 0;
   for (const char* text : texts) {
-    CFStringRef key = CFStringCreateWithCString(nullptr, ("Marlivo:Text" + std::to_string(i++)).c_str(),
-                                                kCFStringEncodingUTF8);
+    CFStringRef key =
+        CFStringCreateWithCString(nullptr, ("Marlivo:Text" + std::to_string(i++)).c_str(), kCFStringEncodingUTF8);
     CFTypeRef value = CFPreferencesCopyAppValue(key, app);
     CFRelease(key);
     ASSERT_NE(value, nullptr) << i;
@@ -228,17 +232,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A file can hold numbers no integer reader can take (written by hand or by another program):
 // each is read as the nearest integer in range, never converted out of range.
 TEST_F(PreferencesStore, NumbersBeyondTheIntegersReadAsTheNearestEnd) {
-  WriteFile("<plist><dict><key>Huge</key><real>1e300</real><key>Tiny</key><real>-inf</real>"
-            "<key>NaN</key><real>nan</real><key>Wide</key><integer>4294967296</integer>"
-            "<key>Low</key><integer>-2147483649</integer><key>Half</key><real>-2.5</real></dict></plist>");
+  WriteFile(
+      "<plist><dict><key>Huge</key><real>1e300</real><key>Tiny</key><real>-inf</real>"
+      "<key>NaN</key><real>nan</real><key>Wide</key><integer>4294967296</integer>"
+      "<key>Low</key><integer>-2147483649</integer><key>Half</key><real>-2.5</real></dict></plist>");
   struct Expected {
     CFStringRef key;
     SInt64 wide;    // read as a 64-bit integer
     SInt32 narrow;  // read as a 32-bit one
   };
-  for (const Expected& e : {Expected{CFSTR("Huge"), INT64_MAX, INT32_MAX}, Expected{CFSTR("Tiny"), INT64_MIN, INT32_MIN},
-                            Expected{CFSTR("NaN"), 0, 0}, Expected{CFSTR("Wide"), 4294967296LL, INT32_MAX},
-                            Expected{CFSTR("Low"), -2147483649LL, INT32_MIN}, Expected{CFSTR("Half"), -2, -2}}) {
+  for (const Expected& e :
+       {Expected{CFSTR("Huge"), INT64_MAX, INT32_MAX}, Expected{CFSTR("Tiny"), INT64_MIN, INT32_MIN},
+        Expected{CFSTR("NaN"), 0, 0}, Expected{CFSTR("Wide"), 4294967296LL, INT32_MAX},
+        Expected{CFSTR("Low"), -2147483649LL, INT32_MIN}, Expected{CFSTR("Half"), -2, -2}}) {
     CFTypeRef value = CFPreferencesCopyAppValue(e.key, app);
     ASSERT_NE(value, nullptr);
     SInt64 wide = 1;

@@ -173,15 +173,20 @@ TEST_P(TextBoxes, DrawnPixelsLieInsideTheGlyphBox) {
   EXPECT_LE(box.right - inkRight, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fonts, TextBoxes,
-    testing::Values(TextCase{"Gill Sans Light", "Agency gjq", 42}, TextCase{"Impact", "TRACK 07", 30},
-                    TextCase{"Century Gothic", "\x83" "cole fa\x8D" "ade", 42},  // École façade
-                    TextCase{"Zapfino", "Jazz", 29}, TextCase{"Times", "f", 12},
-                    TextCase{"Helvetica Neue", "\xA5 Bullet \xD2quoted\xD3", 24}),
-    [](const ::testing::TestParamInfo<TextCase>& info) {
-      return testsupport::ParamName(std::string(info.param.family) + " " + std::to_string(info.param.size));
-    });
+INSTANTIATE_TEST_SUITE_P(Fonts, TextBoxes,
+                         testing::Values(TextCase{"Gill Sans Light", "Agency gjq", 42},
+                                         TextCase{"Impact", "TRACK 07", 30},
+                                         TextCase{"Century Gothic",
+                                                  "\x83"
+                                                  "cole fa\x8D"
+                                                  "ade",
+                                                  42},  // École façade
+                                         TextCase{"Zapfino", "Jazz", 29}, TextCase{"Times", "f", 12},
+                                         TextCase{"Helvetica Neue", "\xA5 Bullet \xD2quoted\xD3", 24}),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                           return testsupport::ParamName(std::string(info.param.family) + " " +
+                                                         std::to_string(info.param.size));
+                         });
 
 TEST(QuickDrawText, TextWithoutInkHasAnEmptyBoxAndAdvances) {
   testsupport::EnsureApplication();

@@ -67,34 +67,92 @@ std::vector<PatternCase> WorkedCases() {
     return PatternCase{"show(gm(" + LuaString(s) + ", " + LuaString(p) + rest + "))"};
   };
   return {
-      F("hello world", "o w"), F("hello world", "o", ", 6"), F("hello", "l+"), F("hello", "", ", 10"),
-      F("hello", "", ", 6"), F("a.b", ".", ", 1, true"), F("a+b", "+", ", 1, true"), F("abc", "b", ", -1"),
-      F("abc", "b", ", -10"), F("a\0b", "\0"), F(std::string("a\0b", 3), "%z"), F(std::string("x_\0", 3), "[%a_][%z_]*"), F("  x", "^%s*"), F("x", "^$"), F("", "^$"),
-      F("THE (quick) fox", "%((%a+)%)"), F("f(a(b)c)d", "%b()"), F("THE (quick) fox", "%f[%a]%a+"),
-      F("key = value", "(%w+)%s*=%s*(%w+)"), F("abcabc", "(a)(b)(c)%1%2%3"), F("aaa", "a-"), F("aaab", "a-b"),
-      F("aaa", "a*"), F("aaa", "a?a?a?a"), F("[x]", "[]]"), F("[x]", "[^]]"), F("a-b", "[a-]"), F("a-b", "[%-]"),
-      F("x", "[a-"), F("x", "%"), F("x", "(()"), F("x", "x)"), F("x", "%1"), F("x", "%b"), F("x", "%f"),
-      F("x", "%fx"), F("abc", "()b()"), F(std::string(300, 'a'), std::string(201, 'a') + "?"),
+      F("hello world", "o w"),
+      F("hello world", "o", ", 6"),
+      F("hello", "l+"),
+      F("hello", "", ", 10"),
+      F("hello", "", ", 6"),
+      F("a.b", ".", ", 1, true"),
+      F("a+b", "+", ", 1, true"),
+      F("abc", "b", ", -1"),
+      F("abc", "b", ", -10"),
+      F("a\0b", "\0"),
+      F(std::string("a\0b", 3), "%z"),
+      F(std::string("x_\0", 3), "[%a_][%z_]*"),
+      F("  x", "^%s*"),
+      F("x", "^$"),
+      F("", "^$"),
+      F("THE (quick) fox", "%((%a+)%)"),
+      F("f(a(b)c)d", "%b()"),
+      F("THE (quick) fox", "%f[%a]%a+"),
+      F("key = value", "(%w+)%s*=%s*(%w+)"),
+      F("abcabc", "(a)(b)(c)%1%2%3"),
+      F("aaa", "a-"),
+      F("aaab", "a-b"),
+      F("aaa", "a*"),
+      F("aaa", "a?a?a?a"),
+      F("[x]", "[]]"),
+      F("[x]", "[^]]"),
+      F("a-b", "[a-]"),
+      F("a-b", "[%-]"),
+      F("x", "[a-"),
+      F("x", "%"),
+      F("x", "(()"),
+      F("x", "x)"),
+      F("x", "%1"),
+      F("x", "%b"),
+      F("x", "%f"),
+      F("x", "%fx"),
+      F("abc", "()b()"),
+      F(std::string(300, 'a'), std::string(201, 'a') + "?"),
       F("aaa", "(((((((((((((((((((((((((((((((((a)))))))))))))))))))))))))))))))))"),
-      M("hello 123 world", "%d+"), M("  trim  ", "^%s*(.-)%s*$"), M("2024-05-06", "(%d+)-(%d+)-(%d+)"),
-      M("abc", "()"), M("abc", ".-$"), M("a,b,,c", "([^,]*)"), M("x", "((x)"),
-      G("hello world", "o", "0"), G("hello world", "(o)", Q("[%1]")), G("hello", "", Q("-")), G("abc", "%w", Q("%0%0")),
-      G("abc", "%w", Q("%%")), G("abc", "%w", Q("%2")), G("abc", "%w", Q("%x")), G("hello world", "%w+", Q("<%0>"), ", 1"),
-      G("abc", "b", Q("x"), ", 0"), G("abc", "b", Q("x"), ", -1"), G("abc", "(b)()", "joined"),
-      G("one two", "%w+", "{one='1'}"), G("one two", "%w+", "{one=false}"), G("one", "%w+", "{one={}}"),
-      G("say \"hi\"", "()\"", "function(at) return at .. '' end"), G("a\1b\127c", "[\0-\31\127]", "' '"),
-      G("abc", "^a", Q("x")), G("aaa", "^a", Q("x")), G("abc", "x*", Q("-")), G("abc", ".", "function() return nil end"),
-      G("abc", ".", "function() return 1.5 end"), G("abc", ".", "function() return true end"), G("x", "x", "{}"),
-      G("x", "x", "nil"), GM("one two three", "%a+"), GM("k=v, a=b", "(%w+)=(%w+)"), GM("abc", ""),
-      GM("abc", "()"), GM("abc", "^a"), GM("hello", "l", ", 4"), GM("hello", "l", ", -2"), GM("abc", "a*"),
+      M("hello 123 world", "%d+"),
+      M("  trim  ", "^%s*(.-)%s*$"),
+      M("2024-05-06", "(%d+)-(%d+)-(%d+)"),
+      M("abc", "()"),
+      M("abc", ".-$"),
+      M("a,b,,c", "([^,]*)"),
+      M("x", "((x)"),
+      G("hello world", "o", "0"),
+      G("hello world", "(o)", Q("[%1]")),
+      G("hello", "", Q("-")),
+      G("abc", "%w", Q("%0%0")),
+      G("abc", "%w", Q("%%")),
+      G("abc", "%w", Q("%2")),
+      G("abc", "%w", Q("%x")),
+      G("hello world", "%w+", Q("<%0>"), ", 1"),
+      G("abc", "b", Q("x"), ", 0"),
+      G("abc", "b", Q("x"), ", -1"),
+      G("abc", "(b)()", "joined"),
+      G("one two", "%w+", "{one='1'}"),
+      G("one two", "%w+", "{one=false}"),
+      G("one", "%w+", "{one={}}"),
+      G("say \"hi\"", "()\"", "function(at) return at .. '' end"),
+      G("a\1b\127c", "[\0-\31\127]", "' '"),
+      G("abc", "^a", Q("x")),
+      G("aaa", "^a", Q("x")),
+      G("abc", "x*", Q("-")),
+      G("abc", ".", "function() return nil end"),
+      G("abc", ".", "function() return 1.5 end"),
+      G("abc", ".", "function() return true end"),
+      G("x", "x", "{}"),
+      G("x", "x", "nil"),
+      GM("one two three", "%a+"),
+      GM("k=v, a=b", "(%w+)=(%w+)"),
+      GM("abc", ""),
+      GM("abc", "()"),
+      GM("abc", "^a"),
+      GM("hello", "l", ", 4"),
+      GM("hello", "l", ", -2"),
+      GM("abc", "a*"),
   };
 }
 
 // Patterns made of the language's pieces, well and badly formed, over texts of a few letters.
 std::vector<PatternCase> GeneratedCases(int count) {
-  static const char* const kItems[] = {"a", "b", ".", "%a", "%d", "%s", "%w", "%A", "%p", "[ab]", "[^a]", "[a-c]",
-                                       "[%a_]", "[]]", "(", ")", "()", "%b()", "%f[%w]", "%f[%W]", "%1", "%2",
-                                       "%%", "%.", "$", "[", "%", "x", "1", " ", "%x"};
+  static const char* const kItems[] = {
+      "a",  "b",    ".",      "%a",     "%d", "%s", "%w", "%A", "%p", "[ab]", "[^a]", "[a-c]", "[%a_]", "[]]", "(", ")",
+      "()", "%b()", "%f[%w]", "%f[%W]", "%1", "%2", "%%", "%.", "$",  "[",    "%",    "x",     "1",     " ",   "%x"};
   static const char* const kSuffixes[] = {"", "", "", "*", "+", "-", "?"};
   static const char kLetters[] = "ab(). 1_x-]";
   std::mt19937 random(20240613);
@@ -113,7 +171,9 @@ std::vector<PatternCase> GeneratedCases(int count) {
     const std::string s = LuaString(subject), p = LuaString(pattern);
     switch (random() % 4) {
       case 0: cases.push_back({"show(string.find(" + s + ", " + p + "))"}); break;
-      case 1: cases.push_back({"show(string.match(" + s + ", " + p + ", " + std::to_string(int(random() % 5) - 1) + "))"}); break;
+      case 1:
+        cases.push_back({"show(string.match(" + s + ", " + p + ", " + std::to_string(int(random() % 5) - 1) + "))"});
+        break;
       case 2: cases.push_back({"show(string.gsub(" + s + ", " + p + ", '<%0>'))"}); break;
       default: cases.push_back({"show(gm(" + s + ", " + p + "))"}); break;
     }

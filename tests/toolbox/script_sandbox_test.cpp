@@ -92,9 +92,9 @@ class Sandbox : public ::testing::Test {
 
 struct HostileCase {
   const char* name;
-  const char* source;    // defines the handler "h", or misbehaves while loading
+  const char* source;  // defines the handler "h", or misbehaves while loading
   OSErr status;
-  const char* says;      // on standard error, and in the result text for a handler's error
+  const char* says;  // on standard error, and in the result text for a handler's error
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
@@ -132,15 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"RunawayLoop", "function h() while true do end end", errOSAScriptError, kTooLong},
         HostileCase{"RunawayWhileLoading", "while true do end", errOSAScriptError, kTooLong},
-        HostileCase{"PcallAroundTheLoop",
-                    "function h() while true do pcall(function() while true do end end) end end",
+        HostileCase{"PcallAroundTheLoop", "function h() while true do pcall(function() while true do end end) end end",
                     errOSAScriptError, "pcall"},
-        HostileCase{"XpcallAroundTheLoop", "function h() while true do xpcall(function() while true do end end, "
-                                           "function() end) end end",
+        HostileCase{"XpcallAroundTheLoop",
+                    "function h() while true do xpcall(function() while true do end end, "
+                    "function() end) end end",
                     errOSAScriptError, "xpcall"},
         HostileCase{"FinaliserThatNeverEnds",
-                    "function h() setmetatable({}, {__gc = function() while true do end end}) end",
-                    errOSAScriptError, "setmetatable"},
+                    "function h() setmetatable({}, {__gc = function() while true do end end}) end", errOSAScriptError,
+                    "setmetatable"},
         HostileCase{"ResultWithErroringIndex",
                     "function h() return setmetatable({}, {__index = function() error('no') end}) end",
                     errOSAScriptError, "setmetatable"},
@@ -148,12 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
                     errOSAScriptError, kTooLong},
         HostileCase{"SlowPatternInGsub", "function h() return (string.rep('a', 200000):gsub('a-b', '')) end",
                     errOSAScriptError, kTooLong},
-        HostileCase{"SlowPatternInGmatch",
-                    "function h() for x in string.rep('a', 200000):gmatch('a-b') do end end", errOSAScriptError,
-                    kTooLong},
-        HostileCase{"SlowBackReference",
-                    "function h() return string.rep('ab', 100000):match('(.-)%1%1%1c') end", errOSAScriptError,
-                    kTooLong},
+        HostileCase{"SlowPatternInGmatch", "function h() for x in string.rep('a', 200000):gmatch('a-b') do end end",
+                    errOSAScriptError, kTooLong},
+        HostileCase{"SlowBackReference", "function h() return string.rep('ab', 100000):match('(.-)%1%1%1c') end",
+                    errOSAScriptError, kTooLong},
         HostileCase{"SlowPlainSearch",
                     "function h() return string.find(string.rep('a', 4000000), string.rep('a', 100000) .. 'b', "
                     "1, true) end",
@@ -170,8 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"OneLongHostCall", "function h() return player.burn_long() end", errOSAScriptError, kTooLong},
         HostileCase{"GigabyteRep", "function h() return string.rep('x', 1 << 30) end", errOSAScriptError,
                     "longer than"},
-        HostileCase{"DoublingText", "function h() local s = 'x' while true do s = s .. s end end",
-                    errOSAScriptError, "text longer than 4 MiB"},
+        HostileCase{"DoublingText", "function h() local s = 'x' while true do s = s .. s end end", errOSAScriptError,
+                    "text longer than 4 MiB"},
         HostileCase{"MemoryWithoutEnd",
                     "function h() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1 << 20) .. i end end",
                     errOSAScriptError, "64 MiB of memory"},
@@ -283,12 +281,16 @@ std::vector<TextCase> TextCases() {
       {"Empty", ""},
       {"Plain", "Harbour Lights"},
       {"QuotesAndBackslashes", "say \"hi\" \\ go\\"},
-      {"Accents", "\xC3\x89" "cole du Soir, Se\xC3\xB1or"},
-      {"DecomposedAccents", "E\xCC\x81" "cole e\xCC\x81t\xCC\x81"},
+      {"Accents",
+       "\xC3\x89"
+       "cole du Soir, Se\xC3\xB1or"},
+      {"DecomposedAccents",
+       "E\xCC\x81"
+       "cole e\xCC\x81t\xCC\x81"},
       {"ShinWithDagesh", Repeat("\xEF\xAC\xAC", 254)},  // U+FB2C: three characters each
       {"Cjk", Repeat("\xE6\x97\xA5\xE6\x9C\xAC", 40)},
       {"HangulJamo", Repeat("\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 20)},  // L V T: one syllable
-      {"Angstrom", "\xE2\x84\xAB"},                                  // U+212B becomes U+00C5
+      {"Angstrom", "\xE2\x84\xAB"},                                        // U+212B becomes U+00C5
       {"NotUtf8", "caf\xE9 \xFF\xFE \xC3"},
       {"ManyMarks", "a" + Repeat("\xCC\x81\xCC\xA3", 30)},
       {"Mixed", "\"\xEF\xAC\xAC\\e\xCC\x81\xE6\x97\xA5\xE2\x84\xAB\""},

@@ -85,18 +85,47 @@ std::vector<ForeignCase> ForeignCases() {
        errOSABadStorageType},
       {"MagicOnly", [] { return Good().substr(0, 8); }, errAECorruptData},
       {"HeaderOnly", [] { return Good().substr(0, 20); }, errAECorruptData},
-      {"OlderVersion", [] { std::string b = Good(); PutLE32(b, 8, 0); return b; }, errOSADataFormatObsolete},
-      {"NewerVersion", [] { std::string b = Good(); PutLE32(b, 8, 2); return b; }, errOSADataFormatTooNew},
+      {"OlderVersion",
+       [] {
+         std::string b = Good();
+         PutLE32(b, 8, 0);
+         return b;
+       },
+       errOSADataFormatObsolete},
+      {"NewerVersion",
+       [] {
+         std::string b = Good();
+         PutLE32(b, 8, 2);
+         return b;
+       },
+       errOSADataFormatTooNew},
       {"LengthBeyondTheLimit",
        [] {
          std::string b = toolbox::StoreScriptSource(std::string(toolbox::kLongestScriptSource + 1, ' '));
          return b;
        },
        errOSADataBlockTooLarge},
-      {"LengthLongerThanTheData", [] { std::string b = Good(); PutLE32(b, 12, 4000); return b; }, errAECorruptData},
+      {"LengthLongerThanTheData",
+       [] {
+         std::string b = Good();
+         PutLE32(b, 12, 4000);
+         return b;
+       },
+       errAECorruptData},
       {"TrailingByte", [] { return Good() + "x"; }, errAECorruptData},
-      {"WrongChecksum", [] { std::string b = Good(); b[16] = char(b[16] ^ 0x40); return b; }, errAECorruptData},
-      {"SourceChangedChecksumKept", [] { std::string b = Good(); b[b.size() - 1] = '2'; return b; },
+      {"WrongChecksum",
+       [] {
+         std::string b = Good();
+         b[16] = char(b[16] ^ 0x40);
+         return b;
+       },
+       errAECorruptData},
+      {"SourceChangedChecksumKept",
+       [] {
+         std::string b = Good();
+         b[b.size() - 1] = '2';
+         return b;
+       },
        errAECorruptData},
   };
 }
@@ -170,9 +199,9 @@ TEST(ScriptStorage, CompileErrorsNameTheFileAndLine) {
             errOSAScriptError);
   EXPECT_EQ(message.rfind("Broken.lua:3:", 0), 0u) << message;
   EXPECT_EQ(container, "untouched");
-  EXPECT_EQ(toolbox::CompileScript(std::string(toolbox::kLongestScriptSource + 1, ' '), "Big.lua", &container,
-                                   &message),
-            errOSADataBlockTooLarge);
+  EXPECT_EQ(
+      toolbox::CompileScript(std::string(toolbox::kLongestScriptSource + 1, ' '), "Big.lua", &container, &message),
+      errOSADataBlockTooLarge);
   // The compiler parses only: a script that would misbehave when run compiles.
   EXPECT_EQ(toolbox::CompileScript("while true do end", "Loop.lua", &container, &message), noErr) << message;
 }

@@ -79,24 +79,26 @@ TEST_P(SourceForm, HandlerResultIsShownAsAppleScriptSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, SourceForm,
-    ::testing::Values(
-        SourceFormCase{"PlainString", "return 'plain text'", "\"plain text\""},
-        SourceFormCase{"EmptyString", "return ''", "\"\""},
-        SourceFormCase{"EmbeddedQuotes", "return 'say \"hi\", then go'", "\"say \\\"hi\\\", then go\""},
-        SourceFormCase{"Backslash", "return 'a\\\\b'", "\"a\\\\b\""},
-        SourceFormCase{"QuoteBeforeComma", "return {'x\", y'}", "{\"x\\\", y\"}"},
-        SourceFormCase{"LineBreaksKept", "return 'one\\ntwo'", "\"one\ntwo\""},
-        SourceFormCase{"Integers", "return {3, -1, 0}", "{3, -1, 0}"},
-        SourceFormCase{"Reals", "return {2.5, 3.0, 1e20}", "{2.5, 3.0, 1.0E+20}"},
-        SourceFormCase{"Booleans", "return {true, false}", "{true, false}"},
-        SourceFormCase{"EmptyList", "return {}", "{}"},
-        SourceFormCase{"SongListShape",
-                       "return {{'A', 'B, the second'}, {1, 2}, {'1:00', '12:34'}}",
-                       "{{\"A\", \"B, the second\"}, {1, 2}, {\"1:00\", \"12:34\"}}"},
-        SourceFormCase{"RecordSortedKeys", "return {name='x', count=2}", "{count:2, name:\"x\"}"},
-        SourceFormCase{"MacRomanAccents", "return 'école für Señor'", "\"\x8E" "cole f\x9F" "r Se\x96" "or\""},
-        SourceFormCase{"OutsideMacRoman", "return '日本'", "\"??\""},
-        SourceFormCase{"BareTrue", "return true", "true"}),
+    ::testing::Values(SourceFormCase{"PlainString", "return 'plain text'", "\"plain text\""},
+                      SourceFormCase{"EmptyString", "return ''", "\"\""},
+                      SourceFormCase{"EmbeddedQuotes", "return 'say \"hi\", then go'", "\"say \\\"hi\\\", then go\""},
+                      SourceFormCase{"Backslash", "return 'a\\\\b'", "\"a\\\\b\""},
+                      SourceFormCase{"QuoteBeforeComma", "return {'x\", y'}", "{\"x\\\", y\"}"},
+                      SourceFormCase{"LineBreaksKept", "return 'one\\ntwo'", "\"one\ntwo\""},
+                      SourceFormCase{"Integers", "return {3, -1, 0}", "{3, -1, 0}"},
+                      SourceFormCase{"Reals", "return {2.5, 3.0, 1e20}", "{2.5, 3.0, 1.0E+20}"},
+                      SourceFormCase{"Booleans", "return {true, false}", "{true, false}"},
+                      SourceFormCase{"EmptyList", "return {}", "{}"},
+                      SourceFormCase{"SongListShape", "return {{'A', 'B, the second'}, {1, 2}, {'1:00', '12:34'}}",
+                                     "{{\"A\", \"B, the second\"}, {1, 2}, {\"1:00\", \"12:34\"}}"},
+                      SourceFormCase{"RecordSortedKeys", "return {name='x', count=2}", "{count:2, name:\"x\"}"},
+                      SourceFormCase{"MacRomanAccents", "return 'école für Señor'",
+                                     "\"\x8E"
+                                     "cole f\x9F"
+                                     "r Se\x96"
+                                     "or\""},
+                      SourceFormCase{"OutsideMacRoman", "return '日本'", "\"??\""},
+                      SourceFormCase{"BareTrue", "return true", "true"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptFixture, HandlerReturningNothingLeavesNullResult) {
@@ -111,8 +113,9 @@ TEST_F(ScriptFixture, HandlerReturningNothingLeavesNullResult) {
 }
 
 TEST_F(ScriptFixture, ScriptErrorGivesItsMessageAndStatus) {
-  std::string path = Compile("function broken() error('the disc is scratched') end\n"
-                             "function nilcall() local t = nil; return t.x end\n");
+  std::string path = Compile(
+      "function broken() error('the disc is scratched') end\n"
+      "function nilcall() local t = nil; return t.x end\n");
   std::string text;
   EXPECT_EQ(Run(path, "broken", &text), errOSAScriptError);
   EXPECT_NE(text.find("the disc is scratched"), std::string::npos) << text;
@@ -143,7 +146,8 @@ TEST_F(ScriptFixture, SourceTextBytecodeAndGarbageAreRefused) {
   EXPECT_EQ(Run(bytecode, "answer", &text, &type), errOSABadStorageType);
   EXPECT_EQ(Run(empty, "answer", &text, &type), errOSABadStorageType);
   // Our own container holding Lua bytecode instead of source text: the parser refuses it.
-  std::string wrapped = WriteText(toolbox::StoreScriptSource(std::string("\x1bLua\x54\x00garbage", 13)), "Wrapped.scpt");
+  std::string wrapped =
+      WriteText(toolbox::StoreScriptSource(std::string("\x1bLua\x54\x00garbage", 13)), "Wrapped.scpt");
   EXPECT_EQ(Run(wrapped, "answer", &text, &type), errOSAScriptError);
 }
 
@@ -189,8 +193,9 @@ TEST_F(ScriptFixture, ScriptsCannotReachFilesProcessesOrTheirOwnErrors) {
   for (int i = 0; i < 17; ++i) nils += i ? ", \"nil\"" : "\"nil\"";
   EXPECT_EQ(text, nils + "}");
   ASSERT_EQ(Run(path, "kept", &text), noErr);
-  EXPECT_EQ(text, "{\"function\", \"function\", \"function\", \"function\", \"function\", \"function\", "
-                  "\"function\", \"function\"}");
+  EXPECT_EQ(text,
+            "{\"function\", \"function\", \"function\", \"function\", \"function\", \"function\", "
+            "\"function\", \"function\"}");
 }
 
 TEST_F(ScriptFixture, ScriptsCallTheHostInterface) {
@@ -200,9 +205,8 @@ TEST_F(ScriptFixture, ScriptsCallTheHostInterface) {
     if (!args.empty()) record.Field("first", args[0]);
     return record;
   });
-  toolbox::RegisterHostScriptHandler("fail", [](const std::vector<HostScriptValue>&) {
-    return HostScriptValue::Error("the player is busy");
-  });
+  toolbox::RegisterHostScriptHandler(
+      "fail", [](const std::vector<HostScriptValue>&) { return HostScriptValue::Error("the player is busy"); });
   std::string path = Compile(
       "function call() local r = player.echo('hi', 2); return {r.count, r.first} end\n"
       "function failing() player.fail() end\n"
@@ -242,9 +246,9 @@ TEST_P(BuildFormat, ParsesOrRefusesTheFormat) {
   ProcessSerialNumber psn = {0, kCurrentProcess};
   AppleEvent event;
   AEBuildError error{};
-  OSStatus status = AEBuildAppleEvent(kASAppleScriptSuite, kASSubroutineEvent, typeProcessSerialNumber,
-                                      &psn, sizeof psn, kAutoGenerateReturnID, kAnyTransactionID,
-                                      &event, &error, c.format, "lyrics");
+  OSStatus status =
+      AEBuildAppleEvent(kASAppleScriptSuite, kASSubroutineEvent, typeProcessSerialNumber, &psn, sizeof psn,
+                        kAutoGenerateReturnID, kAnyTransactionID, &event, &error, c.format, "lyrics");
   EXPECT_EQ(status, c.status) << c.format;
   if (status == noErr) {
     char name[32] = {};
@@ -260,24 +264,22 @@ TEST_P(BuildFormat, ParsesOrRefusesTheFormat) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, BuildFormat,
-    ::testing::Values(BuildCase{"Subroutine", "'snam':TEXT(@)", noErr},
-                      BuildCase{"Spaced", " 'snam' : TEXT ( @ ) ", noErr},
-                      BuildCase{"MissingQuote", "'snam:TEXT(@)", errAEBuildSyntaxError},
-                      BuildCase{"ShortKeyword", "'sna':TEXT(@)", errAEBuildSyntaxError},
-                      BuildCase{"MissingParen", "'snam':TEXT(@", errAEBuildSyntaxError},
-                      BuildCase{"TrailingJunk", "'snam':TEXT(@) x", errAEBuildSyntaxError},
-                      BuildCase{"NoValue", "'snam':", errAEBuildSyntaxError}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Formats, BuildFormat,
+                         ::testing::Values(BuildCase{"Subroutine", "'snam':TEXT(@)", noErr},
+                                           BuildCase{"Spaced", " 'snam' : TEXT ( @ ) ", noErr},
+                                           BuildCase{"MissingQuote", "'snam:TEXT(@)", errAEBuildSyntaxError},
+                                           BuildCase{"ShortKeyword", "'sna':TEXT(@)", errAEBuildSyntaxError},
+                                           BuildCase{"MissingParen", "'snam':TEXT(@", errAEBuildSyntaxError},
+                                           BuildCase{"TrailingJunk", "'snam':TEXT(@) x", errAEBuildSyntaxError},
+                                           BuildCase{"NoValue", "'snam':", errAEBuildSyntaxError}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppleEvent, AttributesAndLiteralParameters) {
   ProcessSerialNumber psn = {0, kCurrentProcess};
   AppleEvent event;
-  ASSERT_EQ(AEBuildAppleEvent(FOUR_CHAR_CODE("abcd"), FOUR_CHAR_CODE("efgh"), typeProcessSerialNumber, &psn,
-                              sizeof psn, 7, kAnyTransactionID, &event, nullptr,
-                              "'snam':TEXT(\"go\"), 'numb':42, kwrd:long(@)", Size(sizeof(SInt32)),
-                              static_cast<const void*>("\x01\x00\x00\x00")),
+  ASSERT_EQ(AEBuildAppleEvent(FOUR_CHAR_CODE("abcd"), FOUR_CHAR_CODE("efgh"), typeProcessSerialNumber, &psn, sizeof psn,
+                              7, kAnyTransactionID, &event, nullptr, "'snam':TEXT(\"go\"), 'numb':42, kwrd:long(@)",
+                              Size(sizeof(SInt32)), static_cast<const void*>("\x01\x00\x00\x00")),
             noErr);
   AEEventClass eventClass = 0;
   ASSERT_EQ(AEGetAttributePtr(&event, keyEventClassAttr, typeType, nullptr, &eventClass, 4, nullptr), noErr);
@@ -287,8 +289,7 @@ TEST(AppleEvent, AttributesAndLiteralParameters) {
   EXPECT_EQ(n, 42);
   ASSERT_EQ(AEGetParamPtr(&event, FOUR_CHAR_CODE("kwrd"), typeSInt32, nullptr, &n, sizeof n, nullptr), noErr);
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(AEGetParamPtr(&event, FOUR_CHAR_CODE("numb"), typeChar, nullptr, &n, sizeof n, nullptr),
-            errAECoercionFail);
+  EXPECT_EQ(AEGetParamPtr(&event, FOUR_CHAR_CODE("numb"), typeChar, nullptr, &n, sizeof n, nullptr), errAECoercionFail);
   EXPECT_EQ(AEGetParamPtr(&event, FOUR_CHAR_CODE("none"), typeWildCard, nullptr, &n, sizeof n, nullptr),
             errAEDescNotFound);
   AEDisposeDesc(&event);

@@ -67,15 +67,16 @@ TEST_P(WindowsByName, StartHiddenWithAPortOfTheirContentSize) {
   EXPECT_EQ(content.bottom - content.top, c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, WindowsByName,
-    ::testing::Values(NamedWindow{"Canvas", true, "Canvas", "Canvas", 1024, 1024},
-                      NamedWindow{"Text", true, "Text", "Text", 2048, 1024},
-                      NamedWindow{"Options", true, "Options", "Options", 334, 454},
-                      NamedWindow{"RootWindow", false, "Plain", "Plain", 320, 200},
-                      NamedWindow{"FirstOfTwo", false, "Several", "First", 200, 100},
-                      NamedWindow{"SecondOfTwo", false, "Several", "Second", 300, 150}),
-    [](const ::testing::TestParamInfo<NamedWindow>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Files, WindowsByName,
+                         ::testing::Values(NamedWindow{"Canvas", true, "Canvas", "Canvas", 1024, 1024},
+                                           NamedWindow{"Text", true, "Text", "Text", 2048, 1024},
+                                           NamedWindow{"Options", true, "Options", "Options", 334, 454},
+                                           NamedWindow{"RootWindow", false, "Plain", "Plain", 320, 200},
+                                           NamedWindow{"FirstOfTwo", false, "Several", "First", 200, 100},
+                                           NamedWindow{"SecondOfTwo", false, "Several", "Second", 300, 150}),
+                         [](const ::testing::TestParamInfo<NamedWindow>& info) {
+                           return std::string(info.param.label);
+                         });
 
 struct RefusedWindow {
   const char* label;
@@ -271,9 +272,9 @@ TEST_F(Windows, AQuickDrawCopyShowsInTheViewOnceFlushed) {
   std::vector<UInt32> red(20 * 20, qToBigEndian(0xFFFF0000u));  // bytes A, R, G, B
   GWorldPtr world = nullptr;
   const Rect source{0, 0, 20, 20};
-  ASSERT_EQ(NewGWorldFromPtr(&world, k32ARGBPixelFormat, &source, nullptr, nullptr, 0,
-                             reinterpret_cast<Ptr>(red.data()), 80),
-            noErr);
+  ASSERT_EQ(
+      NewGWorldFromPtr(&world, k32ARGBPixelFormat, &source, nullptr, nullptr, 0, reinterpret_cast<Ptr>(red.data()), 80),
+      noErr);
   const Rect target{30, 20, 50, 40};  // the view's top-left corner
   CopyBits(GetPortBitMapForCopyBits(world), GetPortBitMapForCopyBits(GetWindowPort(w)), &source, &target, srcCopy,
            nullptr);

@@ -45,8 +45,7 @@ using HostScriptHandler = std::function<HostScriptValue(const std::vector<HostSc
 void RegisterHostScriptHandler(const std::string& name, HostScriptHandler handler);
 void UnregisterAllHostScriptHandlers();
 // Calls a registered handler; false when there is none of that name.
-bool CallHostScriptHandler(const std::string& name, const std::vector<HostScriptValue>& args,
-                           HostScriptValue* result);
+bool CallHostScriptHandler(const std::string& name, const std::vector<HostScriptValue>& args, HostScriptValue* result);
 // The names registered, sorted.
 std::vector<std::string> HostScriptHandlerNames();
 

@@ -31,6 +31,13 @@ void SetHostWindowPort(WindowRef window, CGrafPtr port);
 // without ever being mapped.
 void SetWindowShownOffscreen(WindowRef window, bool shown);
 
+// The one translation of a key press for the plug-in, used by every toolbox window's keyboard
+// events ("kchr", "kcod") and by a host's key messages: the Mac OS Roman character (control
+// characters for the named keys: arrows 28-31, Backspace 8, Delete 127, Escape 27, Return 13,
+// Enter 3, Tab 9, Home 1, End 4, Page Up 11, Page Down 12; else the key's text when it is one
+// ASCII character; else 0) and the Mac virtual key code (the named keys' codes, else 0).
+UInt8 MacCharCode(const QKeyEvent& event);
+UInt32 MacKeyCode(const QKeyEvent& event);
 // Sends the key as the keyboard event the window's target gets for a key typed into it (and
 // nothing else: Qt does not see it).  True when a handler took it.
 bool DispatchKey(WindowRef window, const QKeyEvent& event);

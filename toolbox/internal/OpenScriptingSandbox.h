@@ -17,17 +17,17 @@ namespace toolbox::sandbox {
 using CFunction = int (*)(lua_State*);
 
 struct Limits {
-  UInt32 cpuMilliseconds = 1000;                     // processor time of one run
-  std::size_t memoryBytes = std::size_t(64) << 20;   // everything the state holds
-  std::size_t longestText = std::size_t(4) << 20;    // one string
+  UInt32 cpuMilliseconds = 1000;                    // processor time of one run
+  std::size_t memoryBytes = std::size_t(64) << 20;  // everything the state holds
+  std::size_t longestText = std::size_t(4) << 20;   // one string
 };
 
 // Bounds of turning values into text (results, and arguments of host calls).
 constexpr std::size_t kLongestDisplay = std::size_t(1) << 20;  // bytes of source text
-constexpr std::size_t kMostParts = 1000000;                     // table entries looked at
-constexpr std::size_t kMostArgumentParts = 100000;              // the same in a host call's arguments
-constexpr int kDeepestValue = 64;                               // tables inside tables
-constexpr std::size_t kLongestMessage = 2000;                   // bytes of an error message
+constexpr std::size_t kMostParts = 1000000;                    // table entries looked at
+constexpr std::size_t kMostArgumentParts = 100000;             // the same in a host call's arguments
+constexpr int kDeepestValue = 64;                              // tables inside tables
+constexpr std::size_t kLongestMessage = 2000;                  // bytes of an error message
 
 // The limits new states get: the defaults unless OSASetScriptLimits changed them.
 Limits CurrentLimits();
@@ -46,7 +46,7 @@ struct StateInfo {
   unsigned hookTicks = 0;
 };
 
-// A state with the sandbox's libraries (toolbox/OpenScriptingSandbox.cpp lists them) and the
+// A state with the sandbox's libraries (toolbox/scripting/OpenScriptingSandbox.cpp lists them) and the
 // host table "player", whose __index is hostIndex (none when null); null when Lua cannot start.
 lua_State* NewState(CFunction hostIndex);
 void CloseState(lua_State* L);

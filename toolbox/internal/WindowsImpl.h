@@ -69,6 +69,10 @@ struct OpaqueWindowPtr {
   bool presented = false;
   // A host window of a headless run: never mapped, yet shown as far as the program knows.
   bool shownOffscreen = false;
+  // The program has put the window somewhere (a move of its origin), or it has been shown.
+  // Until then a window with a title bar keeps the first place the toolbox gives it beside
+  // the host's window, following that window as it moves.
+  bool placed = false;
 };
 
 namespace toolbox {
@@ -85,6 +89,13 @@ bool IsKnownWindow(WindowRef window);
 void MoveToFront(WindowRef window);
 // The content's bounds in global coordinates.
 Rect ContentBounds(WindowRef window);
+// Brings the shown floating windows above `host` (a host's own window that has just reached
+// the screen), transient for it.
+void RaiseFloatingWindows(WindowRef host);
+// Gives the window its first place beside the host's window when it is a window with a title
+// bar that nobody has placed yet; `opening`: it is about to be shown, so it also keeps clear of
+// the other windows shown.
+void PlaceFirst(WindowRef window, bool opening);
 // Sends the bounds-changed event when the content bounds differ from the announced ones; the
 // window's own port takes the new size first, so handlers see it.
 void AnnounceBounds(WindowRef window, UInt32 attributes);

@@ -67,8 +67,8 @@ void AddGrain(QImage& image, int spread, unsigned seed) {
     for (int x = 0; x < image.width(); ++x) {
       const int d = grain.Next(spread);
       const QColor c(row[x]);
-      row[x] = qRgb(std::clamp(c.red() + d, 0, 255), std::clamp(c.green() + d, 0, 255),
-                    std::clamp(c.blue() + d, 0, 255));
+      row[x] =
+          qRgb(std::clamp(c.red() + d, 0, 255), std::clamp(c.green() + d, 0, 255), std::clamp(c.blue() + d, 0, 255));
     }
   }
 }
@@ -97,8 +97,8 @@ void Knuckle(QPainter& p, const QRectF& r, double radius) {
   p.drawRoundedRect(r, radius, radius);
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(255, 255, 255, 90));
-  p.drawRoundedRect(QRectF(r.left() + r.width() * 0.18, r.top() + 3, r.width() * 0.64, r.height() * 0.22),
-                    radius * 0.5, radius * 0.5);
+  p.drawRoundedRect(QRectF(r.left() + r.width() * 0.18, r.top() + 3, r.width() * 0.64, r.height() * 0.22), radius * 0.5,
+                    radius * 0.5);
 }
 
 // The bevel of a plastic rim: light along the top and left, dark along the bottom and right.
@@ -215,8 +215,20 @@ void Profile(QImage& image, const std::vector<std::pair<double, int>>& stops) {
 QImage SpinePlastic() {
   const int W = 1024, H = 64;
   QImage image(W, H, QImage::Format_RGB32);
-  Profile(image, {{0.0, 112}, {0.04, 150}, {0.08, 214}, {0.12, 196}, {0.17, 178}, {0.19, 128}, {0.21, 176},
-                  {0.79, 176}, {0.81, 128}, {0.83, 182}, {0.88, 204}, {0.92, 216}, {0.96, 150}, {1.0, 112}});
+  Profile(image, {{0.0, 112},
+                  {0.04, 150},
+                  {0.08, 214},
+                  {0.12, 196},
+                  {0.17, 178},
+                  {0.19, 128},
+                  {0.21, 176},
+                  {0.79, 176},
+                  {0.81, 128},
+                  {0.83, 182},
+                  {0.88, 204},
+                  {0.92, 216},
+                  {0.96, 150},
+                  {1.0, 112}});
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   Sheen(p, image.rect(), QPointF(0, 0), QPointF(W, 0), 0.3, 0.12, 36);
@@ -233,8 +245,17 @@ QImage SpinePlastic() {
 QImage EdgePlastic() {
   const int W = 1024, H = 64;
   QImage image(W, H, QImage::Format_RGB32);
-  Profile(image, {{0.0, 108}, {0.03, 170}, {0.08, 222}, {0.2, 204}, {0.27, 186}, {0.29, 116}, {0.31, 220},
-                  {0.34, 184}, {0.9, 168}, {0.96, 146}, {1.0, 104}});
+  Profile(image, {{0.0, 108},
+                  {0.03, 170},
+                  {0.08, 222},
+                  {0.2, 204},
+                  {0.27, 186},
+                  {0.29, 116},
+                  {0.31, 220},
+                  {0.34, 184},
+                  {0.9, 168},
+                  {0.96, 146},
+                  {1.0, 104}});
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -43,7 +43,7 @@ struct Options {
   QString out = "layout-viewer-out";
   std::vector<QSize> sizes = {QSize(640, 480), QSize(1280, 720), QSize(400, 900)};
   std::vector<int> layouts = {0, 1, 2, 3, 4, 5, 6, 7};
-  int font = 6;  // the scene's screen font
+  int font = 6;      // the scene's screen font
   int caseSize = 0;  // 0: 60 % of the drawing area's smaller side
   int frames = 60;
   float scroll = 0.3f;  // lyrics dragged by this fraction of the area's height
@@ -193,8 +193,8 @@ struct Scene {
   int number;
   bool lyrics;
   QSize size;
-  bool longLyrics = false;          // 99 lines, scrolled to their end
-  C_Texture* artwork = nullptr;     // drawn on the case's front
+  bool longLyrics = false;       // 99 lines, scrolled to their end
+  C_Texture* artwork = nullptr;  // drawn on the case's front
 };
 
 // Renders one layout at one size after enough frames for the case size, the text size and
@@ -257,7 +257,8 @@ QImage RenderLayout(const Options& options, SceneDebugFrame& debugFrame, C_Font&
       context.ScreenSpacePop();
     }
     GLRect viewport = layout.CDBounds();
-    if (!layoutOn) viewport = GLRect{W / 2 - proposal.width / 2, H / 2 - proposal.height / 2, proposal.width, proposal.height};
+    if (!layoutOn)
+      viewport = GLRect{W / 2 - proposal.width / 2, H / 2 - proposal.height / 2, proposal.width, proposal.height};
     GLRect front{0, 0, 0, 0};
     if (viewport.width >= 0 && viewport.height >= 0) {
       context.ScreenSpacePush();

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "player/RemoteControl.h"
+#include "player/app/RemoteControl.h"
 #include "toolbox/AppleEvents.h"
 #include "toolbox/host/HostScripting.h"
 #include "toolbox/Launch.h"
@@ -60,11 +60,14 @@ std::string FolderOfThisProgram() {
   return path.substr(0, path.find_last_of('/'));
 }
 
-// The player: beside this program, else on the PATH, else the one of the build tree this
-// program was built in.
+// The player: beside this program, else the one installed with it (this program lies in the
+// installer's bundle under PREFIX/lib/marlivo-player, the player in PREFIX/bin), else on the
+// PATH, else the one of the build tree this program was built in.
 std::string FindPlayer() {
   const std::string beside = FolderOfThisProgram() + "/marlivo-player";
   if (IsProgram(beside)) return beside;
+  const std::string installed = FolderOfThisProgram() + "/" MARLIVO_BINDIR_FROM_APP "/marlivo-player";
+  if (IsProgram(installed)) return installed;
   if (const char* path = std::getenv("PATH")) {
     std::string list = path;
     std::size_t at = 0;
@@ -86,9 +89,8 @@ std::string FindPlayer() {
 bool PlayerRunning() { return player::AskPlayer("status", kAskTimeoutMs).rfind("running", 0) == 0; }
 
 void RegisterPlayerHandlers() {
-  toolbox::RegisterHostScriptHandler("is_running", [](const std::vector<HostScriptValue>&) {
-    return HostScriptValue::Boolean(PlayerRunning());
-  });
+  toolbox::RegisterHostScriptHandler(
+      "is_running", [](const std::vector<HostScriptValue>&) { return HostScriptValue::Boolean(PlayerRunning()); });
   toolbox::RegisterHostScriptHandler("quit", [](const std::vector<HostScriptValue>&) {
     if (player::AskPlayer("quit", kAskTimeoutMs) != "quitting") return HostScriptValue::Boolean(false);
     // Done when the player no longer answers, so that a player started next takes its place.

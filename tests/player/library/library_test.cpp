@@ -75,7 +75,9 @@ TEST(DemoLibrary, TagsLyricsComposerAndSeparateTotals) {
   const Album* harbour = FindAlbum(Demo(), "Harbour Lights");
   ASSERT_NE(harbour, nullptr);
   const Track& ecole = harbour->tracks[1];
-  EXPECT_EQ(ecole.title, "\xC3\x89" "cole du Soir");
+  EXPECT_EQ(ecole.title,
+            "\xC3\x89"
+            "cole du Soir");
   EXPECT_EQ(ecole.year, 2021u);
   EXPECT_EQ(ecole.genre, "Ambient");
   EXPECT_NE(ecole.lyrics.find("Lanterns on the water"), std::string::npos);
@@ -86,7 +88,9 @@ TEST(DemoLibrary, TagsLyricsComposerAndSeparateTotals) {
   ASSERT_NE(sketches, nullptr);
   EXPECT_EQ(sketches->tracks[2].trackNumber, 3u);
   EXPECT_EQ(sketches->tracks[2].trackCount, 3u);
-  const Album* etudes = FindAlbum(Demo(), "\xC3\x89" "tudes pour Cordes");
+  const Album* etudes = FindAlbum(Demo(),
+                                  "\xC3\x89"
+                                  "tudes pour Cordes");
   ASSERT_NE(etudes, nullptr);
   EXPECT_EQ(etudes->tracks[0].composer, "Anselm Vidal");
   EXPECT_EQ(etudes->tracks[0].genre, "Classical");
@@ -171,16 +175,18 @@ TEST_P(NumberPairs, BothFormsOfTrackNumbers) {
 INSTANTIATE_TEST_SUITE_P(Texts, NumberPairs,
                          ::testing::Values(NumberCase{"4", 4, 99}, NumberCase{"4/7", 4, 7},
                                            NumberCase{" 04 / 07 ", 4, 7}, NumberCase{"", 0, 99},
-                                           NumberCase{"abc", 0, 99}, NumberCase{"3/", 3, 99},
-                                           NumberCase{"/9", 0, 9}, NumberCase{"-2", 0, 99},
-                                           NumberCase{"123456789012", 9999, 99}),
-    [](const ::testing::TestParamInfo<NumberCase>& info) {
-      return testsupport::ParamName(std::string("text ") + (*info.param.text ? info.param.text : "empty"));
-    });
+                                           NumberCase{"abc", 0, 99}, NumberCase{"3/", 3, 99}, NumberCase{"/9", 0, 9},
+                                           NumberCase{"-2", 0, 99}, NumberCase{"123456789012", 9999, 99}),
+                         [](const ::testing::TestParamInfo<NumberCase>& info) {
+                           return testsupport::ParamName(std::string("text ") +
+                                                         (*info.param.text ? info.param.text : "empty"));
+                         });
 
 TEST(TrackRecord, PascalStringsInMacRoman) {
   Track t;
-  t.title = "\xC3\xA9" "cole \xE2\x80\xA2 \xE6\x97\xA5";  // école • 日
+  t.title =
+      "\xC3\xA9"
+      "cole \xE2\x80\xA2 \xE6\x97\xA5";  // école • 日
   t.artist = std::string(400, 'a');
   t.album = "";
   t.kind = "FLAC audio file";
@@ -196,7 +202,9 @@ TEST(TrackRecord, PascalStringsInMacRoman) {
   std::memset(&info, 0xAB, sizeof info);
   player::FillTrackInfo(t, &info);
   EXPECT_EQ(info.recordLength, sizeof info);
-  EXPECT_EQ(Pascal(info.name), "\x8E" "cole \xA5 ?");
+  EXPECT_EQ(Pascal(info.name),
+            "\x8E"
+            "cole \xA5 ?");
   EXPECT_EQ(info.artist[0], 255);
   EXPECT_EQ(info.album[0], 0);
   EXPECT_EQ(Pascal(info.fileName), "02 \x83t\x8E.flac");

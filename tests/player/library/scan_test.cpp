@@ -100,71 +100,71 @@ TEST_P(HostileFile, IsSkippedAndNamedOnceForItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileFile,
-    ::testing::Values(
-        HostileCase{"TextNamedMp3", "notes.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, "Shopping list: eggs, flour, a new pair of headphones.\n");
-                      return true;
-                    },
-                    "no MPEG audio frames"},
-        HostileCase{"RandomBytesNamedMp3", "noise.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, Random(256 * 1024, 11));
-                      return true;
-                    },
-                    "no MPEG audio frames"},
-        HostileCase{"ZeroLength", "nothing.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, "");
-                      return true;
-                    },
-                    "empty file"},
-        HostileCase{"Sparse4GBNamedMp3", "huge.mp3", [](const std::string& p) { return Extend(p, off_t(4) << 30); },
-                    "no MPEG audio frames"},
-        HostileCase{"TagThenText", "tagged text.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, Id3Header(16) + std::string(16, '\0') + std::string(4096, 'x'));
-                      return true;
-                    },
-                    "no MPEG audio frames"},
-        HostileCase{"TagLongerThanTheFile", "cut tag.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, Id3Header(100000) + SmallMp3());
-                      return true;
-                    },
-                    "runs to the end"},
-        HostileCase{"TagClaiming200MB", "big tag.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, Id3Header(200u << 20) + SmallMp3());
-                      return Extend(p, (off_t(200) << 20) + 4096);
-                    },
-                    "claims 200 MB"},
-        // Real frames at the start, then a gigabyte of nothing: TagLib would step back through
-        // all of it looking for the last frame.
-        HostileCase{"FramesThenAGigabyteOfNothing", "long silence.mp3",
-                    [](const std::string& p) {
-                      WriteAll(p, SmallMp3());
-                      return Extend(p, off_t(1) << 30);
-                    },
-                    "reading stopped after 4096 reads"},
-        HostileCase{"TextNamedFlac", "notes.flac",
-                    [](const std::string& p) {
-                      WriteAll(p, "not a FLAC stream\n");
-                      return true;
-                    },
-                    "no FLAC stream marker"},
-        HostileCase{"RandomBytesNamedM4a", "noise.m4a",
-                    [](const std::string& p) {
-                      WriteAll(p, Random(64 * 1024, 12));
-                      return true;
-                    },
-                    "no MP4 box"},
-        HostileCase{"RandomBytesNamedOpus", "noise.opus",
-                    [](const std::string& p) {
-                      WriteAll(p, Random(64 * 1024, 13));
-                      return true;
-                    },
-                    "no Ogg page"}),
+    ::testing::Values(HostileCase{"TextNamedMp3", "notes.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, "Shopping list: eggs, flour, a new pair of headphones.\n");
+                                    return true;
+                                  },
+                                  "no MPEG audio frames"},
+                      HostileCase{"RandomBytesNamedMp3", "noise.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Random(256 * 1024, 11));
+                                    return true;
+                                  },
+                                  "no MPEG audio frames"},
+                      HostileCase{"ZeroLength", "nothing.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, "");
+                                    return true;
+                                  },
+                                  "empty file"},
+                      HostileCase{"Sparse4GBNamedMp3", "huge.mp3",
+                                  [](const std::string& p) { return Extend(p, off_t(4) << 30); },
+                                  "no MPEG audio frames"},
+                      HostileCase{"TagThenText", "tagged text.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Id3Header(16) + std::string(16, '\0') + std::string(4096, 'x'));
+                                    return true;
+                                  },
+                                  "no MPEG audio frames"},
+                      HostileCase{"TagLongerThanTheFile", "cut tag.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Id3Header(100000) + SmallMp3());
+                                    return true;
+                                  },
+                                  "runs to the end"},
+                      HostileCase{"TagClaiming200MB", "big tag.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Id3Header(200u << 20) + SmallMp3());
+                                    return Extend(p, (off_t(200) << 20) + 4096);
+                                  },
+                                  "claims 200 MB"},
+                      // Real frames at the start, then a gigabyte of nothing: TagLib would step back through
+                      // all of it looking for the last frame.
+                      HostileCase{"FramesThenAGigabyteOfNothing", "long silence.mp3",
+                                  [](const std::string& p) {
+                                    WriteAll(p, SmallMp3());
+                                    return Extend(p, off_t(1) << 30);
+                                  },
+                                  "reading stopped after 4096 reads"},
+                      HostileCase{"TextNamedFlac", "notes.flac",
+                                  [](const std::string& p) {
+                                    WriteAll(p, "not a FLAC stream\n");
+                                    return true;
+                                  },
+                                  "no FLAC stream marker"},
+                      HostileCase{"RandomBytesNamedM4a", "noise.m4a",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Random(64 * 1024, 12));
+                                    return true;
+                                  },
+                                  "no MP4 box"},
+                      HostileCase{"RandomBytesNamedOpus", "noise.opus",
+                                  [](const std::string& p) {
+                                    WriteAll(p, Random(64 * 1024, 13));
+                                    return true;
+                                  },
+                                  "no Ogg page"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 TEST(LibraryScan, UnreadableFilesAndFoldersAreNamedAsUnreadable) {
@@ -209,7 +209,7 @@ TEST(LibraryScan, TagTextIsKeptToAKilobyteOnACharacterBoundary) {
   };
   std::string accents;
   for (int i = 0; i < 40000; ++i) accents += "\xC3\xA9";  // é
-  text("TIT2", "x" + accents);  // odd, so that a cut at 1024 bytes falls inside a character
+  text("TIT2", "x" + accents);                            // odd, so that a cut at 1024 bytes falls inside a character
   text("TALB", std::string(100000, 'a'));
   const TagLib::ByteVector rendered = tag.render();
   std::string audio = SmallMp3();
@@ -265,9 +265,9 @@ TEST(LibraryScan, AlbumsGrownBatchByBatchAreTheAlbumsGroupedAtOnce) {
     std::size_t at = 0;
     while (at < tracks.size()) {
       const std::size_t n = std::min<std::size_t>(tracks.size() - at, 1 + random() % 60);
-      player::AddToLibrary(std::vector<player::Track>(tracks.begin() + std::ptrdiff_t(at),
-                                                      tracks.begin() + std::ptrdiff_t(at + n)),
-                           &grown);
+      player::AddToLibrary(
+          std::vector<player::Track>(tracks.begin() + std::ptrdiff_t(at), tracks.begin() + std::ptrdiff_t(at + n)),
+          &grown);
       at += n;
     }
     EXPECT_EQ(Order(grown), Order(atOnce)) << "round " << round;

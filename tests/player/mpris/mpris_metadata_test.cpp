@@ -47,14 +47,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"Infinite", QVariant::fromValue(1.0 / 0.0), -1},
                       LengthCase{"Garbage", QVariant(QStringLiteral("three minutes")), -1},
                       LengthCase{"AYearLong", QVariant::fromValue(qlonglong(365) * 24 * 3600 * 1000000), -1},
-                      LengthCase{"AList", QVariant(QStringList{"1"}), -1},
-                      LengthCase{"Missing", QVariant(), -1}),
+                      LengthCase{"AList", QVariant(QStringList{"1"}), -1}, LengthCase{"Missing", QVariant(), -1}),
     [](const ::testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
 
 TEST(LengthTest, APositionFarPastTheLengthShowsMillisecondsTakenForMicroseconds) {
   // 1.2e6 reads as 1.2 s; a position of 300 s shows it was 1200 s in milliseconds.
   EXPECT_EQ(LengthSeenWithPosition(1200000, 300000000), qint64(1200000000));
-  EXPECT_EQ(LengthSeenWithPosition(1200000, 2500000), qint64(1200000));      // within the slack
+  EXPECT_EQ(LengthSeenWithPosition(1200000, 2500000), qint64(1200000));     // within the slack
   EXPECT_EQ(LengthSeenWithPosition(1200000, 9000000000), qint64(1200000));  // no unit explains it
   EXPECT_EQ(LengthSeenWithPosition(-1, 300000000), qint64(-1));
 }
@@ -145,26 +144,29 @@ struct PathCase {
 
 class LocalPathTest : public ::testing::TestWithParam<PathCase> {};
 
-TEST_P(LocalPathTest, OnlyLocalAbsoluteFiles) { EXPECT_EQ(LocalPath(QString::fromUtf8(GetParam().url)), GetParam().path); }
+TEST_P(LocalPathTest, OnlyLocalAbsoluteFiles) {
+  EXPECT_EQ(LocalPath(QString::fromUtf8(GetParam().url)), GetParam().path);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, LocalPathTest,
-    ::testing::Values(PathCase{"FileUrl", "file:///music/a%20b/%C3%89cole.flac", "/music/a b/\xC3\x89" "cole.flac"},
-                      PathCase{"Localhost", "file://localhost/music/a.flac", "/music/a.flac"},
-                      PathCase{"PlainPath", "/music/a.flac", "/music/a.flac"},
-                      PathCase{"OtherHost", "file://server/music/a.flac", ""},
-                      PathCase{"Http", "http://example.org/a.flac", ""},
-                      PathCase{"Relative", "music/a.flac", ""},
-                      PathCase{"EncodedNul", "file:///music/a%00.flac", ""},
-                      PathCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Addresses, LocalPathTest,
+                         ::testing::Values(PathCase{"FileUrl", "file:///music/a%20b/%C3%89cole.flac",
+                                                    "/music/a b/\xC3\x89"
+                                                    "cole.flac"},
+                                           PathCase{"Localhost", "file://localhost/music/a.flac", "/music/a.flac"},
+                                           PathCase{"PlainPath", "/music/a.flac", "/music/a.flac"},
+                                           PathCase{"OtherHost", "file://server/music/a.flac", ""},
+                                           PathCase{"Http", "http://example.org/a.flac", ""},
+                                           PathCase{"Relative", "music/a.flac", ""},
+                                           PathCase{"EncodedNul", "file:///music/a%00.flac", ""},
+                                           PathCase{"Empty", "", ""}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST(DataUrlTest, OnlyBase64PicturesOfBoundedSize) {
   const QByteArray png("\x89PNG\r\n\x1a\n0000", 12);
   player::Artwork art = DataUrlArtwork(QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
   EXPECT_EQ(art.format, OSType(FOUR_CHAR_CODE("PNGf")));
   EXPECT_EQ(art.bytes.size(), 12u);
-  EXPECT_TRUE(DataUrlArtwork(QStringLiteral("data:text/plain;base64,aGVsbG8=")).Empty());  // not a picture
+  EXPECT_TRUE(DataUrlArtwork(QStringLiteral("data:text/plain;base64,aGVsbG8=")).Empty());             // not a picture
   EXPECT_TRUE(DataUrlArtwork(QStringLiteral("data:image/png,") + QString::fromLatin1(png)).Empty());  // not base64
   EXPECT_TRUE(DataUrlArtwork(QStringLiteral("data:image/png;base64,!!!!")).Empty());
   EXPECT_TRUE(DataUrlArtwork(QStringLiteral("data:image/png;base64")).Empty());
@@ -182,9 +184,9 @@ TEST(LrcTest, TimeTagsAndHeadersGo) {
 TEST(ReadSmallFileTest, RefusesWhatIsNotASmallRegularFile) {
   const std::string dir = testsupport::FreshDir("mpris-small-file");
   std::string bytes;
-  EXPECT_FALSE(ReadSmallFile(dir, 100, &bytes));                  // a folder
-  EXPECT_FALSE(ReadSmallFile(dir + "/missing", 100, &bytes));      // nothing there
-  EXPECT_FALSE(ReadSmallFile("/dev/zero", 100, &bytes));           // a device
+  EXPECT_FALSE(ReadSmallFile(dir, 100, &bytes));               // a folder
+  EXPECT_FALSE(ReadSmallFile(dir + "/missing", 100, &bytes));  // nothing there
+  EXPECT_FALSE(ReadSmallFile("/dev/zero", 100, &bytes));       // a device
   const std::string fifo = dir + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(ReadSmallFile(fifo, 100, &bytes));  // returns at once: no writer is waited for
@@ -198,14 +200,18 @@ TEST(ReadSmallFileTest, RefusesWhatIsNotASmallRegularFile) {
 // A followed demo file: the tags fill what the player leaves out, the song list is its album
 // from the folder, artwork and lyrics come from the file.
 TEST(MediaBuilderTest, CompletesAFollowedFileFromItsFolder) {
-  const std::string file = testsupport::SourceDir() + "/demo/The Quiet Tides/Harbour Lights/02 \xC3\x89" "cole du Soir.flac";
+  const std::string file = testsupport::SourceDir() +
+                           "/demo/The Quiet Tides/Harbour Lights/02 \xC3\x89"
+                           "cole du Soir.flac";
   MprisTrack m;
   m.url = QUrl::fromLocalFile(QString::fromStdString(file)).toString();
   m.title = QStringLiteral("École du Soir (live)");
   m.length_us = 34000;  // a wrong unit: the file's length wins
   MediaBuilder builder(false);
   const FollowedMedia media = builder.Build(m);
-  EXPECT_EQ(media.track.title, "\xC3\x89" "cole du Soir (live)");
+  EXPECT_EQ(media.track.title,
+            "\xC3\x89"
+            "cole du Soir (live)");
   EXPECT_EQ(media.track.artist, "The Quiet Tides");
   EXPECT_EQ(media.track.album, "Harbour Lights");
   EXPECT_EQ(media.track.trackNumber, 2u);
@@ -216,7 +222,9 @@ TEST(MediaBuilderTest, CompletesAFollowedFileFromItsFolder) {
   EXPECT_EQ(media.artwork.format, OSType(FOUR_CHAR_CODE("PNGf")));
   // A title that is only the file's name gives way to the tags.
   m.title = QStringLiteral("02 École du Soir.flac");
-  EXPECT_EQ(builder.Build(m).track.title, "\xC3\x89" "cole du Soir");
+  EXPECT_EQ(builder.Build(m).track.title,
+            "\xC3\x89"
+            "cole du Soir");
 }
 
 TEST(MediaBuilderTest, WithoutAFileTheTrackIsItsOwnAlbumAndNetworkArtworkWaitsForPermission) {

@@ -130,9 +130,9 @@ TEST_F(PeerTest, FollowsMpvFromOneAlbumToTheNext) {
   // a busy picture, matches less closely in perspective, hence the smaller margin.
   const double firstOnFirst = best("first-", firstArt), secondOnFirst = best("first-", secondArt);
   const double secondOnSecond = best("second-", secondArt), firstOnSecond = best("second-", firstArt);
-  const std::string matches = "first album's frames: " + std::to_string(firstOnFirst) + " / " +
-                              std::to_string(secondOnFirst) + ", second album's frames: " +
-                              std::to_string(secondOnSecond) + " / " + std::to_string(firstOnSecond);
+  const std::string matches =
+      "first album's frames: " + std::to_string(firstOnFirst) + " / " + std::to_string(secondOnFirst) +
+      ", second album's frames: " + std::to_string(secondOnSecond) + " / " + std::to_string(firstOnSecond);
   EXPECT_LT(firstOnFirst, 25) << matches;
   EXPECT_LT(secondOnSecond, 40) << matches;
   EXPECT_LT(firstOnFirst + 15, secondOnFirst) << matches;
@@ -153,7 +153,8 @@ TEST_F(PeerTest, PlayerctlControlsOurPlayerAndTheBusChangesNothingElse) {
   ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.marlivo"); }, 30000))
       << player.readAllStandardError().toStdString();
   auto ctl = [&](const QStringList& args) {
-    return QString::fromStdString(mpristest::Run("playerctl", QStringList{"-p", "marlivo"} + args, environment)).trimmed();
+    return QString::fromStdString(mpristest::Run("playerctl", QStringList{"-p", "marlivo"} + args, environment))
+        .trimmed();
   };
   auto becomes = [&](const QStringList& args, const QString& wanted) {
     QString last;

@@ -60,7 +60,9 @@ class Recorder : public player::PlaybackListener {
   }
 
  private:
-  static std::string Name(const ITTrackInfo& t) { return std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]); }
+  static std::string Name(const ITTrackInfo& t) {
+    return std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]);
+  }
   void Send(OSType message, const ITTrackInfo& track) {
     ITTrackInfo copy = track;
     VisualPluginMessageInfo info{};
@@ -270,7 +272,9 @@ TEST(PlaybackArtwork, CoverArtHandleAndFormat) {
   Playback playback(player::ScanLibrary(MARLIVO_SOURCE_DIR "/demo"), rec);
   OSType format = 1;
   EXPECT_EQ(playback.CoverArt(&format), nullptr);  // nothing playing
-  ASSERT_TRUE(playback.PlayPath("The Quiet Tides/Harbour Lights/02 \xC3\x89" "cole du Soir.flac"));
+  ASSERT_TRUE(
+      playback.PlayPath("The Quiet Tides/Harbour Lights/02 \xC3\x89"
+                        "cole du Soir.flac"));
   Handle art = playback.CoverArt(&format);
   ASSERT_NE(art, nullptr);
   EXPECT_EQ(format, FOUR_CHAR_CODE("PNGf"));

@@ -1,7 +1,7 @@
 // The player session: script requests wait for the next frame, and the view changes they ask
 // for (visualizer, full screen, small form, safe view, escape) end in the right state.
-#include "player/PluginHost.h"
-#include "player/Visualizer.h"
+#include "player/host/PluginHost.h"
+#include "player/host/Visualizer.h"
 #include "player/library/LibraryScanner.h"
 #include "player/playback/PlayerSession.h"
 #include "toolbox/host/HostScripting.h"

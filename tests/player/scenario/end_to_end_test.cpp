@@ -36,9 +36,9 @@ std::vector<std::string> TraceLines(const std::string& err) {
 }
 
 testsupport::ProcessResult RunTwoAlbums(const std::string& dir) {
-  return testsupport::RunPlayer(
-      {"--headless", "--size", "320x240", "--trace", "--capture", QString::fromStdString(dir), "--scenario",
-       QString::fromStdString(testsupport::DataDir() + "/scenarios/two_albums.txt")});
+  return testsupport::RunPlayer({"--headless", "--size", "320x240", "--trace", "--capture", QString::fromStdString(dir),
+                                 "--scenario",
+                                 QString::fromStdString(testsupport::DataDir() + "/scenarios/two_albums.txt")});
 }
 
 TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
@@ -52,19 +52,17 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
   // The plug-in asks for the display's own size for full screen when it starts.
   testsupport::EnsureApplication();
   const QSize display = QGuiApplication::primaryScreen()->size();
-  const std::string fullScreen = "show " + std::to_string(display.width()) + "x" + std::to_string(display.height()) +
-                                 " full screen";
+  const std::string fullScreen =
+      "show " + std::to_string(display.width()) + "x" + std::to_string(display.height()) + " full screen";
   const std::vector<std::string> expected = {
-      "host call rvis", "init", "host call sfop", "show 320x240",
-      "vply \"Departure Board\" 41000 ms", "setp 40900",
-      "vply \"Sleeper Car\" 44000 ms",  // the first track ran out
-      "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",  // pause and resume
+      "host call rvis", "init", "host call sfop", "show 320x240", "vply \"Departure Board\" 41000 ms", "setp 40900",
+      "vply \"Sleeper Car\" 44000 ms",                                             // the first track ran out
+      "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",                         // pause and resume
       "vevt what 3 message 30", "vevt what 1 message 0", "vevt what 2 message 0",  // key up, click
       "vply \"Sketch in Ochre\" 35000 ms",
       // The album's case is built once the logo's intro is over; that album has no artwork.
-      "host call gart", "artwork none",
-      "hide", "voff", "von ", "show 320x240",  // visualizer off and on
-      "hide", fullScreen, "hide", "show 320x240",  // full screen and back
+      "host call gart", "artwork none", "hide", "voff", "von ", "show 320x240",  // visualizer off and on
+      "hide", fullScreen, "hide", "show 320x240",                                // full screen and back
       "hide"};
   EXPECT_EQ(TraceLines(result.err), expected) << result.err;
 
@@ -94,11 +92,12 @@ TEST(EndToEnd, BadScenarioLinesAndAMissingLibraryAreReportedAndTheRunGoesOn) {
     QFile file(QString::fromStdString(scenario));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     // The capture's folder would be inside the scenario file itself, so it cannot be made.
-    file.write(("play album 1 track 1\nwiggle 3\nplay album 99 track 1\nwait 5\ncapture " + scenario + "/x.png\n").c_str());
+    file.write(
+        ("play album 1 track 1\nwiggle 3\nplay album 99 track 1\nwait 5\ncapture " + scenario + "/x.png\n").c_str());
   }
-  const auto result = testsupport::RunPlayer({"--headless", "--size", "128x96", "--scenario",
-                                              QString::fromStdString(scenario), "--library",
-                                              QString::fromStdString(dir + "/no-music")});
+  const auto result =
+      testsupport::RunPlayer({"--headless", "--size", "128x96", "--scenario", QString::fromStdString(scenario),
+                              "--library", QString::fromStdString(dir + "/no-music")});
   ASSERT_FALSE(result.crashed) << result.err;
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_NE(result.err.find("bad.txt:2: unknown step \"wiggle\""), std::string::npos) << result.err;
@@ -115,8 +114,9 @@ TEST(EndToEnd, WindowRunsAScenarioThroughItsSmallFormAndFullScreen) {
   {
     QFile file(QString::fromStdString(scenario));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("play album 3 track 1\nwait 5\nsmall-window on\nwait 3\nsmall-window off\nwait 3\n"
-               "fullscreen on\nwait 3\nkey escape\nwait 3\ncapture window.png\nquit\n");
+    file.write(
+        "play album 3 track 1\nwait 5\nsmall-window on\nwait 3\nsmall-window off\nwait 3\n"
+        "fullscreen on\nwait 3\nkey escape\nwait 3\ncapture window.png\nquit\n");
   }
   const auto result = testsupport::RunPlayer({"--size", "400x300", "--trace", "--capture", QString::fromStdString(dir),
                                               "--scenario", QString::fromStdString(scenario)},

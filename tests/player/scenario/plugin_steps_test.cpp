@@ -30,20 +30,20 @@ TEST_P(BadPluginSteps, AreSkippedWithTheReason) {
   EXPECT_EQ(steps.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, BadPluginSteps,
-    ::testing::Values(BadLine{"MenuWithoutItem", "plugin-menu", "wants: ITEM[>SUBITEM]"},
-                      BadLine{"MenuTwoWords", "plugin-menu Screen Layout", "wants: ITEM[>SUBITEM]"},
-                      BadLine{"MenuEmptyLevel", "plugin-menu 4>", "an item at every level"},
-                      BadLine{"MenuEmptyFirstLevel", "plugin-menu >2", "an item at every level"},
-                      BadLine{"MenuDoubleArrow", "plugin-menu 4>>2", "an item at every level"},
-                      BadLine{"ControlTooFew", "control LAYT 0", "wants: SIGNATURE ID VALUE"},
-                      BadLine{"ControlShortSignature", "control FPS 0 1", "four characters"},
-                      BadLine{"ControlLongSignature", "control LAYOUT 0 1", "four characters"},
-                      BadLine{"ControlNegativeID", "control LAYT -1 1", "control ID"},
-                      BadLine{"ControlWordValue", "control LAYT 0 three", "control value"},
-                      BadLine{"ControlHugeValue", "control CDSZ 0 70000", "control value"}),
-    [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, BadPluginSteps,
+                         ::testing::Values(BadLine{"MenuWithoutItem", "plugin-menu", "wants: ITEM[>SUBITEM]"},
+                                           BadLine{"MenuTwoWords", "plugin-menu Screen Layout",
+                                                   "wants: ITEM[>SUBITEM]"},
+                                           BadLine{"MenuEmptyLevel", "plugin-menu 4>", "an item at every level"},
+                                           BadLine{"MenuEmptyFirstLevel", "plugin-menu >2", "an item at every level"},
+                                           BadLine{"MenuDoubleArrow", "plugin-menu 4>>2", "an item at every level"},
+                                           BadLine{"ControlTooFew", "control LAYT 0", "wants: SIGNATURE ID VALUE"},
+                                           BadLine{"ControlShortSignature", "control FPS 0 1", "four characters"},
+                                           BadLine{"ControlLongSignature", "control LAYOUT 0 1", "four characters"},
+                                           BadLine{"ControlNegativeID", "control LAYT -1 1", "control ID"},
+                                           BadLine{"ControlWordValue", "control LAYT 0 three", "control value"},
+                                           BadLine{"ControlHugeValue", "control CDSZ 0 70000", "control value"}),
+                         [](const ::testing::TestParamInfo<BadLine>& info) { return std::string(info.param.name); });
 
 // Records the plug-in calls of a run; one of each kind fails, to see the failure reported.
 struct Recorder : player::ScenarioTarget {
@@ -98,9 +98,10 @@ TEST(PluginSteps, ARunHandsTheLevelsAndTheControlOverAndReportsFailures) {
   testing::internal::CaptureStderr();
   EXPECT_TRUE(player::RunScenario(steps, "run.txt", rec));
   const std::string err = testing::internal::GetCapturedStderr();
-  const std::vector<std::string> expected = {"menu [4] [2]", "menu [Screen Layout] [Text Below the Case]",
-                                             "menu [Toolbar]", "menu [99]", "control [LAYT] 0 3",
-                                             "control [FPS ] 0 -2", "control [NONE] 5 1"};
+  const std::vector<std::string> expected = {"menu [4] [2]",       "menu [Screen Layout] [Text Below the Case]",
+                                             "menu [Toolbar]",     "menu [99]",
+                                             "control [LAYT] 0 3", "control [FPS ] 0 -2",
+                                             "control [NONE] 5 1"};
   EXPECT_EQ(rec.calls, expected);
   EXPECT_NE(err.find("run.txt:4: plugin-menu 99: no item 99"), std::string::npos) << err;
   EXPECT_NE(err.find("run.txt:7: control \"NONE\" 5: no open window has it"), std::string::npos) << err;

@@ -41,12 +41,12 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"mouse down 10 20", Kind::MouseDown}, GoodCase{"mouse move 11 21", Kind::MouseMove},
                       GoodCase{"mouse up 12 22", Kind::MouseUp}, GoodCase{"click 5 5", Kind::Click},
                       GoodCase{"double-click 5 5", Kind::DoubleClick},
-                      GoodCase{"secondary-click 5 5", Kind::SecondaryClick},
-                      GoodCase{"drag 1 2 3 4", Kind::Drag}, GoodCase{"drag 1 2 3 4 30", Kind::Drag},
-                      GoodCase{"wheel 100 100 -3", Kind::Wheel}, GoodCase{"key space", Kind::Key},
-                      GoodCase{"key f command shift", Kind::Key}, GoodCase{"resize 640 360", Kind::Resize},
-                      GoodCase{"fullscreen on", Kind::FullScreen}, GoodCase{"visualizer hide", Kind::Visualizer},
-                      GoodCase{"small-window on", Kind::SmallWindow}, GoodCase{"  quit\r", Kind::Quit}),
+                      GoodCase{"secondary-click 5 5", Kind::SecondaryClick}, GoodCase{"drag 1 2 3 4", Kind::Drag},
+                      GoodCase{"drag 1 2 3 4 30", Kind::Drag}, GoodCase{"wheel 100 100 -3", Kind::Wheel},
+                      GoodCase{"key space", Kind::Key}, GoodCase{"key f command shift", Kind::Key},
+                      GoodCase{"resize 640 360", Kind::Resize}, GoodCase{"fullscreen on", Kind::FullScreen},
+                      GoodCase{"visualizer hide", Kind::Visualizer}, GoodCase{"small-window on", Kind::SmallWindow},
+                      GoodCase{"  quit\r", Kind::Quit}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return testsupport::ParamName(info.param.line); });
 
 class BadSteps : public ::testing::TestWithParam<const char*> {};
@@ -67,9 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
                                            "pause now", "seek -1", "seek soon", "wait", "wait -3", "wait 1.5",
                                            "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
                                            "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
-                                           "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on",
-                                           "capture", "play path \"unclosed", "click 99999 1"),
-    [](const ::testing::TestParamInfo<const char*>& info) { return testsupport::ParamName(info.param); });
+                                           "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
+                                           "play path \"unclosed", "click 99999 1"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return testsupport::ParamName(info.param);
+                         });
 
 TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   std::vector<std::string> errors;
@@ -128,7 +130,9 @@ class Recorder : public player::ScenarioTarget {
                     (clicks > 1 ? " x2" : ""));
   }
   void Wheel(int x, int y, int steps) override { calls.push_back("wheel " + std::to_string(steps)); }
-  void Key(const std::string& name, unsigned mods) override { calls.push_back("key " + name + " " + std::to_string(mods)); }
+  void Key(const std::string& name, unsigned mods) override {
+    calls.push_back("key " + name + " " + std::to_string(mods));
+  }
   void Resize(int w, int h) override { calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
   void FullScreen(bool on) override { calls.push_back(on ? "full on" : "full off"); }
   void ShowVisualizer(bool on) override { calls.push_back(on ? "vis on" : "vis off"); }
@@ -147,11 +151,10 @@ TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
   EXPECT_FALSE(player::RunScenario(steps, "run.txt", rec));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("run.txt:7:"), std::string::npos) << err;
-  std::vector<std::string> expected = {"album 1 2", "frames 3", "seek 1250", "down 10,20", "frames 1", "up 10,20",
-                                       "frames 1", "down 10,20 x2", "frames 1", "up 10,20 x2", "frames 1",
-                                       "down 0,0", "frames 1", "move 10,20", "frames 1", "move 20,40", "frames 1",
-                                       "move 30,60", "frames 1", "up 30,60", "frames 1", "key escape 5",
-                                       "album 9 1"};
+  std::vector<std::string> expected = {
+      "album 1 2", "frames 3",    "seek 1250", "down 10,20", "frames 1", "up 10,20",     "frames 1", "down 10,20 x2",
+      "frames 1",  "up 10,20 x2", "frames 1",  "down 0,0",   "frames 1", "move 10,20",   "frames 1", "move 20,40",
+      "frames 1",  "move 30,60",  "frames 1",  "up 30,60",   "frames 1", "key escape 5", "album 9 1"};
   EXPECT_EQ(rec.calls, expected);
 }
 
@@ -180,13 +183,19 @@ TEST_P(FrameLimit, StopsInsideTheStep) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, FrameLimit,
     ::testing::Values(
-        LimitCase{"LongDrag", "drag 0 0 20000 0 10000\nnext\n", 3,
+        LimitCase{"LongDrag",
+                  "drag 0 0 20000 0 10000\nnext\n",
+                  3,
                   {"down 0,0", "frames 1", "move 2,0", "frames 1", "move 4,0", "frames 1", "move 6,0", "up 6,0"}},
-        LimitCase{"DragAtItsRelease", "drag 0 0 30 0 3\nnext\n", 4,
-                  {"down 0,0", "frames 1", "move 10,0", "frames 1", "move 20,0", "frames 1", "move 30,0",
-                   "frames 1", "up 30,0"}},
+        LimitCase{"DragAtItsRelease",
+                  "drag 0 0 30 0 3\nnext\n",
+                  4,
+                  {"down 0,0", "frames 1", "move 10,0", "frames 1", "move 20,0", "frames 1", "move 30,0", "frames 1",
+                   "up 30,0"}},
         LimitCase{"Click", "click 5 6\nnext\n", 1, {"down 5,6", "frames 1", "up 5,6"}},
-        LimitCase{"DoubleClick", "double-click 5 6\nnext\n", 2,
+        LimitCase{"DoubleClick",
+                  "double-click 5 6\nnext\n",
+                  2,
                   {"down 5,6", "frames 1", "up 5,6", "frames 1", "down 5,6 x2", "up 5,6 x2"}},
         LimitCase{"SecondaryClick", "secondary-click 5 6\nnext\n", 1, {"2down 5,6", "frames 1", "2up 5,6"}},
         LimitCase{"Wait", "wait 100000\nnext\n", 7, {"frames 7"}}),

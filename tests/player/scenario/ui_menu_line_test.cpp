@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "player/PlayerApp.h"
+#include "player/app/PlayerApp.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "player/scenario/Scenario.h"
 #include "tests/support/ConfigFolder.h"
@@ -30,8 +30,8 @@ using player::ScenarioStep;
 TEST(MenuLine, IsParsedWithItsPathAndRefusedWithoutAnItem) {
   std::vector<std::string> errors;
   const auto steps = player::ParseScenario(
-      "menu \"Marlivo>Screen Layout>Text Left of the Case\"\nmenu Marlivo\nmenu \">Lyrics\"\nmenu \"Player>\"\n", "s.txt",
-      &errors);
+      "menu \"Marlivo>Screen Layout>Text Left of the Case\"\nmenu Marlivo\nmenu \">Lyrics\"\nmenu \"Player>\"\n",
+      "s.txt", &errors);
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].kind, ScenarioStep::Kind::Menu);
   EXPECT_EQ(steps[0].text, "Marlivo>Screen Layout>Text Left of the Case");
@@ -140,7 +140,8 @@ TEST(PopUpLines, TheLineAfterAPopUpAnswersItAndAnyOtherLineDismissesIt) {
     return 7;
   };
   const auto steps = player::ParseScenario(
-      "secondary-click 5 5\nmenu \"Marlivo>Lyrics\"\nsecondary-click 5 5\nwait 1\nmenu \"Player>Quit\"\n", "s.txt", nullptr);
+      "secondary-click 5 5\nmenu \"Marlivo>Lyrics\"\nsecondary-click 5 5\nwait 1\nmenu \"Player>Quit\"\n", "s.txt",
+      nullptr);
   ASSERT_EQ(steps.size(), 5u);
   player::RunScenario(steps, "s.txt", target);
   EXPECT_EQ(target.answers, (std::vector<UInt16>{7, 0}));
@@ -154,8 +155,8 @@ TEST_F(Menus, APopUpTakesTheItemOfAMenuLineWithItsTitle) {
   // A pop-up of a menu made from the same QMenu as the toolbox's menus are.
   MenuRef menu = nullptr;
   IBNibRef nib = nullptr;
-  CFStringRef path = CFStringCreateWithCString(nullptr, (testsupport::BuildDir() + "/Marlivo.bundle").c_str(),
-                                               kCFStringEncodingUTF8);
+  CFStringRef path =
+      CFStringCreateWithCString(nullptr, (testsupport::BuildDir() + "/Marlivo.bundle").c_str(), kCFStringEncodingUTF8);
   CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
   CFBundleRef b = CFBundleCreate(nullptr, url);
   CFRelease(url);
@@ -224,7 +225,8 @@ TEST(Preferences, ThePreferencesItemSendsPrefFirstAndOpensAndClosesTheWindow) {
   const std::function<void()> during = [&] {
     if (++frame != 2) return;
     ASSERT_NE(app.hostWindow, nullptr);
-    const EventTypeSpec kinds[] = {{kEventClassWindow, kEventWindowActivated}, {kEventClassWindow, kEventWindowDeactivated}};
+    const EventTypeSpec kinds[] = {{kEventClassWindow, kEventWindowActivated},
+                                   {kEventClassWindow, kEventWindowDeactivated}};
     InstallWindowEventHandler(app.hostWindow, SeeWindow, 2, kinds, &seen, &windowHandler);
     EXPECT_TRUE(app.scenarioTarget().ChooseMenu("Player>Preferences\u2026"));
     EXPECT_TRUE(app.preferencesOpen());

@@ -135,9 +135,8 @@ TEST_P(KernelTable, WidensWithTheTextSize) { EXPECT_EQ(C_BackCreator::BlurKernel
 INSTANTIATE_TEST_SUITE_P(Sizes, KernelTable,
                          testing::Values(KernelCase{200, 13}, KernelCase{121, 13}, KernelCase{120, 11},
                                          KernelCase{100, 11}, KernelCase{60.5f, 11}, KernelCase{60, 9},
-                                         KernelCase{31, 9}, KernelCase{30, 7}, KernelCase{16, 7},
-                                         KernelCase{15, 5}, KernelCase{5.5f, 5}, KernelCase{5, 0},
-                                         KernelCase{0, 0}),
+                                         KernelCase{31, 9}, KernelCase{30, 7}, KernelCase{16, 7}, KernelCase{15, 5},
+                                         KernelCase{5.5f, 5}, KernelCase{5, 0}, KernelCase{0, 0}),
                          [](const testing::TestParamInfo<KernelCase>& info) {
                            std::string name = std::to_string(int(info.param.size * 10));
                            return "Size" + name + "Tenths";

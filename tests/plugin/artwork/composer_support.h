@@ -64,7 +64,8 @@ inline void Paint(C_Texture& texture, int width, int height, const std::function
 
 // A pixel of a grabbed texture: R, G, B, A bytes, row 0 the bottom row of what was drawn.
 inline RGB Grabbed(C_Texture& texture, int x, int row) {
-  const unsigned char* p = texture.ImageBuffer() + (std::size_t(row) * std::size_t(texture.Width()) + std::size_t(x)) * 4;
+  const unsigned char* p =
+      texture.ImageBuffer() + (std::size_t(row) * std::size_t(texture.Width()) + std::size_t(x)) * 4;
   return {p[0], p[1], p[2]};
 }
 

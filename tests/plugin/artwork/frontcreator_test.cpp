@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HueCase{"NegativeKeepsItsSign", "\xFF\xFF\xFF\xFF", {-4, 0.9f, 0.8f}},
                     HueCase{"LongTextWraps", std::string(1000, 'z'), {320, 0.9f, 0.8f}},
                     HueCase{"TwoLineBreaksAreTooShort", "\n\n", {0, 0, 0}},
-                    HueCase{"TwoLettersAreTooShort", "AB", {0, 0, 0}},
-                    HueCase{"Empty", "", {0, 0, 0}}),
+                    HueCase{"TwoLettersAreTooShort", "AB", {0, 0, 0}}, HueCase{"Empty", "", {0, 0, 0}}),
     [](const testing::TestParamInfo<HueCase>& info) { return std::string(info.param.label); });
 
 RGB Bytes(Vec3 c) { return {int(c.x * 255 + 0.5f), int(c.y * 255 + 0.5f), int(c.z * 255 + 0.5f)}; }

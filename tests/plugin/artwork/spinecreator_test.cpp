@@ -1,13 +1,19 @@
 // The spine creator in the product's offscreen "Text" window: the spine text sized to fit the
 // stretched spine, the separator, each style's background and text colour read back from the
-// grabbed spines, and the comb-over strips taken from the right edge of the right picture.
+// grabbed spines, the comb-over strips taken from the right edge of the right picture, and both
+// spines of every style drawn by the case and read as a person reads them (not mirrored).
 #include <gtest/gtest.h>
+#include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "plugin/artwork/C_SpineCreator.h"
 #include "plugin/text/C_Font.h"
 #include "tests/plugin/artwork/composer_support.h"
+#include "tests/support/GLCanvas.h"
 #include "toolbox/CoreFoundation.h"
 
 namespace {
@@ -87,13 +93,13 @@ TEST_P(Separator, StandsOnlyBetweenTwoNames) {
   EXPECT_EQ(std::string(creator.SpineText()->Text()), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, Separator,
-                         testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights",
-                                                       "THE QUIET TIDES  \xA5  HARBOUR LIGHTS"},
-                                         SeparatorCase{"CompilationHasNoArtist", "", "Harbour Lights", "HARBOUR LIGHTS"},
-                                         SeparatorCase{"NoAlbum", "The Quiet Tides", "", "THE QUIET TIDES"},
-                                         SeparatorCase{"Neither", "", "", ""}),
-                         [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, Separator,
+    testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights", "THE QUIET TIDES  \xA5  HARBOUR LIGHTS"},
+                    SeparatorCase{"CompilationHasNoArtist", "", "Harbour Lights", "HARBOUR LIGHTS"},
+                    SeparatorCase{"NoAlbum", "The Quiet Tides", "", "THE QUIET TIDES"},
+                    SeparatorCase{"Neither", "", "", ""}),
+    [](const testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SpineCreator, TextShrinksUntilItsStretchedLengthFits) {
   const float ratio = 23.9f / 32.0f;
@@ -141,7 +147,7 @@ TEST_F(SpineCreator, TextShrinksUntilItsStretchedLengthFits) {
 struct PlainStyle {
   const char* label;
   int style;
-  RGB coverBorder;   // style 3 takes the cover's border colour
+  RGB coverBorder;  // style 3 takes the cover's border colour
   RGB background;
   bool blackText;
 };
@@ -262,6 +268,212 @@ INSTANTIATE_TEST_SUITE_P(Pictures, CombOverText,
                                          CombText{"LogoIsBlackOnDark", {40, 40, 90}, false, true, true},
                                          CombText{"LogoWinsOverBlank", {40, 40, 90}, true, true, true}),
                          [](const testing::TestParamInfo<CombText>& info) { return std::string(info.param.label); });
+
+// ---- the spines as the case shows them ----
+
+// A grey picture: rows top first, ink 0 (background) to 1 (text).
+struct InkMap {
+  int width = 0, height = 0;
+  std::vector<float> ink;
+  float& at(int x, int y) { return ink[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  float at(int x, int y) const { return ink[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+// The part of a map that holds its ink, averaged down to w x h boxes, with the mean taken out
+// and scaled to length 1, so that maps of any size and stretch compare by their shape alone.
+std::vector<float> Shape(const InkMap& m, int w, int h) {
+  float most = 0;
+  for (float v : m.ink) most = std::max(most, v);
+  int x0 = m.width, y0 = m.height, x1 = -1, y1 = -1;
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      if (m.at(x, y) > 0.5f * most) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+  std::vector<float> out(std::size_t(w) * std::size_t(h), 0.0f);
+  if (x1 < x0 || y1 < y0) return out;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      const int ax = x0 + (x1 - x0 + 1) * i / w, bx = std::max(ax + 1, x0 + (x1 - x0 + 1) * (i + 1) / w);
+      const int ay = y0 + (y1 - y0 + 1) * j / h, by = std::max(ay + 1, y0 + (y1 - y0 + 1) * (j + 1) / h);
+      float sum = 0;
+      for (int y = ay; y < by; ++y)
+        for (int x = ax; x < bx; ++x) sum += m.at(x, y);
+      out[std::size_t(j) * std::size_t(w) + std::size_t(i)] = sum / float((bx - ax) * (by - ay));
+    }
+  float mean = 0;
+  for (float v : out) mean += v;
+  mean /= float(out.size());
+  float norm = 0;
+  for (float& v : out) {
+    v -= mean;
+    norm += v * v;
+  }
+  norm = std::sqrt(norm);
+  if (norm > 0)
+    for (float& v : out) v /= norm;
+  return out;
+}
+
+float Match(const std::vector<float>& a, const std::vector<float>& b) {
+  float sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+InkMap Turned(const InkMap& m, bool mirrorX, bool mirrorY) {
+  InkMap out = m;
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x)
+      out.at(x, y) = m.at(mirrorX ? m.width - 1 - x : x, mirrorY ? m.height - 1 - y : y);
+  return out;
+}
+
+// The spine text as it reads: its own image (top row first), ink where the glyphs are.
+InkMap TextAsItReads(C_TextureText& text) {
+  C_Image& image = *text.Texture()->Image();
+  InkMap m;
+  m.width = image.Width();
+  m.height = image.Height();
+  m.ink.resize(std::size_t(m.width) * std::size_t(m.height));
+  const unsigned char* p = image.ImageBuffer();
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x, p += 4) {
+      const float level = (p[1] + p[2] + p[3]) / (3 * 255.0f);
+      m.at(x, y) = text.Black() ? 1 - level : level;
+    }
+  return m;
+}
+
+// The case drawn with `angle` (90: the left spine faces the viewer, -90: the right one), seen
+// straight on in an orthographic view that spreads the spine insert over a tall canvas; the
+// picture is then turned the way a person turns their head to read that spine (the left spine
+// is read top to bottom, the right one bottom to top), with ink where the text's colour is.
+// The case's picture is saved as `file`.
+InkMap SpineAsTheCaseShowsIt(C_MarlivoBox& box, float angle, bool blackText, const std::string& file) {
+  constexpr int kWide = 96, kTall = 1536;
+  constexpr float kHalfWide = 0.15f, kHalfTall = 2.9f;
+  testsupport::GLCanvas canvas(kWide, kTall);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // The case is drawn scaled by 1.15 with its spines at mid-depth (z = caseDp), which the turn
+  // of a quarter brings to x = caseDp (left spine) or -caseDp (right spine).
+  const float centre = (angle > 0 ? 1.0f : -1.0f) * caseDp * 1.15f;
+  glOrtho(centre - kHalfWide, centre + kHalfWide, -kHalfTall, kHalfTall, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0.5f, 0.5f, 0.5f, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  // As the scene draws the case: textures on, back faces culled.
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_CULL_FACE);
+  box.AntiAlias(false);
+  box.Lighting(false);
+  box.Flipped(false);
+  box.HorizontalSpin(false);
+  box.Angle(angle);
+  box.Render();
+  const std::vector<unsigned char> pixels = canvas.Read();
+  // Kept for looking at: the case's picture of the spine, top row first.
+  QImage picture(kWide, kTall, QImage::Format_RGB32);
+  for (int y = 0; y < kTall; ++y)
+    for (int x = 0; x < kWide; ++x) {
+      const unsigned char* p = canvas.Pixel(pixels, x, kTall - 1 - y);
+      picture.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+    }
+  picture.save(QString::fromStdString(file));
+  // The insert's part of the picture: inside its depth and height (case units x 1.15).
+  const float halfDepth = (caseDp - bd2) * 1.15f - 0.01f, halfHeight = (coverHt - bd3) * 1.15f - 0.05f;
+  const int c0 = int((kHalfWide - halfDepth) / (2 * kHalfWide) * kWide) + 1, c1 = kWide - c0;
+  const int r0 = int((kHalfTall - halfHeight) / (2 * kHalfTall) * kTall) + 1, r1 = kTall - r0;
+  std::vector<float> level;
+  for (int row = r0; row < r1; ++row)
+    for (int col = c0; col < c1; ++col) {
+      const unsigned char* p = canvas.Pixel(pixels, col, row);
+      level.push_back((p[0] + p[1] + p[2]) / (3 * 255.0f));
+    }
+  std::vector<float> sorted = level;
+  std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+  const float background = sorted[sorted.size() / 2];
+  // Screen rows run bottom up; the reading picture's rows run top down.
+  const int w = c1 - c0, h = r1 - r0;
+  InkMap m;
+  m.width = h;
+  m.height = w;
+  m.ink.resize(std::size_t(w) * std::size_t(h));
+  for (int u = 0; u < h; ++u)
+    for (int v = 0; v < w; ++v) {
+      // Left spine: turned a quarter anticlockwise (its top row comes to the left, its right
+      // column to the top); right spine: a quarter clockwise.
+      const bool left = angle > 0;
+      const int col = left ? w - 1 - v : v;
+      const int rowFromTop = left ? u : h - 1 - u;
+      const float l = level[std::size_t(h - 1 - rowFromTop) * std::size_t(w) + std::size_t(col)];
+      m.at(u, v) = std::max(0.0f, blackText ? background - l : l - background);
+    }
+  return m;
+}
+
+struct ReadingCase {
+  const char* label;
+  int style;
+  bool backReverse;
+  bool lightPictures;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.label; }
+
+class SpineReading : public SpineCreator, public testing::WithParamInterface<ReadingCase> {};
+
+// Each spine, drawn by the case as it shows it, reads as the text does: not mirrored along the
+// spine (letters and word order), not across it, not turned round.  The album is the one whose
+// left spine was reported mirrored: its tags, its spine font (the per-album choice for "Helen
+// Marsh", Papyrus), artwork far larger than a texture.
+TEST_P(SpineReading, BothSpinesReadAsTheTextDoes) {
+  const ReadingCase& c = GetParam();
+  font.FontNumber(12);
+  creator.Font(font);
+  creator.ArtistAlbum("Helen Marsh", "Aurora Lines");
+  const RGB dark{30, 40, 90}, light{215, 205, 170};
+  const RGB picture = c.lightPictures ? light : dark;
+  Paint(*box.Cover(), 3000, 3000, [&](int, int, int, int) { return picture; });
+  Paint(*box.BackCover(), 128, 128, [&](int, int, int, int) { return picture; });
+  box.BackReverse(c.backReverse);
+  creator.SpineStyle(c.style);
+  creator.CreateSpines();
+  C_TextureText& text = *creator.SpineText();
+  const std::vector<float> reads = Shape(TextAsItReads(text), 240, 12);
+  const std::string folder = testsupport::FreshDir("spine_reading");
+
+  for (float angle : {90.0f, -90.0f}) {
+    SCOPED_TRACE(angle > 0 ? "left spine" : "right spine");
+    const InkMap shown = SpineAsTheCaseShowsIt(box, angle, text.Black(),
+                                               folder + "/" + c.label + (angle > 0 ? "-left.png" : "-right.png"));
+    const std::vector<float> seen = Shape(shown, 240, 12);
+    const float right = Match(seen, reads);
+    const float mirrored = Match(seen, Shape(Turned(TextAsItReads(text), true, false), 240, 12));
+    const float upsideDown = Match(seen, Shape(Turned(TextAsItReads(text), false, true), 240, 12));
+    const float turned = Match(seen, Shape(Turned(TextAsItReads(text), true, true), 240, 12));
+    EXPECT_GT(right, 0.6f) << "the text is there and reads";
+    EXPECT_GT(right, mirrored + 0.15f) << "mirrored along the spine";
+    EXPECT_GT(right, upsideDown + 0.15f) << "mirrored across the spine";
+    EXPECT_GT(right, turned + 0.15f) << "turned round";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, SpineReading,
+    testing::Values(ReadingCase{"Black", 1, true, false}, ReadingCase{"White", 2, true, false},
+                    ReadingCase{"BorderColour", 3, true, false}, ReadingCase{"BorderColourLight", 3, true, true},
+                    ReadingCase{"CombOverFront", 4, true, false}, ReadingCase{"CombOverFrontLight", 4, true, true},
+                    ReadingCase{"CombOverFrontBackReadable", 4, false, false},
+                    ReadingCase{"CombOverBack", 5, true, false}, ReadingCase{"CombOverBackLight", 5, true, true},
+                    ReadingCase{"CombOverBackReadable", 5, false, false},
+                    ReadingCase{"CombOverBackReadableLight", 5, false, true}),
+    [](const testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SpineCreator, LeavesTheTextWindowsContextCurrent) {
   creator.SpineStyle(2);

@@ -81,9 +81,9 @@ TEST_P(FrustumTest, VerticalAngleWidensForPortraitAreas) {
 INSTANTIATE_TEST_SUITE_P(Aspects, FrustumTest,
                          ::testing::Values(AspectCase{300, 600, 40.0}, AspectCase{600, 300, 20.0},
                                            AspectCase{400, 400, 20.0}),
-    [](const ::testing::TestParamInfo<AspectCase>& info) {
-      return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-    });
+                         [](const ::testing::TestParamInfo<AspectCase>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 TEST_F(OpenGLPluginTest, HidingShrinksTheViewportOnlyOutsideFullScreen) {
   CGrafPtr port = toolbox::NewWindowPort(640, 556);

@@ -15,7 +15,9 @@ void Pascal(unsigned char* out, const std::string& text) {
 
 TEST(TrackTest, CopiesEveryFieldFromTheHostRecord) {
   ITTrackInfo info{};
-  Pascal(info.name, "\x8E" "cole du soir");  // "école" in Mac OS Roman
+  Pascal(info.name,
+         "\x8E"
+         "cole du soir");  // "école" in Mac OS Roman
   Pascal(info.artist, "Mira");
   Pascal(info.album, "Nocturnes");
   Pascal(info.genre, "Piano");
@@ -29,7 +31,9 @@ TEST(TrackTest, CopiesEveryFieldFromTheHostRecord) {
   info.numTracks = 9;
   C_Track track;
   track.Init(&info);
-  EXPECT_STREQ(track.Song(), "\x8E" "cole du soir");
+  EXPECT_STREQ(track.Song(),
+               "\x8E"
+               "cole du soir");
   EXPECT_STREQ(track.Artist(), "Mira");
   EXPECT_STREQ(track.Album(), "Nocturnes");
   EXPECT_STREQ(track.Genre(), "Piano");

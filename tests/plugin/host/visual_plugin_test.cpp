@@ -25,8 +25,8 @@ struct FakeHost {
     host->requests.push_back(message);
     host->last = *info;
     if (message == kPlayerSetFullScreenOptionsMessage)
-      host->fullScreenOptions.push_back({info->u.setFullScreenOptionsMessage.desiredWidth,
-                                         info->u.setFullScreenOptionsMessage.desiredHeight});
+      host->fullScreenOptions.push_back(
+          {info->u.setFullScreenOptionsMessage.desiredWidth, info->u.setFullScreenOptionsMessage.desiredHeight});
     return message == kPlayerRegisterVisualPluginMessage ? host->registerStatus : noErr;
   }
 };
@@ -157,20 +157,21 @@ TEST_P(DispatchTest, HandledMessagesReturnZeroOthersMinusFour) {
   const char* code = GetParam().code;
   const OSType message = (OSType(UInt8(code[0])) << 24) | (OSType(UInt8(code[1])) << 16) |
                          (OSType(UInt8(code[2])) << 8) | OSType(UInt8(code[3]));
-  if (message == kVisualPluginPlayMessage || message == kVisualPluginChangeTrackMessage) info.u.playMessage.trackInfo = &track;
+  if (message == kVisualPluginPlayMessage || message == kVisualPluginChangeTrackMessage)
+    info.u.playMessage.trackInfo = &track;
   if (message == kVisualPluginEventMessage) info.u.eventMessage.event = &event;
   EXPECT_EQ(plugin.Handler(message, &info), GetParam().result) << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DispatchTest,
                          ::testing::Values(DispatchCase{"null", 0}, DispatchCase{"vrnd", 0}, DispatchCase{"setp", 0},
-                                           DispatchCase{"hide", 0}, DispatchCase{"cnfg", 0},
-                                           DispatchCase{"ctrk", 0}, DispatchCase{"vply", 0},
-                                           DispatchCase{"vstp", 0}, DispatchCase{"vupd", 0},
-                                           DispatchCase{"voff", 0}, DispatchCase{"von ", 0},
-                                           DispatchCase{"vevt", -4}, DispatchCase{"zzzz", -4},
-                                           DispatchCase{"show", 0}, DispatchCase{"swin", 0}),
-    [](const ::testing::TestParamInfo<DispatchCase>& info) { return testsupport::ParamName(info.param.code); });
+                                           DispatchCase{"hide", 0}, DispatchCase{"cnfg", 0}, DispatchCase{"ctrk", 0},
+                                           DispatchCase{"vply", 0}, DispatchCase{"vstp", 0}, DispatchCase{"vupd", 0},
+                                           DispatchCase{"voff", 0}, DispatchCase{"von ", 0}, DispatchCase{"vevt", -4},
+                                           DispatchCase{"zzzz", -4}, DispatchCase{"show", 0}, DispatchCase{"swin", 0}),
+                         [](const ::testing::TestParamInfo<DispatchCase>& info) {
+                           return testsupport::ParamName(info.param.code);
+                         });
 
 TEST_F(VisualPluginTest, MessagesReachTheirOperations) {
   Probe plugin;
@@ -283,11 +284,10 @@ TEST_P(SameAlbumTest, ComparesAlbumAndArtist) {
   EXPECT_EQ(plugin.SameAlbum(), c.same);
 }
 
-INSTANTIATE_TEST_SUITE_P(Albums, SameAlbumTest,
-                         ::testing::Values(AlbumCase{"Ann", "Blue", "Ann", "Blue", true},
-                                           AlbumCase{"Ann", "Blue", "Bob", "Blue", false},
-                                           AlbumCase{"Ann", "Blue", "Ann", "Green", false},
-                                           AlbumCase{"Ann", "", "Ann", "", false}),
+INSTANTIATE_TEST_SUITE_P(
+    Albums, SameAlbumTest,
+    ::testing::Values(AlbumCase{"Ann", "Blue", "Ann", "Blue", true}, AlbumCase{"Ann", "Blue", "Bob", "Blue", false},
+                      AlbumCase{"Ann", "Blue", "Ann", "Green", false}, AlbumCase{"Ann", "", "Ann", "", false}),
     [](const ::testing::TestParamInfo<AlbumCase>& info) {
       const AlbumCase& c = info.param;
       return testsupport::ParamName(std::string(c.artistA) + " " + c.albumA + " or " + c.artistB + " " + c.albumB);
@@ -345,8 +345,7 @@ TEST_F(VisualPluginTest, FullScreenNativeAndSmallUseTheChosenDisplay) {
   toolbox::SetDisplaysForTesting({main});
   plugin.FullScreenNative(2);  // no second display: the main one stands in
   toolbox::SetDisplaysForTesting({});
-  const std::vector<std::pair<int, int>> expected = {
-      {1920, 1080}, {1600, 1200}, {960, 540}, {800, 600}, {1920, 1080}};
+  const std::vector<std::pair<int, int>> expected = {{1920, 1080}, {1600, 1200}, {960, 540}, {800, 600}, {1920, 1080}};
   EXPECT_EQ(host.fullScreenOptions, expected);
 }
 

@@ -66,18 +66,17 @@ TEST_P(BlurMatchesDefinition, SameBytesAsTheDirectAlgorithm) {
   EXPECT_EQ(Bytes(image), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kernels, BlurMatchesDefinition,
-    testing::Values(BlurCase{16, 16, 1, 1}, BlurCase{16, 16, 1, 2}, BlurCase{16, 16, 2, 3},
-                    BlurCase{32, 32, 3, 15}, BlurCase{32, 32, 2, 16},  // even: one more ahead
-                    BlurCase{17, 5, 2, 7},                              // odd sizes, short columns
-                    BlurCase{5, 3, 1, 41},                              // window wider than the buffer
-                    BlurCase{1, 1, 2, 15}, BlurCase{64, 8, 1, 4}, BlurCase{128, 128, 8, 15}),
-    [](const ::testing::TestParamInfo<BlurCase>& info) {
-      const BlurCase& c = info.param;
-      return std::to_string(c.width) + "x" + std::to_string(c.height) + "_passes" + std::to_string(c.passes) +
-      "_kernel" + std::to_string(c.kernel);
-    });
+INSTANTIATE_TEST_SUITE_P(Kernels, BlurMatchesDefinition,
+                         testing::Values(BlurCase{16, 16, 1, 1}, BlurCase{16, 16, 1, 2}, BlurCase{16, 16, 2, 3},
+                                         BlurCase{32, 32, 3, 15}, BlurCase{32, 32, 2, 16},  // even: one more ahead
+                                         BlurCase{17, 5, 2, 7},                             // odd sizes, short columns
+                                         BlurCase{5, 3, 1, 41},  // window wider than the buffer
+                                         BlurCase{1, 1, 2, 15}, BlurCase{64, 8, 1, 4}, BlurCase{128, 128, 8, 15}),
+                         [](const ::testing::TestParamInfo<BlurCase>& info) {
+                           const BlurCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) + "_passes" +
+                                  std::to_string(c.passes) + "_kernel" + std::to_string(c.kernel);
+                         });
 
 TEST(Blur, NoPassesOrUnitKernelOrUniformPictureChangeNothing) {
   C_Image image;
@@ -112,10 +111,10 @@ TEST(Blur, WindowsRunAcrossRowEndsAndStopAtTheBufferEnds) {
   image.Init(4, 2);
   unsigned char* p = image.ImageBuffer();
   std::memset(p, 0, 32);
-  p[1] = 90;            // red of pixel 0
-  p[4 + 1] = 30;        // red of pixel 1
-  p[12 + 1] = 200;      // red of pixel 3, the end of row 1
-  p[16 + 1] = 100;      // red of pixel 4, the start of row 2
+  p[1] = 90;        // red of pixel 0
+  p[4 + 1] = 30;    // red of pixel 1
+  p[12 + 1] = 200;  // red of pixel 3, the end of row 1
+  p[16 + 1] = 100;  // red of pixel 4, the start of row 2
   // Kernel 3: the first byte has two samples, itself and the next pixel's.
   EXPECT_EQ(image.BlurAverage(1, 3, false), (90 + 30) / 2);
   // The first pixel of row 2 averages with the last pixel of row 1.

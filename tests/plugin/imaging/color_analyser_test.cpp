@@ -30,11 +30,12 @@ INSTANTIATE_TEST_SUITE_P(Colours, RgbToHsv,
                                          HsvCase{{0.5f, 0.5f, 0.5f}, {0, 0, 0.5f}}, HsvCase{{0, 0, 0}, {0, 0, 0}},
                                          HsvCase{{0, 1, 0}, {120, 1, 1}}, HsvCase{{0, 0, 1}, {240, 1, 1}},
                                          HsvCase{{1, 0, 1}, {300, 1, 1}}, HsvCase{{0, 0.5f, 1}, {210, 1, 1}}),
-    [](const ::testing::TestParamInfo<HsvCase>& info) {
-      char text[64];
-      std::snprintf(text, sizeof text, "r%g g%g b%g", info.param.rgb.x, info.param.rgb.y, info.param.rgb.z);
-      return testsupport::ParamName(text);
-    });
+                         [](const ::testing::TestParamInfo<HsvCase>& info) {
+                           char text[64];
+                           std::snprintf(text, sizeof text, "r%g g%g b%g", info.param.rgb.x, info.param.rgb.y,
+                                         info.param.rgb.z);
+                           return testsupport::ParamName(text);
+                         });
 
 class HsvToRgb : public testing::TestWithParam<HsvCase> {};
 
@@ -48,14 +49,16 @@ TEST_P(HsvToRgb, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(Hues, HsvToRgb,
                          testing::Values(HsvCase{{1, 0, 0}, {360, 1, 1}}, HsvCase{{0, 0, 0}, {-90, 1, 1}},
-                                         HsvCase{{1, -0.5f, 0}, {-30, 1, 1}}, HsvCase{{0.3f, 0.3f, 0.3f}, {77, 0, 0.3f}},
-                                         HsvCase{{0, 0, 0}, {720, 1, 1}}, HsvCase{{1, 0.5f, 0}, {30, 1, 1}},
-                                         HsvCase{{0.5f, 0, 1}, {270, 1, 1}}, HsvCase{{0, 0, 0}, {1e30f, 1, 1}}),
-    [](const ::testing::TestParamInfo<HsvCase>& info) {
-      char text[64];
-      std::snprintf(text, sizeof text, "h%g s%g v%g", info.param.hsv.x, info.param.hsv.y, info.param.hsv.z);
-      return testsupport::ParamName(text);
-    });
+                                         HsvCase{{1, -0.5f, 0}, {-30, 1, 1}},
+                                         HsvCase{{0.3f, 0.3f, 0.3f}, {77, 0, 0.3f}}, HsvCase{{0, 0, 0}, {720, 1, 1}},
+                                         HsvCase{{1, 0.5f, 0}, {30, 1, 1}}, HsvCase{{0.5f, 0, 1}, {270, 1, 1}},
+                                         HsvCase{{0, 0, 0}, {1e30f, 1, 1}}),
+                         [](const ::testing::TestParamInfo<HsvCase>& info) {
+                           char text[64];
+                           std::snprintf(text, sizeof text, "h%g s%g v%g", info.param.hsv.x, info.param.hsv.y,
+                                         info.param.hsv.z);
+                           return testsupport::ParamName(text);
+                         });
 
 TEST(IsCloserToWhite, ComparesTheLargestComponentStrictly) {
   EXPECT_TRUE(IsCloserToWhite(Vec3(0.6f, 0.6f, 0.6f), 0.5f));
@@ -223,8 +226,8 @@ TEST(Border, OfTwoPlainSegmentsTheFirstInOrderWins) {
 }
 
 struct ThresholdCase {
-  int step;        // grey step between the segment's two halves
-  bool uniform;    // its average difference is at most 0.14
+  int step;      // grey step between the segment's two halves
+  bool uniform;  // its average difference is at most 0.14
 };
 
 class BorderThreshold : public testing::TestWithParam<ThresholdCase> {};
@@ -250,7 +253,9 @@ TEST_P(BorderThreshold, AtMostPointFourteenIsUniform) {
 INSTANTIATE_TEST_SUITE_P(Steps, BorderThreshold,
                          testing::Values(ThresholdCase{82, true}, ThresholdCase{83, false}, ThresholdCase{0, true},
                                          ThresholdCase{200, false}),
-    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return "step" + std::to_string(info.param.step); });
+                         [](const ::testing::TestParamInfo<ThresholdCase>& info) {
+                           return "step" + std::to_string(info.param.step);
+                         });
 
 TEST(Border, MissingOrTinyPicturesDoNotCrash) {
   C_ColorAnalyser analyser;

@@ -82,13 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SizingCase>& info) {
       const SizingCase& c = info.param;
       return std::to_string(c.width) + "x" + std::to_string(c.height) + "_square" + std::to_string(c.squareSize) +
-      "_max" + std::to_string(c.maxSize) + (c.powTwo ? "_pow2" : "");
+             "_max" + std::to_string(c.maxSize) + (c.powTwo ? "_pow2" : "");
     });
 
 TEST_F(ImageTest, NearestGreaterPowerOfTwo) {
   C_Image image;
-  const std::pair<int, int> cases[] = {{1, 1}, {2, 2}, {3, 4}, {600, 1024}, {1024, 1024}, {1025, 2048}, {2048, 2048},
-                                       {0, 1}, {-7, 1}};
+  const std::pair<int, int> cases[] = {{1, 1},       {2, 2},       {3, 4}, {600, 1024}, {1024, 1024},
+                                       {1025, 2048}, {2048, 2048}, {0, 1}, {-7, 1}};
   for (auto [n, want] : cases) EXPECT_EQ(image.NearestGreaterPOW2(n), want) << n;
 }
 
@@ -211,16 +211,15 @@ TEST_P(LargeArtwork, DecodesScaledDownToTheLargestEdgeTheCaseCanUse) {
   EXPECT_GT((Pixel(image, image.Width() * 7 / 8, y) >> 16) & 0xFF, 190u) << "the light half on the right";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, LargeArtwork,
-    testing::Values(LargeCase{"Jpeg9000", 9000, 9000, "jpeg", 16384, true, 2048, 2048},
-                    LargeCase{"Jpeg9000SmallTextures", 9000, 9000, "jpeg", 512, true, 512, 512},
-                    LargeCase{"WideJpeg", 8200, 600, "jpeg", 16384, true, 2048, 1024},
-                    LargeCase{"TallPng", 300, 12000, "png", 16384, true, 512, 2048},
-                    LargeCase{"Jpeg3000", 3000, 3000, "jpeg", 16384, true, 2048, 2048},
-                    // Beyond the import limits: refused, as before.
-                    LargeCase{"Jpeg20000x300", 20000, 300, "jpeg", 16384, false, 0, 0}),
-    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeArtwork,
+                         testing::Values(LargeCase{"Jpeg9000", 9000, 9000, "jpeg", 16384, true, 2048, 2048},
+                                         LargeCase{"Jpeg9000SmallTextures", 9000, 9000, "jpeg", 512, true, 512, 512},
+                                         LargeCase{"WideJpeg", 8200, 600, "jpeg", 16384, true, 2048, 1024},
+                                         LargeCase{"TallPng", 300, 12000, "png", 16384, true, 512, 2048},
+                                         LargeCase{"Jpeg3000", 3000, 3000, "jpeg", 16384, true, 2048, 2048},
+                                         // Beyond the import limits: refused, as before.
+                                         LargeCase{"Jpeg20000x300", 20000, 300, "jpeg", 16384, false, 0, 0}),
+                         [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
 
 // A header that claims the largest picture the importer takes, with its data cut short: the
 // image gets no buffer larger than the case can use, and the picture is not good.
@@ -296,8 +295,9 @@ class BundleImages : public ImageTest {
     QDir().mkpath(QString::fromStdString(dir + "/Contents/Resources"));
     QFile plist(QString::fromStdString(dir + "/Contents/Info.plist"));
     plist.open(QIODevice::WriteOnly);
-    plist.write("<?xml version=\"1.0\"?><plist><dict><key>CFBundleIdentifier</key><string>org.marlivo.imagetest</string>"
-                "<key>CFBundleExecutable</key><string>none.so</string></dict></plist>");
+    plist.write(
+        "<?xml version=\"1.0\"?><plist><dict><key>CFBundleIdentifier</key><string>org.marlivo.imagetest</string>"
+        "<key>CFBundleExecutable</key><string>none.so</string></dict></plist>");
     plist.close();
     QFile image(QString::fromStdString(dir + "/Contents/Resources/CD.jpg"));
     image.open(QIODevice::WriteOnly);

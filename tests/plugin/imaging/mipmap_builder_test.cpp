@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "plugin/imaging/C_Texture.h"
+#include "plugin/imaging/GLNames.h"
 #include "plugin/imaging/MipMapBuilder.h"
 #include "tests/plugin/imaging/GLTestContext.h"
-
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8
-#define GL_UNSIGNED_INT_8_8_8_8 0x8035
-#endif
 
 namespace {
 
@@ -81,8 +75,8 @@ TEST_P(MipMapBuilderTest, EveryLevelHoldsWhatGLUBuilds) {
     std::size_t differ = 0, first = 0;
     for (std::size_t i = 0; i < expected[level].size(); ++i)
       if (built[level][i] != expected[level][i] && differ++ == 0) first = i;
-    EXPECT_EQ(differ, 0u) << "level " << level << ", first at byte " << first << ": "
-                          << int(built[level][first]) << " instead of " << int(expected[level][first]);
+    EXPECT_EQ(differ, 0u) << "level " << level << ", first at byte " << first << ": " << int(built[level][first])
+                          << " instead of " << int(expected[level][first]);
   }
 }
 

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VideoMemory,
                          testing::Values(MemoryCase{16L * 1048576, 16, true}, MemoryCase{17L * 1048576 - 1, 16, true},
                                          MemoryCase{17L * 1048576, 17, false}, MemoryCase{0, 0, true},
                                          MemoryCase{256L * 1048576, 256, false}),
-    [](const ::testing::TestParamInfo<MemoryCase>& info) { return "bytes" + std::to_string(info.param.bytes); });
+                         [](const ::testing::TestParamInfo<MemoryCase>& info) {
+                           return "bytes" + std::to_string(info.param.bytes);
+                         });
 
 struct PathCase {
   int width, height;
@@ -109,14 +111,17 @@ TEST_P(MipmapPath, RecordsWhoBuiltTheMipmaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, MipmapPath,
-                         testing::Values(PathCase{512, 512, false, false, false, 3}, PathCase{512, 512, false, true, false, 4},
-                                         PathCase{512, 512, false, false, true, 4}, PathCase{512, 512, true, false, false, 4},
+                         testing::Values(PathCase{512, 512, false, false, false, 3},
+                                         PathCase{512, 512, false, true, false, 4},
+                                         PathCase{512, 512, false, false, true, 4},
+                                         PathCase{512, 512, true, false, false, 4},
                                          PathCase{512, 256, false, false, false, 4}),
-    [](const ::testing::TestParamInfo<PathCase>& info) {
-      const PathCase& c = info.param;
-      return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.softMipMap ? "_soft" : "") +
-      (c.calcColor ? "_colour" : "") + (c.blackAndWhite ? "_bw" : "");
-    });
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                           const PathCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.softMipMap ? "_soft" : "") + (c.calcColor ? "_colour" : "") +
+                                  (c.blackAndWhite ? "_bw" : "");
+                         });
 
 struct ColourCase {
   int width, height;
@@ -153,11 +158,11 @@ TEST_P(AverageColour, IsReadFromTheSmallestLevel) {
 INSTANTIATE_TEST_SUITE_P(Levels, AverageColour,
                          testing::Values(ColourCase{256, 64, true, false, 8}, ColourCase{1, 1, true, false, 0},
                                          ColourCase{64, 64, false, false, 6}, ColourCase{32, 128, true, true, 7}),
-    [](const ::testing::TestParamInfo<ColourCase>& info) {
-      const ColourCase& c = info.param;
-      return std::to_string(c.width) + "x" + std::to_string(c.height) + (c.softMipMap ? "_soft" : "") +
-      (c.blackAndWhite ? "_bw" : "");
-    });
+                         [](const ::testing::TestParamInfo<ColourCase>& info) {
+                           const ColourCase& c = info.param;
+                           return std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                  (c.softMipMap ? "_soft" : "") + (c.blackAndWhite ? "_bw" : "");
+                         });
 
 TEST_F(TextureTest, HalfAndHalfAveragesBetweenTheHalves) {
   C_Texture texture;

@@ -37,7 +37,13 @@ class FakeBlock : public C_TextBlock {
     if (b < a) b = a;
     return (m_FakeHeight - 2 * Border()) * (b - a + 1) / m_FakeLines;
   }
-  void Render(float x, float y) override { draws.push_back({x, y, -2, -2, RenderSize()}); }
+  // The copies of a halo are no draws of the text: they are counted apart.
+  void Render(float x, float y) override {
+    if (HaloStrength() > 0)
+      ++haloCopies;
+    else
+      draws.push_back({x, y, -2, -2, RenderSize()});
+  }
   void RenderLines(float x, float y, int a, int b) override { draws.push_back({x, y, a, b, RenderSize()}); }
   void UpgradeToTexture(bool) override { ++rasterised; }
 
@@ -49,6 +55,7 @@ class FakeBlock : public C_TextBlock {
 
   std::vector<Draw> draws;
   int rasterised = 0;
+  int haloCopies = 0;
   int m_FakeLength, m_FakeHeight, m_FakeLines;
 };
 
@@ -56,12 +63,17 @@ class FakeBlock : public C_TextBlock {
 class FakeTime : public C_TextureText {
  public:
   void Render(float x, float y) override {
+    if (HaloStrength() > 0) {
+      ++haloCopies;
+      return;
+    }
     drawn = true;
     lastX = x;
     lastY = y;
   }
   bool drawn = false;
   float lastX = 0, lastY = 0;
+  int haloCopies = 0;
 };
 
 // The layout with its scroll state and its blocks within reach of a test.

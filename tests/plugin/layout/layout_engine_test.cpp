@@ -27,11 +27,11 @@ TEST_P(TextSizeTest, BlockGetsTheSizeAndTheTimeSeventyPercent) {
 INSTANTIATE_TEST_SUITE_P(Sizes, TextSizeTest,
                          ::testing::Values(TextSizeCase{0, 1.0f, 0.7f}, TextSizeCase{-3, 1.0f, 0.7f},
                                            TextSizeCase{30, 30, 21}, TextSizeCase{0.5f, 0.5f, 0.35f}),
-    [](const ::testing::TestParamInfo<TextSizeCase>& info) {
-      char text[32];
-      std::snprintf(text, sizeof text, "size %g", double(info.param.size));
-      return testsupport::ParamName(text);
-    });
+                         [](const ::testing::TestParamInfo<TextSizeCase>& info) {
+                           char text[32];
+                           std::snprintf(text, sizeof text, "size %g", double(info.param.size));
+                           return testsupport::ParamName(text);
+                         });
 
 // What Layout(number) leaves in the block: justification, the two spacings and the count of
 // gaps with the first spacing.  Spacing 0 means "unchanged" (the block keeps the probe values).
@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{8, true, 7, 8.0f, 9.0f, 5}, LayoutCase{9, false, 7, 8.0f, 9.0f, 5},
                       LayoutCase{-1, false, 7, 8.0f, 9.0f, 5}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
-      return testsupport::ParamName("layout " + std::to_string(info.param.number) + (info.param.lyrics ? " lyrics" : ""));
+      return testsupport::ParamName("layout " + std::to_string(info.param.number) +
+                                    (info.param.lyrics ? " lyrics" : ""));
     });
 
 TEST(LayoutEngineTest, UpdateAndLyricsSwitchReRasterise) {
@@ -164,8 +165,8 @@ TEST_P(FitTest, WholeBlockLiesInsideItsTexture) {
   ASSERT_EQ(image->Height(), 2048);
   EXPECT_LE(block->Height(), image->Height()) << "fitted at " << block->NativeSize();
   EXPECT_LE(block->Length(), image->Width()) << "fitted at " << block->NativeSize();
-  const float used = std::max(float(block->Length()) / float(image->Width()),
-                              float(block->Height()) / float(image->Height()));
+  const float used =
+      std::max(float(block->Length()) / float(image->Width()), float(block->Height()) / float(image->Height()));
   EXPECT_GT(used, 0.85f) << "fitted at " << block->NativeSize();
   // The block's own border stays clear at the bottom and the right: no line runs into it.
   const int border = block->Border();
@@ -178,14 +179,13 @@ TEST_P(FitTest, WholeBlockLiesInsideItsTexture) {
   EXPECT_EQ(inkInBorder, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealBlock, FitTest,
-    ::testing::Values(FitCase{"OneShortLine", 1, 4, false}, FitCase{"OneLongLine", 1, 400, false},
-                      FitCase{"TrackInformation", 4, 24, false}, FitCase{"Lyrics40", 40, 50, true},
-                      FitCase{"Lyrics64", 64, 50, true}, FitCase{"Lyrics65", 65, 50, true},
-                      FitCase{"Lyrics80", 80, 50, true}, FitCase{"Lyrics99", 99, 50, true},
-                      FitCase{"NarrowLyrics99", 99, 6, true}, FitCase{"Plain99", 99, 30, false}),
-    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RealBlock, FitTest,
+                         ::testing::Values(FitCase{"OneShortLine", 1, 4, false}, FitCase{"OneLongLine", 1, 400, false},
+                                           FitCase{"TrackInformation", 4, 24, false}, FitCase{"Lyrics40", 40, 50, true},
+                                           FitCase{"Lyrics64", 64, 50, true}, FitCase{"Lyrics65", 65, 50, true},
+                                           FitCase{"Lyrics80", 80, 50, true}, FitCase{"Lyrics99", 99, 50, true},
+                                           FitCase{"NarrowLyrics99", 99, 6, true}, FitCase{"Plain99", 99, 30, false}),
+                         [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 // A track without text (no lines at all): nothing shows on screen, the block keeps the
 // measuring size, and the next text is fitted and shown as on a fresh layout.
@@ -272,8 +272,9 @@ TEST_P(TimeRasterTest, RasterisesOnlyWhileShown) {
   EXPECT_STREQ(time.Text(), "3:07");
 }
 
-INSTANTIATE_TEST_SUITE_P(Blur, TimeRasterTest, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return std::string(info.param ? "Blurred" : "Sharp"); });
+INSTANTIATE_TEST_SUITE_P(Blur, TimeRasterTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Blurred" : "Sharp");
+});
 
 // Fuzzy text: the block's texture is drawn, then blurred before it is uploaded, so its glyph
 // edges spread into many partly lit pixels; without the flag the edges stay sharp.

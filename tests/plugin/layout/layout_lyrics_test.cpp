@@ -86,12 +86,11 @@ TEST_P(EndClampTest, TargetIsClampedOnlyPastTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, EndClampTest,
-                         ::testing::Values(EndCase{200, 200, false}, EndCase{250, 250, false},
-                                           EndCase{251, 251, true}, EndCase{400, 400, true},
-                                           EndCase{490, 500, true}, EndCase{0, 2000, false}),
-    [](const ::testing::TestParamInfo<EndCase>& info) {
-      return testsupport::ParamName("pos " + std::to_string(int(info.param.pos)));
-    });
+                         ::testing::Values(EndCase{200, 200, false}, EndCase{250, 250, false}, EndCase{251, 251, true},
+                                           EndCase{400, 400, true}, EndCase{490, 500, true}, EndCase{0, 2000, false}),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                           return testsupport::ParamName("pos " + std::to_string(int(info.param.pos)));
+                         });
 
 TEST_F(LyricsTest, RightLyricsEndAtHalfWithTargetTwoFifty) {
   // Layout 1's window is 0.965 H; H = 1000 / 1.93 would make it 500, so check the rule at
@@ -168,18 +167,19 @@ TEST_P(ShortLyricsTest, SitWhereTheLayoutPutsThem) {
   EXPECT_NEAR(block->draws.front().y, GetParam().textY, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ShortLyricsTest,
-    ::testing::Values(
-        // Window 0.965 x 800 = 772; a 200-high text centred: (772 - 200) / 2 + 5.
-        ShortCase{1, 800, 291}, ShortCase{2, 800, 291},
-        // Case 264 (0.33 H) and text 200 centred as one group with the 28-pixel margin.
-        ShortCase{3, 800, 154 + 264 + 5},
-        // Case 264 above a 200 text: the group of 464 centred in 800.
-        ShortCase{4, 800, 168 + 5},
-        // The lower edge of the text sits at the bottom.
-        ShortCase{6, 800, 5}),
-    [](const ::testing::TestParamInfo<ShortCase>& info) { return "layout" + std::to_string(info.param.layout); });
+INSTANTIATE_TEST_SUITE_P(Layouts, ShortLyricsTest,
+                         ::testing::Values(
+                             // Window 0.965 x 800 = 772; a 200-high text centred: (772 - 200) / 2 + 5.
+                             ShortCase{1, 800, 291}, ShortCase{2, 800, 291},
+                             // Case 264 (0.33 H) and text 200 centred as one group with the 28-pixel margin.
+                             ShortCase{3, 800, 154 + 264 + 5},
+                             // Case 264 above a 200 text: the group of 464 centred in 800.
+                             ShortCase{4, 800, 168 + 5},
+                             // The lower edge of the text sits at the bottom.
+                             ShortCase{6, 800, 5}),
+                         [](const ::testing::TestParamInfo<ShortCase>& info) {
+                           return "layout" + std::to_string(info.param.layout);
+                         });
 
 // The split layout with short lyrics centres lyrics, case and title as one group at every
 // height: whether the lyrics fit must not depend on how the end position happens to round.
@@ -236,7 +236,9 @@ TEST_P(SmoothScrollTest, NoJumpFromTopToEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, SmoothScrollTest, ::testing::Values(1, 2, 3, 4, 5, 6),
-    [](const ::testing::TestParamInfo<int>& info) { return "layout" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "layout" + std::to_string(info.param);
+                         });
 
 // Degenerate windows: a case as tall as the area, no lines at all.
 TEST_F(LyricsTest, WindowWithoutHeightDrawsNothingAndHoldsTheScroll) {
@@ -313,23 +315,23 @@ TEST_P(EmptyLyricsTest, OnlyTheCaseShowsAndNothingFades) {
   EXPECT_EQ(LitBox(canvas.Read(), 810, 610).x0, -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, EmptyLyricsTest,
-    ::testing::Values(
-        // Beside an empty text, whose box is its two 5-pixel borders (5.5 pixels at 23 points
-        // measured at 42), the case is centred with the margin: trunc((800 - 347.5 - 36) / 2).
-        EmptyCase{1, {213, 5, 342, 600}},
-        // trunc((800 - 347.5 + 36) / 2 + 5.5).
-        EmptyCase{2, {254, 5, 342, 600}},
-        // A third of the height, centred with the 21-pixel margin above it.
-        EmptyCase{3, {5, 195, 800, 198}},
-        EmptyCase{4, {5, 206, 800, 198}},
-        // Centred with the margin below it, its bottom a border above where lyrics would start;
-        // this routine adds no border to the case's y.
-        EmptyCase{5, {5, 195, 800, 198}},
-        // Centred at its proposed size.
-        EmptyCase{6, {234, 155, 342, 300}}),
-    [](const ::testing::TestParamInfo<EmptyCase>& info) { return "Layout" + std::to_string(info.param.layout); });
+INSTANTIATE_TEST_SUITE_P(Layouts, EmptyLyricsTest,
+                         ::testing::Values(
+                             // Beside an empty text, whose box is its two 5-pixel borders (5.5 pixels at 23 points
+                             // measured at 42), the case is centred with the margin: trunc((800 - 347.5 - 36) / 2).
+                             EmptyCase{1, {213, 5, 342, 600}},
+                             // trunc((800 - 347.5 + 36) / 2 + 5.5).
+                             EmptyCase{2, {254, 5, 342, 600}},
+                             // A third of the height, centred with the 21-pixel margin above it.
+                             EmptyCase{3, {5, 195, 800, 198}}, EmptyCase{4, {5, 206, 800, 198}},
+                             // Centred with the margin below it, its bottom a border above where lyrics would start;
+                             // this routine adds no border to the case's y.
+                             EmptyCase{5, {5, 195, 800, 198}},
+                             // Centred at its proposed size.
+                             EmptyCase{6, {234, 155, 342, 300}}),
+                         [](const ::testing::TestParamInfo<EmptyCase>& info) {
+                           return "Layout" + std::to_string(info.param.layout);
+                         });
 
 // Lyrics wider than their room (a narrow window: 390 pixels, lyrics 1200 at 23 pixels per em)
 // shrink just enough that their longest line fits, and no more: beside the case that is the
@@ -339,9 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct NarrowCase {
   const char* name;
   int layout;
-  int L;            // the lyrics' length at 23 pixels per em
-  float length;     // their length as drawn
-  float x;          // where they are drawn (with the border)
+  int L;         // the lyrics' length at 23 pixels per em
+  float length;  // their length as drawn
+  float x;       // where they are drawn (with the border)
   int caseX, caseWidth;
 };
 
@@ -361,22 +363,21 @@ TEST_P(NarrowLyricsTest, ShrinkJustEnoughToFit) {
   EXPECT_EQ(layout.CDBounds().width, c.caseWidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Narrow, NarrowLyricsTest,
-    ::testing::Values(
-        // From the area's left edge to the right margin; the case has no room.
-        NarrowCase{"Right", 1, 1200, 372.45f, 5, 5, -827},
-        // From the left margin to the area's right edge.
-        NarrowCase{"Left", 2, 1200, 372.45f, 17.55f + 5, 1222, -827},
-        NarrowCase{"Top", 3, 1200, 390, 5, 5, 390}, NarrowCase{"Bottom", 4, 1200, 390, 5, 5, 390},
-        NarrowCase{"Split", 5, 1200, 390, 5, 5, 390},
-        // Between the corner margins, 0.028 x 390 on each side.
-        NarrowCase{"Corner", 6, 1200, 368.16f, 10.92f + 5, 29, 342},
-        // Lines that fit keep their size, even one pixel short of the width.
-        NarrowCase{"TopFits", 3, 389, 389, 0.5f + 5, 5, 390},
-        // The case takes what the lyrics leave: 390 - 300 - 17.55.
-        NarrowCase{"RightFits", 1, 300, 300, 72.45f + 5, 5, 72}),
-    [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Narrow, NarrowLyricsTest,
+                         ::testing::Values(
+                             // From the area's left edge to the right margin; the case has no room.
+                             NarrowCase{"Right", 1, 1200, 372.45f, 5, 5, -827},
+                             // From the left margin to the area's right edge.
+                             NarrowCase{"Left", 2, 1200, 372.45f, 17.55f + 5, 1222, -827},
+                             NarrowCase{"Top", 3, 1200, 390, 5, 5, 390}, NarrowCase{"Bottom", 4, 1200, 390, 5, 5, 390},
+                             NarrowCase{"Split", 5, 1200, 390, 5, 5, 390},
+                             // Between the corner margins, 0.028 x 390 on each side.
+                             NarrowCase{"Corner", 6, 1200, 368.16f, 10.92f + 5, 29, 342},
+                             // Lines that fit keep their size, even one pixel short of the width.
+                             NarrowCase{"TopFits", 3, 389, 389, 0.5f + 5, 5, 390},
+                             // The case takes what the lyrics leave: 390 - 300 - 17.55.
+                             NarrowCase{"RightFits", 1, 300, 300, 72.45f + 5, 5, 72}),
+                         [](const ::testing::TestParamInfo<NarrowCase>& info) { return std::string(info.param.name); });
 
 // Where each lyrics layout puts the case and the lyrics at their start, with a stand-in block
 // whose size at 23 pixels per em is given (each fits its room, so it keeps that size).
@@ -420,10 +421,10 @@ TEST_P(LyricsPlacementTest, ViewportAndLyricsAtTheirStart) {
     default: FAIL();
   }
   ExpectPlacement(layout.CDBounds(), c.cd, block.draws, c.draws);
-  for (std::size_t i = 0; i < block.draws.size(); ++i)
-    EXPECT_FLOAT_EQ(block.draws[i].renderSize, 23) << "draw " << i;
+  for (std::size_t i = 0; i < block.draws.size(); ++i) EXPECT_FLOAT_EQ(block.draws[i].renderSize, 23) << "draw " << i;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, LyricsPlacementTest,
     ::testing::Values(
@@ -451,6 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A short text sits with its bottom at 0, at the corner margin 0.028 W.
         LyricsPlaceCase{"Corner", 6, 1000, 1000, 400, 900, 300, 23, 2, {276, 305, 457, 400}, {{33, 5, -2, -2, 23}}}),
     [](const ::testing::TestParamInfo<LyricsPlaceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace layouttest

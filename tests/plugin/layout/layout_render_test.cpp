@@ -39,12 +39,15 @@ struct FrameCase {
   int width, height;
   Scroll scroll;
   bool blankFirst = true;
+  // The case size proposed at the start (pixels high); 0 for 60 % of the smaller side.
+  int caseSize = 0;
 };
 
 std::string Name(const FrameCase& c) {
   static const char* const kScroll[] = {"", "Dragged", "AtEnd"};
   return "Layout" + std::to_string(c.layout) + (c.lyrics ? "Lyrics" : "Plain") + std::to_string(c.width) + "x" +
-         std::to_string(c.height) + (c.lyrics ? kScroll[int(c.scroll)] : "") + (c.blankFirst ? "" : "NoBlankLine");
+         std::to_string(c.height) + (c.lyrics ? kScroll[int(c.scroll)] : "") + (c.blankFirst ? "" : "NoBlankLine") +
+         (c.caseSize ? "Case" + std::to_string(c.caseSize) : "");
 }
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << Name(c); }
@@ -61,7 +64,7 @@ GLRect FrontRect(GLRect r) {
 class RecordingBlock : public C_TextBlock {
  public:
   void Render(float x, float y) override {
-    sizes.push_back(RenderSize());
+    if (HaloStrength() <= 0) sizes.push_back(RenderSize());
     C_TextBlock::Render(x, y);
   }
   void RenderLines(float x, float y, int a, int b) override {
@@ -94,7 +97,7 @@ class Frames {
     char time[] = "3:07";
     m_Layout.TimeString(time);
     m_Layout.DisplayTime(true);
-    m_CaseSize = 0.6f * float(std::min(c.width, c.height));
+    m_CaseSize = c.caseSize ? float(c.caseSize) : 0.6f * float(std::min(c.width, c.height));
     m_TextSize = c.lyrics ? 23.0f : m_CaseSize * 0.1f;
     for (int frame = 0; frame < 40; ++frame) {
       if (c.lyrics && frame == 5 && c.scroll == Scroll::kDragged) {
@@ -223,6 +226,14 @@ std::vector<FrameCase> FrameCases() {
       for (Scroll scroll : {Scroll::kTop, Scroll::kDragged, Scroll::kEnd})
         cases.push_back({layoutNumber, true, size.first, size.second, scroll});
       cases.push_back({layoutNumber, true, size.first, size.second, Scroll::kTop, false});
+    }
+  // The plug-in's first-launch case, 500 pixels high, in the player's small windows: as tall as
+  // the area or taller, it must still leave every layout's text a readable room.
+  const std::pair<int, int> small[] = {{640, 360}, {960, 540}};
+  for (int layoutNumber = 1; layoutNumber <= 6; ++layoutNumber)
+    for (auto size : small) {
+      cases.push_back({layoutNumber, false, size.first, size.second, Scroll::kTop, true, 500});
+      cases.push_back({layoutNumber, true, size.first, size.second, Scroll::kTop, true, 500});
     }
   return cases;
 }

@@ -79,15 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Fading up to the case viewport's y (100), black above: the window ends at the case.
         FadeCase{"Bottom", 4, true, 10, -1000, "GWWGBBBB"},
         // Fading up to the case viewport's y (100), black above.
-        FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"},
-        FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"},
-        FadeCase{"Automatic", 9, true, 10, -1000, "WWWWWWWW"},
+        FadeCase{"Split", 5, true, 10, -1000, "GWWGBBBB"}, FadeCase{"None", 0, true, 10, -1000, "WWWWWWWW"},
+        FadeCase{"Off", 7, true, 10, -1000, "WWWWWWWW"}, FadeCase{"Automatic", 9, true, 10, -1000, "WWWWWWWW"},
         // Within 1 of both the top and the end: no fade.
         FadeCase{"NearTopAndEnd", 1, true, 0.5f, 0.3f, "WWWWWWWW"},
         // At the top: only the lower fade; at the end: only the upper one.
         FadeCase{"AtTop", 1, true, 0, -1000, "GWWWWWWW"}, FadeCase{"AtEnd", 1, true, 10, 10, "WWWWWWWG"},
-        FadeCase{"SplitAtTop", 5, true, -40, -1000, "GWWWWWWW"},
-        FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
+        FadeCase{"SplitAtTop", 5, true, -40, -1000, "GWWWWWWW"}, FadeCase{"LyricsOff", 3, false, 10, -1000, "WWWWWWWW"},
         FadeCase{"SplitLyricsOff", 5, false, 10, -1000, "WWWWWWWW"}),
     [](const ::testing::TestParamInfo<FadeCase>& info) { return std::string(info.param.name); });
 
@@ -170,6 +168,71 @@ TEST(UnderlayTest, ExtraCornerPassFadesOverTheCaseOnlyWithLyrics) {
     ASSERT_EQ(block.draws.size(), 1u) << "the text is drawn in the second pass only";
   }
 }
+
+// The corner layout's text lies in front of the case; over a white case (the worst picture for
+// white glyphs) every piece of it, the block and the time, still reads: the glyphs stay white
+// and a dark halo lies round them, while the case away from the text is left as it was.
+class CornerOverTheCase : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CornerOverTheCase, TheTextAndTheTimeReadOverAWhiteCase) {
+  const bool lyrics = GetParam();
+  testsupport::EnsureApplication();
+  GLCanvas canvas(400, 300);
+  REQUIRE_GL(canvas);
+  glEnable(GL_TEXTURE_2D);
+  C_Font font;
+  font.FontNumber(6);
+  TestLayout layout;
+  layout.Init();
+  layout.Font(font);
+  layout.SongArtistAlbum()->Texture()->BlackAndWhite(true);
+  layout.TimeText()->Texture()->BlackAndWhite(true);
+  layout.Area(400, 300);
+  layout.SongArtistAlbum()->Text(
+      lyrics ? "Harbour Lights\nThe Quiet Tides\nMaps\n\nLanterns on the water\ncount the boats\n"
+             : "Harbour Lights\nThe Quiet Tides\nMaps\n");
+  layout.TitleLines(3);
+  layout.Layout(6, false);
+  layout.Lyrics(lyrics);
+  char time[] = "3:07";
+  layout.TimeString(time);
+  layout.DisplayTime(true);
+  layout.TextSize(40);
+  layout.CDBounds(GLRect{0, 0, 400, 350});  // a case larger than the area, centred
+  layout.Render();
+  canvas.Fill(1.0f);  // the case, drawn between the two passes
+  glEnable(GL_TEXTURE_2D);
+  layout.TextSize(40);
+  layout.RenderExtraCorner();
+  const auto pixels = canvas.Read();
+
+  // The text's corner (bottom left, or top left with lyrics) and the time's (bottom right).
+  auto count = [&](int x0, int y0, int x1, int y1, int* dark, int* white) {
+    *dark = *white = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const int v = canvas.Pixel(pixels, x, y)[0];
+        if (v < 90) ++*dark;
+        if (v > 245) ++*white;
+      }
+  };
+  int dark = 0, white = 0;
+  if (lyrics)
+    count(0, 150, 200, 300, &dark, &white);
+  else
+    count(0, 0, 200, 100, &dark, &white);
+  EXPECT_GT(dark, 300) << "a halo round the text";
+  EXPECT_GT(white, 300) << "the glyphs and the case between them";
+  count(300, 0, 400, 40, &dark, &white);
+  EXPECT_GT(dark, 40) << "a halo round the time";
+  // The middle of the case, away from all text, is untouched.
+  count(220, 120, 280, 160, &dark, &white);
+  EXPECT_EQ(dark, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Text, CornerOverTheCase, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "Lyrics" : "Plain");
+});
 
 TEST(UnderlayTest, NegativePositionIsClampedToZero) {
   GLCanvas canvas(32, 32);
@@ -270,9 +333,10 @@ INSTANTIATE_TEST_SUITE_P(Points, HitTest,
                                            HitCase{150, 272, true},   // y = 198
                                            HitCase{150, 271, false},  // y = 199: not below 199
                                            HitCase{150, 600, false}, HitCase{-5, 300, false}),
-    [](const ::testing::TestParamInfo<HitCase>& info) {
-      return testsupport::ParamName("h" + std::to_string(info.param.h) + " v" + std::to_string(info.param.v));
-    });
+                         [](const ::testing::TestParamInfo<HitCase>& info) {
+                           return testsupport::ParamName("h" + std::to_string(info.param.h) + " v" +
+                                                         std::to_string(info.param.v));
+                         });
 
 }  // namespace
 }  // namespace layouttest

@@ -18,13 +18,13 @@ struct Placed {
 struct PlaceCase {
   const char* name;
   int layout;
-  int W, H;       // layout area
-  int cw, ch;     // case proposal
-  int L, h;       // text size at the render size 42
+  int W, H;    // layout area
+  int cw, ch;  // case proposal
+  int L, h;    // text size at the render size 42
   int lines;
   GLRect cd;
   std::vector<Placed> draws;
-  float length;   // the text's rendered length afterwards
+  float length;  // the text's rendered length afterwards
   float limit;
 };
 
@@ -57,6 +57,7 @@ TEST_P(PlacementTest, ViewportTextPositionAndLimit) {
   EXPECT_NEAR(layout.Limit(), c.limit, 0.01f);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Examples, PlacementTest,
     ::testing::Values(
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         // With no lines the case is centred vertically and nothing is drawn.
         PlaceCase{"SplitNoLines", 5, 1000, 500, 400, 350, 300, 60, 0, {5, 80, 1000, 350}, {}, 300, 0}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CornerTest, PlacementPassDrawsNothingAndKeepsTheProposal) {
   TestLayout layout;
@@ -223,31 +225,67 @@ TEST_F(TimeTest, ASqueezedSideLayoutKeepsTheTextAndTheTimeReadable) {
   }
 }
 
-// Frames as the scene runs them: the proposal, Render (the case placed, then the time), the
-// case, TextSize, then the corner text in front of the case.  Every frame draws the time at
-// the size the corner text is drawn at, half the text size.
-TEST_F(TimeTest, CornerLayoutDrawsTheTimeAtTheCornerTextSize) {
+// Frames as the scene runs them: the proposal, Render (the case placed), the case, TextSize,
+// then the corner's text in front of the case.  All of it lies in front, each piece over its
+// halo: the block and the time are drawn in the second pass only, the time last and at the
+// size the corner text is drawn at (half the text size, or the lyrics' size).
+TEST_F(TimeTest, CornerLayoutDrawsAllItsTextInFrontOfTheCaseOverHalos) {
   char text[] = "3:07";
   layout.TimeString(text);
   layout.DisplayTime(true);
-  layout.Lyrics(false);
-  layout.Layout(6, false);
-  layout.TextSize(40);
-  for (int frame = 0; frame < 3; ++frame) {
-    block.draws.clear();
-    time.drawn = false;
-    layout.CDBounds(GLRect{0, 0, 200, 175});
-    layout.Render();
-    ASSERT_TRUE(time.drawn) << "frame " << frame;
-    const float timeSize = time.RenderSize();
-    const float timeX = time.lastX;
+  for (bool lyrics : {false, true}) {
+    layout.Lyrics(lyrics);
+    layout.Layout(6, false);
     layout.TextSize(40);
-    layout.RenderExtraCorner();
-    ASSERT_EQ(block.draws.size(), 1u) << "frame " << frame;
-    EXPECT_FLOAT_EQ(block.draws[0].renderSize, 20.0f) << "frame " << frame;
-    EXPECT_FLOAT_EQ(timeSize, block.draws[0].renderSize) << "frame " << frame;
-    EXPECT_NEAR(timeX, ExpectedX("3:", 20.0f), 0.01f) << "frame " << frame;
+    const float cornerSize = lyrics ? C_ScreenLayout::kLyricsSize : 20.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+      SCOPED_TRACE(::testing::Message() << (lyrics ? "lyrics" : "plain") << " frame " << frame);
+      block.draws.clear();
+      block.haloCopies = 0;
+      time.drawn = false;
+      time.haloCopies = 0;
+      layout.CDBounds(GLRect{0, 0, 200, 175});
+      layout.Render();
+      EXPECT_FALSE(time.drawn) << "the time behind the case";
+      EXPECT_TRUE(block.draws.empty());
+      EXPECT_EQ(block.haloCopies + time.haloCopies, 0);
+      layout.TextSize(40);
+      layout.RenderExtraCorner();
+      ASSERT_EQ(block.draws.size(), 1u);
+      ASSERT_TRUE(time.drawn);
+      EXPECT_GT(block.haloCopies, 0);
+      EXPECT_GT(time.haloCopies, 0);
+      EXPECT_FLOAT_EQ(block.draws[0].renderSize, cornerSize);
+      EXPECT_FLOAT_EQ(time.RenderSize(), cornerSize);
+      if (!lyrics) {
+        EXPECT_NEAR(time.lastX, ExpectedX("3:", cornerSize), 0.01f);
+      }
+    }
   }
+}
+
+// Only the corner layout's text lies over the case; the other layouts keep their text beside
+// it, and draw it without a halo, as before.
+TEST_F(TimeTest, OtherLayoutsDrawNoHalo) {
+  char text[] = "3:07";
+  layout.TimeString(text);
+  layout.DisplayTime(true);
+  for (int number = 1; number <= 5; ++number)
+    for (bool lyrics : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "layout " << number << (lyrics ? " lyrics" : " plain"));
+      layout.Lyrics(lyrics);
+      layout.Layout(number, false);
+      layout.TextSize(40);
+      block.draws.clear();
+      block.haloCopies = 0;
+      time.drawn = false;
+      time.haloCopies = 0;
+      layout.CDBounds(GLRect{0, 0, 200, 175});
+      layout.Render();
+      EXPECT_FALSE(block.draws.empty());
+      EXPECT_TRUE(time.drawn);
+      EXPECT_EQ(block.haloCopies + time.haloCopies, 0);
+    }
 }
 
 }  // namespace

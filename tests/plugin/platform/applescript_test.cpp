@@ -59,7 +59,10 @@ class BundleScripts : public ::testing::Test {
 
   void SetUp() override {
     fake.album.title = "Harbour Lights";
-    fake.album.tracks = {MakeTrack("Low Tide, Overture", 2, 61000), MakeTrack("\xC3\x89" "cole \"du\" Soir", 1, 245000),
+    fake.album.tracks = {MakeTrack("Low Tide, Overture", 2, 61000),
+                         MakeTrack("\xC3\x89"
+                                   "cole \"du\" Soir",
+                                   1, 245000),
                          MakeTrack("Back\\slash", 3, 5000)};
     fake.album.tracks[1].lyrics = "Lanterns on the \"water\"\r\ncount the boats";
     fake.album.tracks[1].composer = "Anselm Vidal";
@@ -89,8 +92,10 @@ class BundleScripts : public ::testing::Test {
     AEDesc result;
     AEInitializeDesc(&result);
     OSErr err = RunAppleScript(&ref, &result, const_cast<char*>(handler));
-    if (status) *status = err;
-    else EXPECT_EQ(err, noErr) << script << " " << handler;
+    if (status)
+      *status = err;
+    else
+      EXPECT_EQ(err, noErr) << script << " " << handler;
     std::string text(std::size_t(AEGetDescDataSize(&result)), '\0');
     AEGetDescData(&result, text.data(), Size(text.size()));
     AEDisposeDesc(&result);
@@ -102,7 +107,10 @@ class BundleScripts : public ::testing::Test {
 
 TEST_F(BundleScripts, SongListIsThreeListsInAlbumOrder) {
   EXPECT_EQ(Run("Songlist.scpt", "tracksforcurrent"),
-            "{{\"Low Tide, Overture\", \"\x83" "cole \xD2" "du\xD3" " Soir\", \"Back\\\\slash\"}, "
+            "{{\"Low Tide, Overture\", \"\x83"
+            "cole \xD2"
+            "du\xD3"
+            " Soir\", \"Back\\\\slash\"}, "
             "{2, 1, 3}, {\"1:01\", \"4:05\", \"0:05\"}}");
 }
 
@@ -197,10 +205,18 @@ std::vector<SongListCase> SongListCases() {
   return {
       {"QuoteBeforeComma",
        {AlbumTrack("Say \"Hi\", Then Go", 1, 61000), AlbumTrack("Next", 2, 62000)},
-       {{"Say \xD2" "Hi\xD3" ", Then Go", 1, "1:01"}, {"Next", 2, "1:02"}}},
+       {{"Say \xD2"
+         "Hi\xD3"
+         ", Then Go",
+         1, "1:01"},
+        {"Next", 2, "1:02"}}},
       {"QuotedWholeName",
        {AlbumTrack("\"Heroes\"", 1, 61000), AlbumTrack("Brace\"}", 2, 62000), AlbumTrack("(\"x\")", 3, 63000)},
-       {{"\xD2" "Heroes\xD3", 1, "1:01"}, {"Brace\xD3}", 2, "1:02"}, {"(\xD2x\xD3)", 3, "1:03"}}},
+       {{"\xD2"
+         "Heroes\xD3",
+         1, "1:01"},
+        {"Brace\xD3}", 2, "1:02"},
+        {"(\xD2x\xD3)", 3, "1:03"}}},
       {"CommasAndBracesStayInTheName",
        {AlbumTrack("Low Tide, Overture {Live}", 1, 61000), AlbumTrack("{}, ,}", 2, 62000)},
        {{"Low Tide, Overture {Live}", 1, "1:01"}, {"{}, ,}", 2, "1:02"}}},
@@ -208,9 +224,15 @@ std::vector<SongListCase> SongListCases() {
        {AlbumTrack("AC\\DC", 1, 61000), AlbumTrack("Ends\\", 2, 62000)},
        {{"AC\\\\DC", 1, "1:01"}, {"Ends\\\\", 2, "1:02"}}},
       {"AccentsInMacRoman",
-       {AlbumTrack("\xC3\x89" "cole du Soir", 1, 61000), AlbumTrack("Se\xC3\xB1or Static", 2, 62000),
-        AlbumTrack("\xE6\x97\xA5", 3, 63000)},
-       {{"\x83" "cole du Soir", 1, "1:01"}, {"Se\x96or Static", 2, "1:02"}, {"?", 3, "1:03"}}},
+       {AlbumTrack("\xC3\x89"
+                   "cole du Soir",
+                   1, 61000),
+        AlbumTrack("Se\xC3\xB1or Static", 2, 62000), AlbumTrack("\xE6\x97\xA5", 3, 63000)},
+       {{"\x83"
+         "cole du Soir",
+         1, "1:01"},
+        {"Se\x96or Static", 2, "1:02"},
+        {"?", 3, "1:03"}}},
       {"LineBreaksTabsAndNul",
        {AlbumTrack("Two\nLines\tTab", 1, 61000), AlbumTrack(std::string("Nul\0Inside", 10), 2, 62000),
         AlbumTrack("After", 3, 63000)},
@@ -218,7 +240,8 @@ std::vector<SongListCase> SongListCases() {
       {"VeryLongNamesAreCut",
        {AlbumTrack(std::string(300, 'a'), 1, 61000), AlbumTrack(longWithBackslashes, 2, 62000),
         AlbumTrack(std::string(253, 'c') + "\xC3\xA9\xC3\xA9", 3, 63000)},
-       {{std::string(254, 'a'), 1, "1:01"}, {std::string(250, 'b') + "\\\\\\\\", 2, "1:02"},
+       {{std::string(254, 'a'), 1, "1:01"},
+        {std::string(250, 'b') + "\\\\\\\\", 2, "1:02"},
         {std::string(253, 'c') + "\x8E", 3, "1:03"}}},
       {"EmptyNameNoNumberLongTime",
        {AlbumTrack("", 0, 3723000), AlbumTrack("Second", 2, 5000)},
@@ -226,7 +249,9 @@ std::vector<SongListCase> SongListCases() {
       {"TwoDiscsBothStartAtOne",
        {AlbumTrack("Disc One First", 1, 61000, 1), AlbumTrack("Disc One Second", 2, 62000, 1),
         AlbumTrack("Disc Two First", 1, 63000, 2), AlbumTrack("Disc Two Second", 2, 64000, 2)},
-       {{"Disc One First", 1, "1:01"}, {"Disc One Second", 2, "1:02"}, {"Disc Two First", 1, "1:03"},
+       {{"Disc One First", 1, "1:01"},
+        {"Disc One Second", 2, "1:02"},
+        {"Disc Two First", 1, "1:03"},
         {"Disc Two Second", 2, "1:04"}}},
   };
 }
@@ -268,8 +293,8 @@ TEST_F(BundleScripts, SongListHoldsAtMost999Tracks) {
 // long names are cut to one common length, the longest that fits.
 struct FullAlbumCase {
   const char* label;
-  std::string name;        // UTF-8, the same for every track
-  std::string nameShown;   // what one character of it becomes in the answer
+  std::string name;       // UTF-8, the same for every track
+  std::string nameShown;  // what one character of it becomes in the answer
 };
 
 void PrintTo(const FullAlbumCase& c, std::ostream* out) { *out << c.label; }
@@ -304,15 +329,14 @@ TEST_P(FullAlbums, FitTheReaderWithEveryTrack) {
   EXPECT_GT(answer.size() + 999 * unit.size(), 249999u) << length;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, FullAlbums,
-    ::testing::Values(FullAlbumCase{"LongLetters", std::string(300, 'n'), "n"},
-                      // U+FB2C becomes three characters (each a "?") on the way to Mac OS Roman.
-                      FullAlbumCase{"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 254), "???"},
-                      FullAlbumCase{"Backslashes", std::string(200, '\\'), "\\\\"},
-                      // A letter and a combining accent become one character.
-                      FullAlbumCase{"DecomposedAccents", Repeat("e\xCC\x81", 300), "\x8E"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, FullAlbums,
+                         ::testing::Values(FullAlbumCase{"LongLetters", std::string(300, 'n'), "n"},
+                                           // U+FB2C becomes three characters (each a "?") on the way to Mac OS Roman.
+                                           FullAlbumCase{"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 254), "???"},
+                                           FullAlbumCase{"Backslashes", std::string(200, '\\'), "\\\\"},
+                                           // A letter and a combining accent become one character.
+                                           FullAlbumCase{"DecomposedAccents", Repeat("e\xCC\x81", 300), "\x8E"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BundleScripts, ANameThatGrowsInMacRomanIsCutToWhatTheReaderHolds) {
   fake.album.tracks = {AlbumTrack(Repeat("\xEF\xAC\xAC", 254), 1, 61000), AlbumTrack("Short", 2, 62000)};
@@ -364,7 +388,9 @@ TEST_F(BundleScripts, ComposerShowsAsWrittenBetweenItsQuotes) {
   // The reader keeps what lies between the first and the last character.
   const std::string answer = Run("iTunesControl.scpt", "composer");
   ASSERT_GE(answer.size(), 2u);
-  EXPECT_EQ(answer.substr(1, answer.size() - 2), "Anselm \xD2Sel\xD3 Vidal  and \xD2" "Friends\xD3");
+  EXPECT_EQ(answer.substr(1, answer.size() - 2),
+            "Anselm \xD2Sel\xD3 Vidal  and \xD2"
+            "Friends\xD3");
 }
 
 struct LongLyricsCase {
@@ -437,17 +463,14 @@ TEST_P(ControlHandlers, AskThePlayerAndAnswerNothing) {
   EXPECT_EQ(fake.calls[0], GetParam().call);
 }
 
-INSTANTIATE_TEST_SUITE_P(Handlers, ControlHandlers,
-                         ::testing::Values(ControlCase{"minimize", "small window"},
-                                           ControlCase{"maximize", "large window"},
-                                           ControlCase{"showmarlivo", "visualizer on"},
-                                           ControlCase{"hidemarlivo", "visualizer off"},
-                                           ControlCase{"fullscreenon", "full screen on"},
-                                           ControlCase{"fullscreenoff", "full screen off"},
-                                           ControlCase{"cfsafe", "safe view"},
-                                           ControlCase{"escapekey", "escape key"},
-                                           ControlCase{"nexttrack", "next track"}),
-                         [](const auto& info) { return std::string(info.param.handler); });
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, ControlHandlers,
+    ::testing::Values(ControlCase{"minimize", "small window"}, ControlCase{"maximize", "large window"},
+                      ControlCase{"showmarlivo", "visualizer on"}, ControlCase{"hidemarlivo", "visualizer off"},
+                      ControlCase{"fullscreenon", "full screen on"}, ControlCase{"fullscreenoff", "full screen off"},
+                      ControlCase{"cfsafe", "safe view"}, ControlCase{"escapekey", "escape key"},
+                      ControlCase{"nexttrack", "next track"}),
+    [](const auto& info) { return std::string(info.param.handler); });
 
 TEST_F(BundleScripts, WithoutTheInterfaceAScriptErrorComesBackAsText) {
   player::UnregisterScriptingInterface();

@@ -90,12 +90,20 @@ TEST_F(ControlTest, TextIsMacRomanBothWays) {
   char text[64];
   edit.GetString(text);
   EXPECT_STREQ(text, "Hello");
-  edit.SetValue("\xD2" "Caf\x8E" "\xD3");
+  edit.SetValue(
+      "\xD2"
+      "Caf\x8E"
+      "\xD3");
   edit.GetString(text);
-  EXPECT_STREQ(text, "\xD2" "Caf\x8E" "\xD3");
+  EXPECT_STREQ(text,
+               "\xD2"
+               "Caf\x8E"
+               "\xD3");
   char small[4];
   edit.GetString(small, sizeof small);
-  EXPECT_STREQ(small, "\xD2" "Ca");
+  EXPECT_STREQ(small,
+               "\xD2"
+               "Ca");
   // A control without text leaves the buffer empty.
   C_Control slider;
   slider.Init(window.WinRef(), FOUR_CHAR_CODE("SLDR"), 0);

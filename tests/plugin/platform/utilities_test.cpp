@@ -25,10 +25,12 @@ TEST_P(TimeTextTest, FormatsMinutesAndSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Times, TimeTextTest,
                          ::testing::Values(TimeCase{0, "0:00"}, TimeCase{999, "0:00"}, TimeCase{9999, "0:09"},
-                                           TimeCase{10000, "0:10"}, TimeCase{59999, "0:59"},
-                                           TimeCase{60000, "1:00"}, TimeCase{187000, "3:07"},
-                                           TimeCase{3600000, "60:00"}, TimeCase{5999000, "99:59"}),
-    [](const ::testing::TestParamInfo<TimeCase>& info) { return "ms" + std::to_string(info.param.ms); });
+                                           TimeCase{10000, "0:10"}, TimeCase{59999, "0:59"}, TimeCase{60000, "1:00"},
+                                           TimeCase{187000, "3:07"}, TimeCase{3600000, "60:00"},
+                                           TimeCase{5999000, "99:59"}),
+                         [](const ::testing::TestParamInfo<TimeCase>& info) {
+                           return "ms" + std::to_string(info.param.ms);
+                         });
 
 TEST(UtilitiesTest, IsNearHasStrictBounds) {
   // Values exactly representable in single precision, so the bounds are what they look like.
@@ -104,7 +106,9 @@ TEST(UtilitiesTest, FPSSmoothsTheFrameInterval) {
 }
 
 TEST(UtilitiesTest, CStringsRoundTripThroughCFStrings) {
-  const char* text = "\x8E" "cole \xA5 caf\x8E";  // école • café
+  const char* text =
+      "\x8E"
+      "cole \xA5 caf\x8E";  // école • café
   CFStringRef s = CFStringForCString(text);
   char out[64];
   EXPECT_STREQ(CStringForCFString(s, out), text);

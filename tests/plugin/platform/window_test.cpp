@@ -2,6 +2,8 @@
 // and GL bounds, the strict content test, fades, and drawing into the hidden windows' buffers.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QImage>
 #include <QWidget>
 #include <string>
@@ -80,6 +82,7 @@ TEST_P(EventRouting, ReachesTheVirtualOperations) {
 
 const std::string kControl = "Modifiers " + std::to_string(controlKey);
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Events, EventRouting,
     ::testing::Values(
@@ -94,6 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
         // Only presses and bounds changes are registered.
         Routed{"ReleaseIsNotRegistered", kEventClassMouse, kEventMouseUp, true, inContent, eventNotHandledErr, {}, false}),
     [](const ::testing::TestParamInfo<Routed>& info) { return std::string(info.param.label); });
+// clang-format on
+
+// Qt's closing of every window (what a quit does first) reaches every window: one that the
+// close box hid does not stop it at the first.
+TEST_F(WindowTest, ClosingEveryWindowClosesThemAll) {
+  C_Window first, second;
+  first.LoadFromNib(TestNib("Plain"), "Plain");
+  second.LoadFromNib(TestNib("Plain"), "Plain");
+  for (C_Window* w : {&first, &second}) {
+    w->Show();
+    testsupport::ShowAndWait(w->WinRef());
+  }
+  QApplication::closeAllWindows();
+  EXPECT_TRUE(first.IsHidden());
+  EXPECT_TRUE(second.IsHidden());
+  EXPECT_FALSE(IsWindowVisible(first.WinRef()));
+  EXPECT_FALSE(IsWindowVisible(second.WinRef()));
+  DisposeWindow(first.WinRef());
+  DisposeWindow(second.WinRef());
+}
 
 TEST_F(WindowTest, TheWindowSystemsCloseBoxHidesTheWindow) {
   C_Window window;
@@ -102,8 +125,9 @@ TEST_F(WindowTest, TheWindowSystemsCloseBoxHidesTheWindow) {
   testsupport::ShowAndWait(window.WinRef());
   QWidget* widget = toolbox::WindowWidget(window.WinRef());
   ASSERT_NE(widget, nullptr);
-  // The press on the close box is handled, so Qt's own close is refused.
-  EXPECT_FALSE(widget->close());
+  // The press on the close box is handled by hiding the window: closed, as Qt hears it, so
+  // that closing every window (a quit) goes on to the next.
+  EXPECT_TRUE(widget->close());
   EXPECT_TRUE(window.IsHidden());
   EXPECT_FALSE(widget->isVisible());
   DisposeWindow(window.WinRef());

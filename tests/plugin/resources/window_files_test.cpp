@@ -88,19 +88,20 @@ TEST_P(BundleWindows, AreFoundByNameWithTheirSizeAndClass) {
   EXPECT_NE(picture.pixel(picture.width() / 2, picture.height() - 2), QColor(Qt::magenta).rgb());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Nibs, BundleWindows,
-    ::testing::Values(WindowCase{"Canvas", "Canvas", 1024, 1024, kPlainWindowClass},
-                      WindowCase{"Text", "Text", 2048, 1024, kPlainWindowClass},
-                      WindowCase{"Options", "Options", 334, 454, kFloatingWindowClass},
-                      WindowCase{"Progress", "Progress", 174, 41, kOverlayWindowClass},
-                      WindowCase{"About", "About", 480, 200, kFloatingWindowClass},
-                      WindowCase{"Toolbar", "ToolbarOver", 600, 26, kOverlayWindowClass},
-                      WindowCase{"Preferences", "Preferences", 395, 345, kFloatingWindowClass},
-                      WindowCase{"Preferences", "Debug", 330, 250, kUtilityWindowClass},
-                      WindowCase{"Preferences", "UnInstall", 380, 136, kSheetWindowClass},
-                      WindowCase{"Performance", "Performance", 244, 168, kUtilityWindowClass}),
-    [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.window); });
+INSTANTIATE_TEST_SUITE_P(Nibs, BundleWindows,
+                         ::testing::Values(WindowCase{"Canvas", "Canvas", 1024, 1024, kPlainWindowClass},
+                                           WindowCase{"Text", "Text", 2048, 1024, kPlainWindowClass},
+                                           WindowCase{"Options", "Options", 334, 454, kFloatingWindowClass},
+                                           WindowCase{"Progress", "Progress", 174, 41, kOverlayWindowClass},
+                                           WindowCase{"About", "About", 480, 200, kFloatingWindowClass},
+                                           WindowCase{"Toolbar", "ToolbarOver", 600, 26, kOverlayWindowClass},
+                                           WindowCase{"Preferences", "Preferences", 395, 345, kFloatingWindowClass},
+                                           WindowCase{"Preferences", "Debug", 330, 250, kUtilityWindowClass},
+                                           WindowCase{"Preferences", "UnInstall", 380, 136, kSheetWindowClass},
+                                           WindowCase{"Performance", "Performance", 244, 168, kUtilityWindowClass}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                           return std::string(info.param.window);
+                         });
 
 struct ControlCase {
   const char* nib;
@@ -140,9 +141,13 @@ std::vector<ControlCase> AllControls() {
   auto add = [&](const char* nib, const char* window, const char* s, int id, const char* kind, const char* cmd) {
     all.push_back({nib, window, s, id, kind, cmd});
   };
-  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{
-           {"LGHT", "lght"}, {"ANTI", "anti"}, {"ADVN", "advn"}, {"MVMN", "mvmn"}, {"ESCT", "esct"},
-           {"STBL", "stbl"}, {"CMPC", "cmpc"}})
+  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{{"LGHT", "lght"},
+                                                                        {"ANTI", "anti"},
+                                                                        {"ADVN", "advn"},
+                                                                        {"MVMN", "mvmn"},
+                                                                        {"ESCT", "esct"},
+                                                                        {"STBL", "stbl"},
+                                                                        {"CMPC", "cmpc"}})
     add("Preferences", "Preferences", s, 0, "QCheckBox", cmd);
   add("Preferences", "Preferences", "FRES", 0, "QComboBox", "fres");
   add("Preferences", "Preferences", "BFMV", 0, "QComboBox", "bfmv");
@@ -158,13 +163,23 @@ std::vector<ControlCase> AllControls() {
   add("About", "About", "EGG ", 0, "QAbstractButton", "egg ");
   add("Toolbar", "ToolbarOver", "CDSZ", 0, "QSlider", "");
   for (int i = 0; i <= 5; ++i) add("Toolbar", "ToolbarOver", "NTCH", i, "QWidget", "");
-  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{
-           {"LAYT", "layt"}, {"FONT", "font"}, {"BFNT", "bfnt"}, {"SFNT", "sfnt"}, {"BFMT", "bfmt"}, {"BSGL", "bsgl"},
-           {"BSTL", "bstl"}, {"BBSL", "bbsl"}, {"SPNE", "spne"}})
+  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{{"LAYT", "layt"},
+                                                                        {"FONT", "font"},
+                                                                        {"BFNT", "bfnt"},
+                                                                        {"SFNT", "sfnt"},
+                                                                        {"BFMT", "bfmt"},
+                                                                        {"BSGL", "bsgl"},
+                                                                        {"BSTL", "bstl"},
+                                                                        {"BBSL", "bbsl"},
+                                                                        {"SPNE", "spne"}})
     add("Options", "Options", s, 0, "QComboBox", cmd);
-  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{
-           {"SONG", "song"}, {"ARTS", "arts"}, {"ALBM", "albm"}, {"TIME", "time"}, {"YEAR", "year"},
-           {"COMP", "comp"}, {"LYRC", "lyrc"}})
+  for (auto [s, cmd] : std::vector<std::pair<const char*, const char*>>{{"SONG", "song"},
+                                                                        {"ARTS", "arts"},
+                                                                        {"ALBM", "albm"},
+                                                                        {"TIME", "time"},
+                                                                        {"YEAR", "year"},
+                                                                        {"COMP", "comp"},
+                                                                        {"LYRC", "lyrc"}})
     add("Options", "Options", s, 0, "QCheckBox", cmd);
   for (const char* s : {"SCTM", "BDTM", "ANTM", "TLTM", "FPS ", "CONT"})
     add("Performance", "Performance", s, 0, "QLabel", "");
@@ -187,11 +202,11 @@ TEST_F(Nibs, PopupsHaveTheItemsTheirValuesName) {
     std::vector<int> separators;
   };
   const std::vector<Popup> popups = {
-      {"Options", "LAYT", 9, {8}},   {"Options", "FONT", 19, {2}}, {"Options", "SFNT", 19, {2}},
-      {"Options", "BFNT", 19, {2}},  {"Options", "SPNE", 5, {}},   {"Options", "BSTL", 5, {}},
-      {"Options", "BBSL", 5, {4}},   {"Options", "BSGL", 3, {}},   {"Options", "BFMT", 3, {}},
+      {"Options", "LAYT", 9, {8}},    {"Options", "FONT", 19, {2}},   {"Options", "SFNT", 19, {2}},
+      {"Options", "BFNT", 19, {2}},   {"Options", "SPNE", 5, {}},     {"Options", "BSTL", 5, {}},
+      {"Options", "BBSL", 5, {4}},    {"Options", "BSGL", 3, {}},     {"Options", "BFMT", 3, {}},
       {"Preferences", "FRES", 2, {}}, {"Preferences", "BFMV", 2, {}}, {"Preferences", "AFMV", 3, {}},
-      {"Debug", "ASRT", 3, {}},      {"Debug", "MTXS", 6, {2}},
+      {"Debug", "ASRT", 3, {}},       {"Debug", "MTXS", 6, {2}},
   };
   for (const Popup& p : popups) {
     const std::string nib = std::string(p.window) == "Options" ? "Options" : "Preferences";
@@ -315,10 +330,10 @@ TEST_F(BundleMenus, LayoutAndFontMenusNumberTheirItemsAsTheCommandsDo) {
     EXPECT_EQ(Command(layout, i + 1), FOUR_CHAR_CODE({codes[i][0], codes[i][1], codes[i][2], codes[i][3], 0}));
   EXPECT_TRUE(toolbox::MenuWidget(layout)->actions()[7]->isSeparator());
   EXPECT_EQ(Command(layout, 9), FOUR_CHAR_CODE("lytr"));
-  for (auto [name, id, code] : std::vector<std::tuple<const char*, int, UInt32>>{
-           {"ScreenFont", 145, FOUR_CHAR_CODE("scft")},
-           {"SpineFont", 146, FOUR_CHAR_CODE("spft")},
-           {"BackFont", 147, FOUR_CHAR_CODE("bkft")}}) {
+  for (auto [name, id, code] :
+       std::vector<std::tuple<const char*, int, UInt32>>{{"ScreenFont", 145, FOUR_CHAR_CODE("scft")},
+                                                         {"SpineFont", 146, FOUR_CHAR_CODE("spft")},
+                                                         {"BackFont", 147, FOUR_CHAR_CODE("bkft")}}) {
     MenuRef font = Make(name);
     EXPECT_EQ(GetMenuID(font), id);
     ASSERT_EQ(CountMenuItems(font), 19) << name;

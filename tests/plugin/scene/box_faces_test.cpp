@@ -43,26 +43,25 @@ TEST_P(FaceSelection, DrawsTheVisibleFacesBackToFront) {
 
 INSTANTIATE_TEST_SUITE_P(
     Angles, FaceSelection,
-    testing::Values(
-        FaceCase{"Front", 0, false, false, {"BoxFront", "FrontCover"}},
-        FaceCase{"TurnedLeft30", 30, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
-        FaceCase{"TurnedRight30", -30, false, false, {"BoxFront", "RightSpine", "FrontCover"}},
-        FaceCase{"SpineMarginStillFront", 7, false, false, {"BoxFront", "FrontCover"}},
-        FaceCase{"JustPastTheSpineMargin", 7.5f, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
-        FaceCase{"FrontMarginEdgeOn", 89, false, false, {"LeftSpine"}},
-        FaceCase{"EdgeOn89_5", 89.5f, false, false, {"LeftSpine"}},
-        FaceCase{"EdgeOn90", 90, false, false, {"LeftSpine"}},
-        FaceCase{"JustPastEdgeOn", 90.5f, false, false, {"BoxBack", "LeftSpine", "BackCover", "SongList"}},
-        FaceCase{"Back180", 180, false, false, {"BoxBack", "BackCover", "SongList"}},
-        FaceCase{"BackMinus180", -180, false, false, {"BoxBack", "BackCover", "SongList"}},
-        FaceCase{"BackMinus178", -178, false, false, {"BoxBack", "RightSpine", "BackCover", "SongList"}},
-        FaceCase{"Back175NoSide", 175, false, false, {"BoxBack", "BackCover", "SongList"}},
-        FaceCase{"WrapsPast360", 390, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
-        FaceCase{"WrapsBelowMinus360", -690, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
-        FaceCase{"FlippedIsReversed", 30, true, false, {"BoxFront", "RightSpine", "FrontCover"}},
-        FaceCase{"FlippedBack", 150, true, false, {"BoxBack", "RightSpine", "BackCover", "SongList"}},
-        FaceCase{"HorizontalSpinTopEdge", 30, false, true, {"BoxFront", "TopEdge", "FrontCover"}},
-        FaceCase{"HorizontalSpinBottomEdge", -30, false, true, {"BoxFront", "BottomEdge", "FrontCover"}}),
+    testing::Values(FaceCase{"Front", 0, false, false, {"BoxFront", "FrontCover"}},
+                    FaceCase{"TurnedLeft30", 30, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
+                    FaceCase{"TurnedRight30", -30, false, false, {"BoxFront", "RightSpine", "FrontCover"}},
+                    FaceCase{"SpineMarginStillFront", 7, false, false, {"BoxFront", "FrontCover"}},
+                    FaceCase{"JustPastTheSpineMargin", 7.5f, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
+                    FaceCase{"FrontMarginEdgeOn", 89, false, false, {"LeftSpine"}},
+                    FaceCase{"EdgeOn89_5", 89.5f, false, false, {"LeftSpine"}},
+                    FaceCase{"EdgeOn90", 90, false, false, {"LeftSpine"}},
+                    FaceCase{"JustPastEdgeOn", 90.5f, false, false, {"BoxBack", "LeftSpine", "BackCover", "SongList"}},
+                    FaceCase{"Back180", 180, false, false, {"BoxBack", "BackCover", "SongList"}},
+                    FaceCase{"BackMinus180", -180, false, false, {"BoxBack", "BackCover", "SongList"}},
+                    FaceCase{"BackMinus178", -178, false, false, {"BoxBack", "RightSpine", "BackCover", "SongList"}},
+                    FaceCase{"Back175NoSide", 175, false, false, {"BoxBack", "BackCover", "SongList"}},
+                    FaceCase{"WrapsPast360", 390, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
+                    FaceCase{"WrapsBelowMinus360", -690, false, false, {"BoxFront", "LeftSpine", "FrontCover"}},
+                    FaceCase{"FlippedIsReversed", 30, true, false, {"BoxFront", "RightSpine", "FrontCover"}},
+                    FaceCase{"FlippedBack", 150, true, false, {"BoxBack", "RightSpine", "BackCover", "SongList"}},
+                    FaceCase{"HorizontalSpinTopEdge", 30, false, true, {"BoxFront", "TopEdge", "FrontCover"}},
+                    FaceCase{"HorizontalSpinBottomEdge", -30, false, true, {"BoxFront", "BottomEdge", "FrontCover"}}),
     [](const testing::TestParamInfo<FaceCase>& info) { return std::string(info.param.label); });
 
 TEST(CaseOutline, TheOutlinePassDrawsTheSameFacesWithoutTheSongList) {
@@ -148,7 +147,8 @@ TEST_F(PaintedCase, FrontShowsTheCoverRightOfCentreAndPlasticOnTheLeft) {
   int lastLit = kWidth - 1;
   while (lastLit > 0 && PixelAt(rgba, kWidth, lastLit, kHeight / 2).r <= 20) --lastLit;
   // The insert is 0.21 right of centre: about 0.62 units of plastic on the left, 0.2 on the right.
-  EXPECT_GT(firstRed - firstLit, 2 * (lastLit - lastRed)) << firstLit << " " << firstRed << " " << lastRed << " " << lastLit;
+  EXPECT_GT(firstRed - firstLit, 2 * (lastLit - lastRed))
+      << firstLit << " " << firstRed << " " << lastRed << " " << lastLit;
 }
 
 TEST_F(PaintedCase, TurnedLeftShowsTheLeftSpineInsertOnTheLeft) {
@@ -209,13 +209,12 @@ TEST_P(BackStyles, ShowTheBackPictureUnlessStyle4) {
     EXPECT_TRUE(Near(centre, {128, 128, 128}, 3)) << centre;
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, BackStyles,
-                         testing::Values(BackStyleCase{"Whole", 1, false, true},
-                                         BackStyleCase{"MiddleBand", 2, false, true},
-                                         BackStyleCase{"CentreDetail", 3, false, true},
-                                         BackStyleCase{"CaseOnly", 4, false, false},
-                                         BackStyleCase{"ComposedFrontShowsWhole", 4, true, true}),
-                         [](const testing::TestParamInfo<BackStyleCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Styles, BackStyles,
+    testing::Values(BackStyleCase{"Whole", 1, false, true}, BackStyleCase{"MiddleBand", 2, false, true},
+                    BackStyleCase{"CentreDetail", 3, false, true}, BackStyleCase{"CaseOnly", 4, false, false},
+                    BackStyleCase{"ComposedFrontShowsWhole", 4, true, true}),
+    [](const testing::TestParamInfo<BackStyleCase>& info) { return std::string(info.param.label); });
 
 TEST(CaseBackStyle, IsOneWhileTheFrontIsComposed) {
   C_MarlivoBox box;

@@ -20,8 +20,7 @@
 namespace boxtest {
 
 // Fills a texture's image with one colour (A, R, G, B bytes) and uploads it.
-inline void FillTexture(C_Texture& texture, int width, int height, unsigned char r, unsigned char g,
-                        unsigned char b) {
+inline void FillTexture(C_Texture& texture, int width, int height, unsigned char r, unsigned char g, unsigned char b) {
   texture.Init(width, height);
   unsigned char* p = texture.ImageBuffer();
   for (int i = 0; i < texture.Width() * texture.Height(); ++i, p += 4) {

@@ -142,15 +142,14 @@ TEST_P(StopAtFront, TheDestinationStopsOnlyOncePastTheFrontInTheSpinningDirectio
   EXPECT_NEAR(probe->m_Angle, 0, 0.1f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StopAtFront,
-    ::testing::Values(StopCase{"ForwardFromBehindTheFront", 100, -45, 5},
-                      // Spinning backwards: a positive destination must first come down through 0.
-                      StopCase{"BackwardFromPastTheFront", -100, 45, 5},
-                      StopCase{"BackwardFromTheBack", -100, 175, 18},
-                      // Already past the front in the spinning direction: held at once.
-                      StopCase{"ForwardAlreadyPast", 100, 30, 1}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, StopAtFront,
+                         ::testing::Values(StopCase{"ForwardFromBehindTheFront", 100, -45, 5},
+                                           // Spinning backwards: a positive destination must first come down through 0.
+                                           StopCase{"BackwardFromPastTheFront", -100, 45, 5},
+                                           StopCase{"BackwardFromTheBack", -100, 175, 18},
+                                           // Already past the front in the spinning direction: held at once.
+                                           StopCase{"ForwardAlreadyPast", 100, 30, 1}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Motion, StoppingAtTheBackHoldsTheDestinationAt180) {
   probe->m_SpinStopState = 3;
@@ -269,26 +268,29 @@ TEST_P(SpinSave, PutsTheSpeedAsideOnceAndGivesItBack) {
   probe->m_SavedSpinSpeed = c.saved;
   probe->m_DefaultSpinSpeed = c.defaultSpeed;
   probe->m_SpinStopState = c.stop;
-  if (c.save) probe->SaveSpinSpeed();
-  else probe->RestoreSpinSpeed();
+  if (c.save)
+    probe->SaveSpinSpeed();
+  else
+    probe->RestoreSpinSpeed();
   EXPECT_EQ(probe->m_SpinSpeed, c.speedAfter);
   EXPECT_EQ(probe->m_SavedSpinSpeed, c.savedAfter);
   EXPECT_EQ(probe->m_SpinStopState, c.stopAfter);
 }
 
 constexpr float kUnset = C_CoverArt::kSpinSpeedUnset;
-INSTANTIATE_TEST_SUITE_P(Cases, SpinSave,
-                         ::testing::Values(SpinSaveCase{"SaveWithNoneSaved", -23, kUnset, 5, true, -23, -23},
-                                           // A second save gives up both: the default takes over.
-                                           SpinSaveCase{"SaveWithOneSaved", 40, -23, 5, true, kUnset, kUnset},
-                                           SpinSaveCase{"RestoreTheSaved", 100, -23, 5, false, -23, kUnset},
-                                           SpinSaveCase{"RestoreWithNoneSaved", 100, kUnset, 7, false, 100, 7},
-                                           // The speed given back ends a stop at the front under
-                                           // way, which would set it to 0 on the next frame.
-                                           SpinSaveCase{"RestoreEndsAStopAtTheFront", 0, 5, 5, false, 5, kUnset, 1, 0},
-                                           SpinSaveCase{"RestoreKeepsAStopAtTheBack", 0, 5, 5, false, 5, kUnset, 3, 3},
-                                           SpinSaveCase{"RestoreWithNoneSavedKeepsTheStop", 100, kUnset, 5, false, 100, 5, 1, 1}),
-                         [](const ::testing::TestParamInfo<SpinSaveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpinSave,
+    ::testing::Values(SpinSaveCase{"SaveWithNoneSaved", -23, kUnset, 5, true, -23, -23},
+                      // A second save gives up both: the default takes over.
+                      SpinSaveCase{"SaveWithOneSaved", 40, -23, 5, true, kUnset, kUnset},
+                      SpinSaveCase{"RestoreTheSaved", 100, -23, 5, false, -23, kUnset},
+                      SpinSaveCase{"RestoreWithNoneSaved", 100, kUnset, 7, false, 100, 7},
+                      // The speed given back ends a stop at the front under
+                      // way, which would set it to 0 on the next frame.
+                      SpinSaveCase{"RestoreEndsAStopAtTheFront", 0, 5, 5, false, 5, kUnset, 1, 0},
+                      SpinSaveCase{"RestoreKeepsAStopAtTheBack", 0, 5, 5, false, 5, kUnset, 3, 3},
+                      SpinSaveCase{"RestoreWithNoneSavedKeepsTheStop", 100, kUnset, 5, false, 100, 5, 1, 1}),
+    [](const ::testing::TestParamInfo<SpinSaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Motion, AnExchangeHandsTheSavedSpinBackAfterTheArrivalsFastSpinHasDecayed) {
   probe->NewAlbum();
@@ -331,7 +333,8 @@ TEST_F(Motion, AnArrivingCaseSpinsInThoughTheLeavingOneWasStillStoppingAtItsFron
   while (probe->m_ExchangeState != 0 && frames < 400) {
     probe->Step();
     ++frames;
-    ASSERT_GT(std::fabs(probe->m_SpinSpeed), 1.0f) << "arrival frame " << frames << ": the old case's stop took the spin";
+    ASSERT_GT(std::fabs(probe->m_SpinSpeed), 1.0f)
+        << "arrival frame " << frames << ": the old case's stop took the spin";
   }
   EXPECT_EQ(probe->m_SpinSpeed, 5) << "and slows down to the speed";
 }
@@ -376,16 +379,17 @@ TEST_P(TrackDecision, ANewTrackStartsAnExchangeATurnOrWaits) {
   EXPECT_EQ(probe->m_AlbumChangePending, c.albumPendingAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrackDecision,
-    ::testing::Values(DecisionCase{"NewAlbumAfterTheLogo", 1, 0, -1, 2, 0, 1},
-                      // During the logo's intro the album waits for the intro to start it.
-                      DecisionCase{"NewAlbumDuringTheLogo", 1, 0, 30, 0, 0, 1},
-                      DecisionCase{"SameAlbumAfterTheLogo", 1, 1, -1, 0, 1, 0},
-                      DecisionCase{"SameAlbumDuringTheLogo", 1, 1, 30, 0, 0, 0},
-                      // Without smooth track changes every track exchanges the case.
-                      DecisionCase{"SameAlbumNotSmooth", 0, 1, -1, 2, 0, 1}),
-    [](const ::testing::TestParamInfo<DecisionCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackDecision,
+                         ::testing::Values(DecisionCase{"NewAlbumAfterTheLogo", 1, 0, -1, 2, 0, 1},
+                                           // During the logo's intro the album waits for the intro to start it.
+                                           DecisionCase{"NewAlbumDuringTheLogo", 1, 0, 30, 0, 0, 1},
+                                           DecisionCase{"SameAlbumAfterTheLogo", 1, 1, -1, 0, 1, 0},
+                                           DecisionCase{"SameAlbumDuringTheLogo", 1, 1, 30, 0, 0, 0},
+                                           // Without smooth track changes every track exchanges the case.
+                                           DecisionCase{"SameAlbumNotSmooth", 0, 1, -1, 2, 0, 1}),
+                         [](const ::testing::TestParamInfo<DecisionCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Motion, AStoppedCaseKeepsItsRestAngleThroughATrackChange) {
   probe->m_LogoCountdown = -1;

@@ -128,12 +128,12 @@ TEST_P(FrontRectangle, IsTheLargest8To7BoxInsideTheBorderCentredInTheViewport) {
   EXPECT_EQ(f.height, c.front.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FrontRectangle,
-    ::testing::Values(FrontCase{"WideViewport", GLRect{10, 20, 590, 500}, GLRect{63, 59, 484, 423}},
-                      FrontCase{"TallViewport", GLRect{0, 0, 400, 600}, GLRect{31, 152, 338, 296}},
-                      FrontCase{"CaseSized", GLRect{0, 0, 572, 501}, GLRect{44, 38, 484, 424}}),
-    [](const ::testing::TestParamInfo<FrontCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FrontRectangle,
+                         ::testing::Values(FrontCase{"WideViewport", GLRect{10, 20, 590, 500},
+                                                     GLRect{63, 59, 484, 423}},
+                                           FrontCase{"TallViewport", GLRect{0, 0, 400, 600}, GLRect{31, 152, 338, 296}},
+                                           FrontCase{"CaseSized", GLRect{0, 0, 572, 501}, GLRect{44, 38, 484, 424}}),
+                         [](const ::testing::TestParamInfo<FrontCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Camera, TheTextFollowsTheCasesFrontUnlessToldOtherwise) {
   scene.RenderCDBounds(GLRect{0, 0, 572, 501});
@@ -183,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, ScreenResolution,
                          ::testing::Values(DisplayCase{"NinetySix", Display(1080, 286), 1080 / (286 / 25.4f)},
                                            DisplayCase{"ZeroMillimetres", Display(1080, 0), 72},
                                            DisplayCase{"NoInformation", Display(1080, 300, false), 72}),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DisplayCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Camera, InFullScreenAResizeSetsTheCaseToItsActualSize) {
   toolbox::SetDisplaysForTesting({Display(1080, 286)});

@@ -46,7 +46,9 @@ std::string Upper(const char* text) {
   return s;
 }
 
-MeanColor MeanOf(const QImage& image, const QRect& r) { return Mean(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+MeanColor MeanOf(const QImage& image, const QRect& r) {
+  return Mean(image, r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
 
 // The central `fraction` of a picture.
 MeanColor PictureMiddle(const QImage& picture, double fraction) {
@@ -218,14 +220,16 @@ TEST_P(TrackChange, TheCaseTurnsToItsFrontWhileTheTextShrinksThenTurnsOnOrRestsA
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TrackChange,
-    ::testing::Values(TrackChangeCase{"RestingAtItsBack", 0, 180}, TrackChangeCase{"RestingAside", 0, -60},
-                      // Far from the front the text is gone before the case has settled there.
-                      TrackChangeCase{"TurningFarFromTheFront", 5, -150},
-                      TrackChangeCase{"TurningJustBeforeTheFront", 5, -20},
-                      TrackChangeCase{"TurningBackwardsPastTheFront", -23, 120}),
-    [](const ::testing::TestParamInfo<TrackChangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TrackChange,
+                         ::testing::Values(TrackChangeCase{"RestingAtItsBack", 0, 180},
+                                           TrackChangeCase{"RestingAside", 0, -60},
+                                           // Far from the front the text is gone before the case has settled there.
+                                           TrackChangeCase{"TurningFarFromTheFront", 5, -150},
+                                           TrackChangeCase{"TurningJustBeforeTheFront", 5, -20},
+                                           TrackChangeCase{"TurningBackwardsPastTheFront", -23, 120}),
+                         [](const ::testing::TestParamInfo<TrackChangeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Frames are not drawn while the view is hidden, but the case's motion still runs when the
 // player asks for one; the track swap then waits for the case to reach its front.

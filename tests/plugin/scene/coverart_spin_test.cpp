@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
 
 namespace {
 
@@ -172,7 +172,8 @@ TEST_P(TrackChangeAtAngle, TheCaseTurnsOnAndTheNextAlbumArrivesSpinning) {
 INSTANTIATE_TEST_SUITE_P(OneTurn, TrackChangeAtAngle, ::testing::Range(0, kMoments),
                          [](const ::testing::TestParamInfo<int>& info) {
                            const int degrees = -180 + 360 * info.param / kMoments + 7;
-                           return "At" + std::string(degrees < 0 ? "Minus" : "") + std::to_string(std::abs(degrees)) + "Degrees";
+                           return "At" + std::string(degrees < 0 ? "Minus" : "") + std::to_string(std::abs(degrees)) +
+                                  "Degrees";
                          });
 
 // The next album comes so many frames after a track change that started far from the front:
@@ -190,7 +191,9 @@ TEST_P(AlbumAfterTrackChange, TheNewCaseArrivesSpinning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, AlbumAfterTrackChange, ::testing::Values(0, 50),
-                         [](const ::testing::TestParamInfo<int>& info) { return "After" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "After" + std::to_string(info.param);
+                         });
 
 // A track change so many frames into an arrival (the arrival takes 122): the arrival hands the
 // saved speed back, and the stop at the front must not take it again.
@@ -212,6 +215,8 @@ TEST_P(TrackChangeDuringArrival, TheCaseTurnsOnAndTheNextAlbumArrivesSpinning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, TrackChangeDuringArrival, ::testing::Values(0, 110, 118),
-                         [](const ::testing::TestParamInfo<int>& info) { return "After" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "After" + std::to_string(info.param);
+                         });
 
 }  // namespace

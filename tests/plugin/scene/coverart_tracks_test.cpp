@@ -63,6 +63,8 @@ struct LyricsCase {
   int available;
 };
 
+void PrintTo(const LyricsCase& c, std::ostream* out) { *out << c.name; }
+
 class Lyrics : public TrackScripts, public ::testing::WithParamInterface<LyricsCase> {};
 
 TEST_P(Lyrics, TheAnswerBecomesTheLyricsText) {
@@ -81,8 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LyricsCase{"OneLine", "Lanterns on the water", "\nLanterns on the water\n", 1},
                       // The answer carries the quote escaped; the lyrics show it plain.
                       LyricsCase{"EscapedQuoteShowsPlain", "count the \"boats\"", "\ncount the \"boats\"\n", 1},
+                      // The back cover's song list shows a backslash once; so do the lyrics.
+                      LyricsCase{"BackslashShowsOnce", "C:\\music \\ \"x\"", "\nC:\\music \\ \"x\"\n", 1},
                       LyricsCase{"WindowsLineEndsArePlainLines", "one\r\ntwo", "\none\ntwo\n", 1},
-                      LyricsCase{"MacRomanAccents", "\xC3\x89" "cole", "\n\x83" "cole\n", 1}),
+                      LyricsCase{"MacRomanAccents",
+                                 "\xC3\x89"
+                                 "cole",
+                                 "\n\x83"
+                                 "cole\n",
+                                 1}),
     [](const ::testing::TestParamInfo<LyricsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, ALongLyricsLineIsBrokenAtItsLastSpaceBefore50Characters) {
@@ -119,6 +128,8 @@ struct WrapCase {
   int max;
 };
 
+void PrintTo(const WrapCase& c, std::ostream* out) { *out << c.name; }
+
 class Wrap : public TrackScripts, public ::testing::WithParamInterface<WrapCase> {};
 
 TEST_P(Wrap, LinesBreakAtTheirLastSpaceAndLongWordsStayWhole) {
@@ -130,18 +141,45 @@ TEST_P(Wrap, LinesBreakAtTheirLastSpaceAndLongWordsStayWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Wrap,
-    ::testing::Values(WrapCase{"ShortLinesUntouched", "\nab cd\nef\n", "\nab cd\nef\n", 10},
-                      WrapCase{"BrokenAtTheLastSpace", "\naaa bbb ccc ddd\n", "\naaa bbb\nccc ddd\n", 10},
-                      WrapCase{"ALineFeedStartsTheCountAgain", "\naaa bbb\nccc ddd eee\n", "\naaa bbb\nccc ddd\neee\n", 10},
-                      WrapCase{"ALongWordStaysWhole", "\nab abcdefghijklmno cd\n", "\nab\nabcdefghijklmno\ncd\n", 10},
-                      WrapCase{"CarriageReturnsCountAsLineStarts", "\naaa bbb\rccc ddd\n", "\naaa bbb\rccc ddd\n", 10}),
+    ::testing::Values(
+        WrapCase{"ShortLinesUntouched", "\nab cd\nef\n", "\nab cd\nef\n", 10},
+        WrapCase{"BrokenAtTheLastSpace", "\naaa bbb ccc ddd\n", "\naaa bbb\nccc ddd\n", 10},
+        WrapCase{"ALineFeedStartsTheCountAgain", "\naaa bbb\nccc ddd eee\n", "\naaa bbb\nccc ddd\neee\n", 10},
+        WrapCase{"ALongWordStaysWhole", "\nab abcdefghijklmno cd\n", "\nab\nabcdefghijklmno\ncd\n", 10},
+        WrapCase{"CarriageReturnsCountAsLineStarts", "\naaa bbb\rccc ddd\n", "\naaa bbb\rccc ddd\n", 10},
+        // The short line's space is the last one seen when the long word reaches the
+        // limit: it belongs to a finished line, which stays whole.
+        WrapCase{"ALongWordLeavesTheShortLineBeforeIt", "\nab cd\nabcdefghijklmnop\n", "\nab cd\nabcdefghijklmnop\n",
+                 10},
+        WrapCase{"ALongWordThenWordsBreaksAfterTheLongWord", "\nab cd\nabcdefghijklmnop qr st\n",
+                 "\nab cd\nabcdefghijklmnop\nqr st\n", 10},
+        WrapCase{"ALongFirstLineBreaksAtItsOwnSpaceOnly", "\nabcdefghijkl mn\nop\n", "\nabcdefghijkl\nmn\nop\n", 10}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TrackScripts, FixQuoteRemovesEveryBackslashAndKeepsTheRestInOrder) {
-  std::strcpy(scene->m_Lyrics, "\\\"a\\b\\\\c\"");
+struct UnescapeCase {
+  const char* name;
+  std::string in, out;
+};
+
+void PrintTo(const UnescapeCase& c, std::ostream* out) { *out << c.name; }
+
+class FixQuote : public TrackScripts, public ::testing::WithParamInterface<UnescapeCase> {};
+
+TEST_P(FixQuote, UndoesTheAnswersEscapesAndKeepsTheRestInOrder) {
+  std::strcpy(scene->m_Lyrics, GetParam().in.c_str());
   scene->FixQuote();
-  EXPECT_STREQ(scene->m_Lyrics, "\"abc\"");
+  EXPECT_EQ(std::string(scene->m_Lyrics), GetParam().out);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixQuote,
+    ::testing::Values(UnescapeCase{"EscapedQuote", "say \\\"hi\\\"", "say \"hi\""},
+                      UnescapeCase{"EscapedBackslashShowsOnce", "C:\\\\music", "C:\\music"},
+                      UnescapeCase{"TwoEscapedBackslashes", "a\\\\\\\\b", "a\\\\b"},
+                      UnescapeCase{"EscapedBackslashBeforeAnEscapedQuote", "\\\\\\\"", "\\\""},
+                      UnescapeCase{"AnyOtherEscapedCharacterStands", "\\\"a\\b\\\\c\"", "\"ab\\c\""},
+                      UnescapeCase{"ALoneBackslashAtTheEndStays", "end\\", "end\\"}),
+    [](const ::testing::TestParamInfo<UnescapeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, AFailedLyricsCallLeavesNoLyricsOfTheTrackBefore) {
   std::strcpy(scene->m_Lyrics, "\nthe last track's lyrics\n");
@@ -216,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OneLineSongList,
                                            SongLineCase{"NoNumberNoTime", true, false, 0, "Lanterns\n"},
                                            // Without numbers the time is not shown either.
                                            SongLineCase{"TimeAlone", false, true, 7, "Lanterns\n"}),
-                         [](const ::testing::TestParamInfo<SongLineCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SongLineCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(TrackScripts, ModeThreeIsOneLineFeedAndAnUnknownAlbumIsOneLine) {
   scene->m_SongListMode = 3;
@@ -246,7 +286,8 @@ TEST_F(TrackScripts, ModeOneListsTheAlbumFromTheScriptWithTheCurrentTrackMarked)
 TEST_F(TrackScripts, AHugeAlbumsListIsCutToTheSongListText) {
   fake.album.tracks.clear();
   for (unsigned i = 1; i <= 400; ++i)
-    fake.album.tracks.push_back(MakeTrack("Track " + std::to_string(i) + " " + std::string(60, 'n'), "A", "Long", i, 400, 1000 * i));
+    fake.album.tracks.push_back(
+        MakeTrack("Track " + std::to_string(i) + " " + std::string(60, 'n'), "A", "Long", i, 400, 1000 * i));
   MakeCurrent(0);
   scene->m_SongListMode = 1;
   scene->FindSongList();
@@ -291,11 +332,13 @@ TEST_P(SameAlbum, CompilationsCompareTheAlbumAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SameAlbum,
-    ::testing::Values(SameAlbumCase{"CompilationOtherArtists", true, "Summer Sampler", "Mira Holm", "Summer Sampler", "Orla Finch", 1},
-                      SameAlbumCase{"AlbumOtherArtists", false, "Summer Sampler", "Mira Holm", "Summer Sampler", "Orla Finch", 0},
-                      SameAlbumCase{"AlbumSameArtist", false, "Night Trains", "Jonas Brandt", "Night Trains", "Jonas Brandt", 1},
-                      SameAlbumCase{"CompilationOtherAlbum", true, "Summer Sampler", "Mira Holm", "Winter Sampler", "Mira Holm", 0},
-                      SameAlbumCase{"CompilationWithoutAlbum", true, "", "Mira Holm", "", "Orla Finch", 0}),
+    ::testing::Values(
+        SameAlbumCase{"CompilationOtherArtists", true, "Summer Sampler", "Mira Holm", "Summer Sampler", "Orla Finch",
+                      1},
+        SameAlbumCase{"AlbumOtherArtists", false, "Summer Sampler", "Mira Holm", "Summer Sampler", "Orla Finch", 0},
+        SameAlbumCase{"AlbumSameArtist", false, "Night Trains", "Jonas Brandt", "Night Trains", "Jonas Brandt", 1},
+        SameAlbumCase{"CompilationOtherAlbum", true, "Summer Sampler", "Mira Holm", "Winter Sampler", "Mira Holm", 0},
+        SameAlbumCase{"CompilationWithoutAlbum", true, "", "Mira Holm", "", "Orla Finch", 0}),
     [](const ::testing::TestParamInfo<SameAlbumCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, TheFullScreenTargetIsTrueOnlyWhenThePlayerSaysSo) {

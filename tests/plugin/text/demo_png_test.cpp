@@ -180,7 +180,9 @@ TEST(DemoFontSheet, EveryTableFontDrawn) {
     fonts[n - 1].FontNumber(n);
     char name[128];
     C_Font::FontNameForNumber(n, name);
-    const std::string line = std::to_string(n) + "  " + name + "  \x83" "t\x8E \xA5 Caf\x8E 1969";
+    const std::string line = std::to_string(n) + "  " + name +
+                             "  \x83"
+                             "t\x8E \xA5 Caf\x8E 1969";
     C_Text text;
     text.Font(&fonts[n - 1]);
     text.NativeSize(30);

@@ -69,23 +69,24 @@ TEST_P(FontTable, NumberGivesItsFamilyAndIsKept) {
   EXPECT_EQ(byName.FontNumber(), 0);  // FontName leaves the number alone
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, FontTable,
-    testing::Values(TableCase{1, "Century Gothic"}, TableCase{2, "Copperplate Gothic Light"},
-                    TableCase{3, "Courier New"}, TableCase{4, "Euphemia UCAS"}, TableCase{5, "Futura"},
-                    TableCase{6, "Gill Sans Light"}, TableCase{7, "Helvetica Neue"}, TableCase{8, "Herculanum"},
-                    TableCase{9, "Impact"}, TableCase{10, "Monaco"}, TableCase{11, "Optima"},
-                    TableCase{12, "Papyrus"}, TableCase{13, "Times"}, TableCase{14, "American Typewriter"},
-                    TableCase{15, "Verdana"}, TableCase{16, "Zapfino"}, TableCase{17, "Lucida Grande"},
-                    // Outside the table: the default entry, number kept as given.
-                    TableCase{0, "Helvetica Neue"}, TableCase{18, "Helvetica Neue"}, TableCase{-1, "Helvetica Neue"},
-                    TableCase{1000000, "Helvetica Neue"}),
-    [](const testing::TestParamInfo<TableCase>& info) {
-      std::string name = info.param.name;
-      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-      const int n = info.param.number;
-      return (n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n)) + "_" + name;
-    });
+INSTANTIATE_TEST_SUITE_P(Numbers, FontTable,
+                         testing::Values(TableCase{1, "Century Gothic"}, TableCase{2, "Copperplate Gothic Light"},
+                                         TableCase{3, "Courier New"}, TableCase{4, "Euphemia UCAS"},
+                                         TableCase{5, "Futura"}, TableCase{6, "Gill Sans Light"},
+                                         TableCase{7, "Helvetica Neue"}, TableCase{8, "Herculanum"},
+                                         TableCase{9, "Impact"}, TableCase{10, "Monaco"}, TableCase{11, "Optima"},
+                                         TableCase{12, "Papyrus"}, TableCase{13, "Times"},
+                                         TableCase{14, "American Typewriter"}, TableCase{15, "Verdana"},
+                                         TableCase{16, "Zapfino"}, TableCase{17, "Lucida Grande"},
+                                         // Outside the table: the default entry, number kept as given.
+                                         TableCase{0, "Helvetica Neue"}, TableCase{18, "Helvetica Neue"},
+                                         TableCase{-1, "Helvetica Neue"}, TableCase{1000000, "Helvetica Neue"}),
+                         [](const testing::TestParamInfo<TableCase>& info) {
+                           std::string name = info.param.name;
+                           name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                           const int n = info.param.number;
+                           return (n < 0 ? "Minus" + std::to_string(-n) : std::to_string(n)) + "_" + name;
+                         });
 
 TEST(Font, StartsClearAndUnknownNamesGiveIDZero) {
   testsupport::EnsureApplication();

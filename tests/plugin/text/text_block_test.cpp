@@ -33,20 +33,22 @@ TEST_P(Splitting, EveryLineEndsWithABreak) {
     EXPECT_STREQ(block.Line(int(i) + 1)->Text(), GetParam().first[i].c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Splitting,
-    testing::Values(SplitCase{"one\ntwo\n", 2, {"one", "two"}}, SplitCase{"one\ntwo", 1, {"one"}},
-                    SplitCase{"\n\n", 2, {"", ""}}, SplitCase{"", 0, {}},
-                    SplitCase{"a\r\nb\n", 3, {"a", "", "b"}}, SplitCase{"x\ry\r", 2, {"x", "y"}},
-                    SplitCase{std::string(120, '\n'), 99, {}},
-                    SplitCase{std::string(1500, 'w') + "\n", 1, {std::string(1023, 'w')}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) {
-      const std::string& text = info.param.text;
-      if (text.size() > 24) return "long_" + std::to_string(text.size());
-      std::string words;
-      for (char c : text) words += c == '\n' ? std::string(" nl ") : c == '\r' ? std::string(" cr ") : std::string(1, c);
-      return testsupport::ParamName(words);
-    });
+INSTANTIATE_TEST_SUITE_P(Texts, Splitting,
+                         testing::Values(SplitCase{"one\ntwo\n", 2, {"one", "two"}}, SplitCase{"one\ntwo", 1, {"one"}},
+                                         SplitCase{"\n\n", 2, {"", ""}}, SplitCase{"", 0, {}},
+                                         SplitCase{"a\r\nb\n", 3, {"a", "", "b"}}, SplitCase{"x\ry\r", 2, {"x", "y"}},
+                                         SplitCase{std::string(120, '\n'), 99, {}},
+                                         SplitCase{std::string(1500, 'w') + "\n", 1, {std::string(1023, 'w')}}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                           const std::string& text = info.param.text;
+                           if (text.size() > 24) return "long_" + std::to_string(text.size());
+                           std::string words;
+                           for (char c : text)
+                             words += c == '\n'   ? std::string(" nl ")
+                                      : c == '\r' ? std::string(" cr ")
+                                                  : std::string(1, c);
+                           return testsupport::ParamName(words);
+                         });
 
 // The vtable slot that a pointer to a virtual member function names, in the C++ ABI of this
 // compiler (slots 0 and 1 are the destructors); -1 for a function that is not virtual.
@@ -136,7 +138,9 @@ class VirtualSlots : public testing::TestWithParam<SlotCase> {};
 TEST_P(VirtualSlots, EachOperationKeepsItsPlace) { EXPECT_EQ(GetParam().slot, GetParam().wanted); }
 
 INSTANTIATE_TEST_SUITE_P(TextClasses, VirtualSlots, testing::ValuesIn(TextBlockSlots()),
-    [](const ::testing::TestParamInfo<SlotCase>& info) { return testsupport::ParamName(info.param.name); });
+                         [](const ::testing::TestParamInfo<SlotCase>& info) {
+                           return testsupport::ParamName(info.param.name);
+                         });
 
 class BlockTest : public testing::Test {
  protected:
@@ -265,24 +269,18 @@ TEST_P(Justification, PlacesEachLinesBox) {
         }
     ASSERT_GE(x1, 0) << "line " << i;
     switch (GetParam()) {
-      case 0:
-        EXPECT_NEAR(x0, border + 1 + (line->Leading() - block.Leading()), 1) << i;
-        break;
-      case 1:
-        EXPECT_NEAR(x1, W - border - 2, 1) << i;
-        break;
-      case 2:
-        EXPECT_NEAR((x0 - 1 + x1 + 2) / 2.0, W / 2.0, 1.5) << i;
-        break;
+      case 0: EXPECT_NEAR(x0, border + 1 + (line->Leading() - block.Leading()), 1) << i; break;
+      case 1: EXPECT_NEAR(x1, W - border - 2, 1) << i; break;
+      case 2: EXPECT_NEAR((x0 - 1 + x1 + 2) / 2.0, W / 2.0, 1.5) << i; break;
     }
     if (i < 3) y += int(block.Line(i + 1)->NativeSize() * 1.5f);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(LeftRightCentred, Justification, testing::Values(0, 1, 2),
-    [](const ::testing::TestParamInfo<int>& info) {
-      return std::string(info.param == 0 ? "Left" : info.param == 1 ? "Right" : "Centred");
-    });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == 0 ? "Left" : info.param == 1 ? "Right" : "Centred");
+                         });
 
 TEST_F(BlockTest, LengthCoversTheWidestLineAndBothBorders) {
   block.Border(4);
@@ -291,7 +289,8 @@ TEST_F(BlockTest, LengthCoversTheWidestLineAndBothBorders) {
   block.Justify(1);
   EXPECT_EQ(block.Length(), 8 + block.Line(2)->Length());
   block.Justify(0);
-  EXPECT_EQ(block.Length(), 8 + std::max(block.Line(1)->Length() + block.Line(1)->Leading(),
+  EXPECT_EQ(block.Length(), 8 +
+                                std::max(block.Line(1)->Length() + block.Line(1)->Leading(),
                                          block.Line(2)->Length() + block.Line(2)->Leading()) -
                                 block.Leading());
 }
@@ -366,10 +365,13 @@ TEST_P(BlockRuns, ShowTheirBandOfTheBlocksRows) {
   const int top = block.HeightOfLines(0, c.b == -1 ? c.a : c.b) + 2 * border - hs;
   const auto whole = Draw([&] { block.Render(10, 20); });
   const auto run = Draw([&] { block.RenderLines(10, 20, c.a, c.b); });
-  auto red = [](const std::vector<unsigned char>& pixels, int x, int y) { return int(pixels[(std::size_t(y) * 512 + x) * 4]); };
+  auto red = [](const std::vector<unsigned char>& pixels, int x, int y) {
+    return int(pixels[(std::size_t(y) * 512 + x) * 4]);
+  };
   for (int row = top; row < top + hs; ++row)
     for (int x = 10; x < 10 + L; ++x)
-      ASSERT_NEAR(red(run, x, 20 + hs - 1 - (row - top)), red(whole, x, 20 + h - 1 - row), 2) << "image row " << row << ", x " << x;
+      ASSERT_NEAR(red(run, x, 20 + hs - 1 - (row - top)), red(whole, x, 20 + h - 1 - row), 2)
+          << "image row " << row << ", x " << x;
   const imagingtest::PixelBox lit = imagingtest::LitBox(run, 512, 256, 0);
   ASSERT_GE(lit.x0, 0);
   EXPECT_GE(lit.y0, 20);
@@ -379,9 +381,10 @@ TEST_P(BlockRuns, ShowTheirBandOfTheBlocksRows) {
 INSTANTIATE_TEST_SUITE_P(Runs, BlockRuns,
                          testing::Values(RunCase{1, 1}, RunCase{1, 2}, RunCase{0, 1}, RunCase{2, 2}, RunCase{0, 0},
                                          RunCase{2, -1}),
-    [](const ::testing::TestParamInfo<RunCase>& info) {
-      return testsupport::ParamName("lines " + std::to_string(info.param.a) + " to " + std::to_string(info.param.b));
-    });
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return testsupport::ParamName("lines " + std::to_string(info.param.a) + " to " +
+                                                         std::to_string(info.param.b));
+                         });
 
 TEST_F(BlockGL, InvertShowsTheBlockUpsideDown) {
   const auto upright = Draw([&] { block.Render(0, 0); });

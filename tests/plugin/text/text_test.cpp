@@ -32,12 +32,25 @@ TEST_P(AllCaps, ConvertsAsciiAndThreeAccentedLetters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, AllCaps,
-                         testing::Values(CapsCase{"\x8E" "cole fa\x8D" "ade", "\x83" "COLE FA\x82" "ADE"},  // école façade
-                                         CapsCase{"p\x8F" "re", "P\xE9" "RE"},                            // père
-                                         CapsCase{"ma\x96" "ana", "MA\x96" "ANA"},                        // ñ stays
+                         testing::Values(CapsCase{"\x8E"
+                                                  "cole fa\x8D"
+                                                  "ade",
+                                                  "\x83"
+                                                  "COLE FA\x82"
+                                                  "ADE"},  // école façade
+                                         CapsCase{"p\x8F"
+                                                  "re",
+                                                  "P\xE9"
+                                                  "RE"},  // père
+                                         CapsCase{"ma\x96"
+                                                  "ana",
+                                                  "MA\x96"
+                                                  "ANA"},                           // ñ stays
                                          CapsCase{"\x87\x8A\x9F", "\x87\x8A\x9F"},  // á ä ü stay lower case
                                          CapsCase{"Track 07 - {x}", "TRACK 07 - {X}"}, CapsCase{"", ""}),
-    [](const ::testing::TestParamInfo<CapsCase>& info) { return testsupport::ParamName(info.param.in); });
+                         [](const ::testing::TestParamInfo<CapsCase>& info) {
+                           return testsupport::ParamName(info.param.in);
+                         });
 
 class TextTest : public testing::Test {
  protected:

@@ -2,6 +2,9 @@
 // real GL context.
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
+#include <GL/glext.h>
+
 #include <memory>
 
 #include "plugin/text/C_TextBlock.h"
@@ -87,10 +90,10 @@ TEST_P(Placement, BoundaryBoxTouchesTheLeftAndBottomEdges) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, Placement, testing::Values(PlaceCase{false, 0}, PlaceCase{true, 255}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) {
-      return std::string(info.param.black ? "black" : "white") + "_on_" +
-      std::to_string(info.param.background);
-    });
+                         [](const ::testing::TestParamInfo<PlaceCase>& info) {
+                           return std::string(info.param.black ? "black" : "white") + "_on_" +
+                                  std::to_string(info.param.background);
+                         });
 
 TEST_F(TextureTextTest, TheBoundaryFrameLiesOnTheImageEdges) {
   G_LayoutLines = 1;
@@ -159,6 +162,92 @@ TEST_F(TextureTextTest, WhiteTextAddsAndTheBlackBackgroundLeavesThePicture) {
   EXPECT_GT(lit, 100);
 }
 
+// The halo under light text over a white picture: the glyphs stay white, a dark band lies
+// round them within the halo's reach (its blur spreads a little beyond it), and the picture
+// farther out is untouched.  Dark text and a
+// hidden text get none; a text block draws its halo as a texture text does.
+struct HaloCase {
+  const char* name;
+  bool block, black;
+  float opacity;
+  bool halo;
+};
+
+std::ostream& operator<<(std::ostream& out, const HaloCase& c) { return out << c.name; }
+
+class Halo : public testing::TestWithParam<HaloCase> {};
+
+TEST_P(Halo, DarkensRoundTheGlyphsWithinItsReachOnly) {
+  const HaloCase& c = GetParam();
+  testsupport::EnsureApplication();
+  imagingtest::GLTestContext gl(512, 160);
+  REQUIRE_GL(gl);
+  C_Font font;
+  font.FontNumber(1);
+  std::unique_ptr<C_TextureText> text(c.block ? new C_TextBlock : new C_TextureText);
+  text->Font(&font);
+  text->Border(5);
+  text->Text(c.block ? "Sugar Mountain\n" : "Sugar Mountain");  // a block takes its lines by line feeds
+  text->Black(c.black);
+  text->Texture()->Init(512, 128);
+  text->NativeSize(40);
+  text->UpgradeToTexture(true);
+  text->RenderSize(30);
+  ASSERT_GT(text->Height(), 0);
+  text->Opacity(c.opacity);
+  gl.ScreenSpace();
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  text->RenderHalo(40, 50);
+  // The state the next drawer relies on: no blending, the texture stage modulating, unbiased.
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_FLOAT_EQ(text->HaloStrength(), 0) << "the halo's copies are over";
+  GLint mode = 0;
+  GLfloat scale = 0, bias = -1;
+  glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+  glGetTexEnvfv(GL_TEXTURE_ENV, GL_RGB_SCALE, &scale);
+  glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+  EXPECT_EQ(mode, GL_MODULATE);
+  EXPECT_FLOAT_EQ(scale, 1);
+  EXPECT_FLOAT_EQ(bias, 0);
+  text->Render(40, 50);
+  const std::vector<unsigned char> pixels = gl.Read();
+
+  // The glyphs' box, from the same text drawn alone over black.
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  text->Opacity(1);
+  text->Black(false);
+  text->UpgradeToTexture(true);
+  text->Render(40, 50);
+  const imagingtest::PixelBox glyphs = imagingtest::LitBox(gl.Read(), 512, 160, 128);
+  ASSERT_GE(glyphs.x0, 0);
+  const float reach = 3 * C_TextureText::kHaloRadius * 30 + 2;
+  int dark = 0, darkBeyond = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 512; ++x) {
+      const unsigned char* p = &pixels[(std::size_t(y) * 512 + std::size_t(x)) * 4];
+      const bool beyond =
+          x < glyphs.x0 - reach || x > glyphs.x1 + reach || y < glyphs.y0 - reach || y > glyphs.y1 + reach;
+      if (p[0] < 100) ++(beyond ? darkBeyond : dark);
+    }
+  EXPECT_EQ(darkBeyond, 0) << "the halo reaches no farther than its rings";
+  if (c.halo) {
+    EXPECT_GT(dark, 2000) << "a dark band round the glyphs";
+  } else if (!c.black) {
+    EXPECT_EQ(dark, 0) << "no halo";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Halo,
+                         testing::Values(HaloCase{"LightText", false, false, 1.0f, true},
+                                         HaloCase{"LightBlock", true, false, 1.0f, true},
+                                         HaloCase{"HiddenText", false, false, 0.0f, false},
+                                         HaloCase{"DarkTextHasNone", false, true, 1.0f, false},
+                                         HaloCase{"DarkBlockHasNone", true, true, 1.0f, false}),
+                         [](const ::testing::TestParamInfo<HaloCase>& info) { return std::string(info.param.name); });
+
 struct NoImageCase {
   const char* name;
   bool block;
@@ -187,7 +276,9 @@ TEST_P(WithoutAnImage, NothingIsDrawnOnTheCurrentPort) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, WithoutAnImage,
                          testing::Values(NoImageCase{"texture text", false}, NoImageCase{"text block", true}),
-    [](const ::testing::TestParamInfo<NoImageCase>& info) { return testsupport::ParamName(info.param.name); });
+                         [](const ::testing::TestParamInfo<NoImageCase>& info) {
+                           return testsupport::ParamName(info.param.name);
+                         });
 
 // A text whose Texture() names another texture than its own member: drawing, uploading and
 // rendering all use the texture that Texture() gives.
@@ -248,8 +339,9 @@ TEST_P(TextureSlot, DrawingUploadingAndRenderingGoThroughTexture) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextureSlot,
                          testing::Values(ElsewhereCase{"texture text", false, 0}, ElsewhereCase{"block", true, 0},
-                                         ElsewhereCase{"block lines", true, 1},
-                                         ElsewhereCase{"block band", true, 2}),
-    [](const ::testing::TestParamInfo<ElsewhereCase>& info) { return testsupport::ParamName(info.param.name); });
+                                         ElsewhereCase{"block lines", true, 1}, ElsewhereCase{"block band", true, 2}),
+                         [](const ::testing::TestParamInfo<ElsewhereCase>& info) {
+                           return testsupport::ParamName(info.param.name);
+                         });
 
 }  // namespace

@@ -16,14 +16,14 @@
 #include <string>
 
 #include "plugin/ui/Links.h"
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 // ---- URL text ----
 
@@ -42,22 +42,25 @@ TEST_P(PathEncoding, WritesEveryByteAFileURLCannotHold) {
   EXPECT_STREQ(out, GetParam().encoded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, PathEncoding,
-    ::testing::Values(EncodeCase{"Plain", "/home/ana/Marlivo.bundle", "/home/ana/Marlivo.bundle"},
-                      EncodeCase{"Spaces", "/a b/iTunes Plug-ins", "/a%20b/iTunes%20Plug-ins"},
-                      EncodeCase{"Hash", "/cd#1", "/cd%231"}, EncodeCase{"Percent", "/100%", "/100%25"},
-                      EncodeCase{"AlreadyEncodedLooking", "/a%20b", "/a%2520b"},
-                      EncodeCase{"Question", "/why?", "/why%3F"},
-                      EncodeCase{"NonASCIIAsUTF8", "/\xC3\x89" "cole", "/%C3%89cole"},
-                      EncodeCase{"Quotes", "/it's \"q\"", "/it%27s%20%22q%22"},
-                      EncodeCase{"Controls", "/a\tb\x7F", "/a%09b%7F"},
-                      EncodeCase{"Unreserved", "/A-z_0.9~", "/A-z_0.9~"}),
-    [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, PathEncoding,
+                         ::testing::Values(EncodeCase{"Plain", "/home/ana/Marlivo.bundle", "/home/ana/Marlivo.bundle"},
+                                           EncodeCase{"Spaces", "/a b/iTunes Plug-ins", "/a%20b/iTunes%20Plug-ins"},
+                                           EncodeCase{"Hash", "/cd#1", "/cd%231"},
+                                           EncodeCase{"Percent", "/100%", "/100%25"},
+                                           EncodeCase{"AlreadyEncodedLooking", "/a%20b", "/a%2520b"},
+                                           EncodeCase{"Question", "/why?", "/why%3F"},
+                                           EncodeCase{"NonASCIIAsUTF8",
+                                                      "/\xC3\x89"
+                                                      "cole",
+                                                      "/%C3%89cole"},
+                                           EncodeCase{"Quotes", "/it's \"q\"", "/it%27s%20%22q%22"},
+                                           EncodeCase{"Controls", "/a\tb\x7F", "/a%09b%7F"},
+                                           EncodeCase{"Unreserved", "/A-z_0.9~", "/A-z_0.9~"}),
+                         [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
 
 TEST(URLText, AResultThatDoesNotFitIsRefusedWhole) {
   char out[8];
-  EXPECT_TRUE(SpaceReplace("/a b", out, 7));   // "/a%20b" and the NUL
+  EXPECT_TRUE(SpaceReplace("/a b", out, 7));  // "/a%20b" and the NUL
   EXPECT_STREQ(out, "/a%20b");
   EXPECT_FALSE(SpaceReplace("/a b", out, 6));
   EXPECT_STREQ(out, "");
@@ -85,8 +88,9 @@ TEST_F(UITest, TheRecommendationMailReadsAsThreeLines) {
   EXPECT_EQ(url.path(), "");
   const QUrlQuery query(url);
   EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Marlivo-2.2 Plug-in for iTunes");
-  EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
-            QString("Marlivo is a cool way to view your iTunes music collection.\r\nCheck it out!\r\n") + kMakerDownload);
+  EXPECT_EQ(
+      query.queryItemValue("body", QUrl::FullyDecoded),
+      QString("Marlivo is a cool way to view your iTunes music collection.\r\nCheck it out!\r\n") + kMakerDownload);
 }
 
 TEST_F(UITest, TheFeedbackMailGoesToTheMaker) {
@@ -104,7 +108,8 @@ std::string BundleIn(const std::string& folderName, bool withHelp) {
   const std::string bundle = root + "/Marlivo.bundle";
   QDir().mkpath(QString::fromStdString(bundle + "/Contents/Resources"));
   const std::string built = testsupport::ProductBundlePath();
-  QFile::copy(QString::fromStdString(built + "/Contents/Info.plist"), QString::fromStdString(bundle + "/Contents/Info.plist"));
+  QFile::copy(QString::fromStdString(built + "/Contents/Info.plist"),
+              QString::fromStdString(bundle + "/Contents/Info.plist"));
   if (withHelp) {
     QFile page(QString::fromStdString(bundle + "/Contents/Resources/help.html"));
     page.open(QIODevice::WriteOnly);
@@ -123,7 +128,7 @@ class HelpPage : public UITest, public ::testing::WithParamInterface<FolderCase>
 
 TEST_P(HelpPage, TheURLLeadsToThePageAndItsPreferences) {
   const std::string bundle = BundleIn(GetParam().folder, true);
-  ui->m_Bundle = uicmdtest::BundleAt(bundle);
+  ui->m_Bundle = scenetest::BundleAt(bundle);
   ASSERT_NE(ui->m_Bundle, nullptr);
   const QString page = QFileInfo(QString::fromStdString(bundle + "/Contents/Resources/help.html")).absoluteFilePath();
 
@@ -147,12 +152,14 @@ INSTANTIATE_TEST_SUITE_P(Folders, HelpPage,
                          ::testing::Values(FolderCase{"Plain", "plain"}, FolderCase{"Spaces", "Music Plug ins"},
                                            FolderCase{"HashAndPercent", "CDs #1 at 100% %20"},
                                            FolderCase{"Quotes", "Ana's \"best\" (2)"},
-                                           FolderCase{"NonASCII", "\xC3\x89" "cole d\xC3\xA9j\xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC"},
+                                           FolderCase{"NonASCII",
+                                                      "\xC3\x89"
+                                                      "cole d\xC3\xA9j\xC3\xA0 \xE6\x97\xA5\xE6\x9C\xAC"},
                                            FolderCase{"QuestionAndAmpersand", "what?&why=1;x"}),
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UITest, ABundleWithoutTheHelpPageOpensNothing) {
-  ui->m_Bundle = uicmdtest::BundleAt(BundleIn("nohelp", false));
+  ui->m_Bundle = scenetest::BundleAt(BundleIn("nohelp", false));
   ASSERT_EQ(Send("help"), noErr);
   ASSERT_EQ(Send("hlpp"), noErr);
   EXPECT_TRUE(urls.empty());

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
 
 namespace {
 
@@ -131,30 +131,29 @@ TEST_P(ScreenText, HasTheLinesOfItsCheckboxes) {
 
 INSTANTIATE_TEST_SUITE_P(
     FrameDriver, ScreenText,
-    ::testing::Values(
-        TextCase{"SongArtistAlbum", "Song", "", "Artist", "Album", "0", "Pop", "", 1, 1, 1, 1, 1, 1, 0,
-                 "Song\nArtist\nAlbum\n", 3},
-        TextCase{"YearShown", "Song", "", "Artist", "Album", "2004", "Pop", "", 1, 0, 1, 1, 1, 0, 0,
-                 "Song\nArtist\nAlbum\n2004\n", 4},
-        TextCase{"ComposerBeforeTheArtist", "Song", "Bach", "Artist", "Album", "0", "Pop", "", 1, 1, 1, 1, 0, 0, 0,
-                 "Song\nBach\nArtist\nAlbum\n", 4},
-        TextCase{"ComposerWhoIsTheArtistOnce", "Song", "Artist", "Artist", "Album", "0", "Pop", "", 1, 1, 1, 1, 0, 0, 0,
-                 "Song\nArtist\nAlbum\n", 3},
-        TextCase{"ComposerWhoIsTheArtistWithoutArtistLine", "Song", "Artist", "Artist", "Album", "0", "Pop", "", 1, 1, 0,
-                 1, 0, 0, 0, "Song\nArtist\nAlbum\n", 3},
-        TextCase{"ComposerOnlyForClassical", "Song", "Bach", "Artist", "Album", "0", "Jazz", "", 1, 1, 1, 1, 0, 0, 1,
-                 "Song\nArtist\nAlbum\n", 3},
-        TextCase{"ComposerOfAClassicalTrack", "Song", "Bach", "Artist", "Album", "0", "Classical", "", 1, 1, 1, 1, 0, 0, 1,
-                 "Song\nBach\nArtist\nAlbum\n", 4},
-        TextCase{"LyricsAfterTheTitleLines", "Song", "", "Artist", "Album", "0", "Pop", "\nla la\n", 1, 0, 1, 1, 0, 1, 0,
-                 "Song\nArtist\nAlbum\n\nla la\n\n", 3},
-        TextCase{"BlankLyricsAreNoLine", "Song", "", "Artist", "Album", "0", "Pop", "\n  \r\n \n", 1, 0, 1, 1, 0, 1, 0,
-                 "Song\nArtist\nAlbum\n", 3},
-        TextCase{"LyricsSwitchedOff", "Song", "", "Artist", "", "0", "Pop", "\nla la\n", 1, 0, 1, 1, 0, 0, 0,
-                 "Song\nArtist\n", 2},
-        TextCase{"EmptyFieldsLeaveNoLines", "", "", "", "", "0", "", "", 1, 1, 1, 1, 1, 1, 0, "", 0},
-        TextCase{"NothingChecked", "Song", "Bach", "Artist", "Album", "2004", "Classical", "\nla\n", 0, 0, 0, 0, 0, 0, 0,
-                 "", 0}),
+    ::testing::Values(TextCase{"SongArtistAlbum", "Song", "", "Artist", "Album", "0", "Pop", "", 1, 1, 1, 1, 1, 1, 0,
+                               "Song\nArtist\nAlbum\n", 3},
+                      TextCase{"YearShown", "Song", "", "Artist", "Album", "2004", "Pop", "", 1, 0, 1, 1, 1, 0, 0,
+                               "Song\nArtist\nAlbum\n2004\n", 4},
+                      TextCase{"ComposerBeforeTheArtist", "Song", "Bach", "Artist", "Album", "0", "Pop", "", 1, 1, 1, 1,
+                               0, 0, 0, "Song\nBach\nArtist\nAlbum\n", 4},
+                      TextCase{"ComposerWhoIsTheArtistOnce", "Song", "Artist", "Artist", "Album", "0", "Pop", "", 1, 1,
+                               1, 1, 0, 0, 0, "Song\nArtist\nAlbum\n", 3},
+                      TextCase{"ComposerWhoIsTheArtistWithoutArtistLine", "Song", "Artist", "Artist", "Album", "0",
+                               "Pop", "", 1, 1, 0, 1, 0, 0, 0, "Song\nArtist\nAlbum\n", 3},
+                      TextCase{"ComposerOnlyForClassical", "Song", "Bach", "Artist", "Album", "0", "Jazz", "", 1, 1, 1,
+                               1, 0, 0, 1, "Song\nArtist\nAlbum\n", 3},
+                      TextCase{"ComposerOfAClassicalTrack", "Song", "Bach", "Artist", "Album", "0", "Classical", "", 1,
+                               1, 1, 1, 0, 0, 1, "Song\nBach\nArtist\nAlbum\n", 4},
+                      TextCase{"LyricsAfterTheTitleLines", "Song", "", "Artist", "Album", "0", "Pop", "\nla la\n", 1, 0,
+                               1, 1, 0, 1, 0, "Song\nArtist\nAlbum\n\nla la\n\n", 3},
+                      TextCase{"BlankLyricsAreNoLine", "Song", "", "Artist", "Album", "0", "Pop", "\n  \r\n \n", 1, 0,
+                               1, 1, 0, 1, 0, "Song\nArtist\nAlbum\n", 3},
+                      TextCase{"LyricsSwitchedOff", "Song", "", "Artist", "", "0", "Pop", "\nla la\n", 1, 0, 1, 1, 0, 0,
+                               0, "Song\nArtist\n", 2},
+                      TextCase{"EmptyFieldsLeaveNoLines", "", "", "", "", "0", "", "", 1, 1, 1, 1, 1, 1, 0, "", 0},
+                      TextCase{"NothingChecked", "Song", "Bach", "Artist", "Album", "2004", "Classical", "\nla\n", 0, 0,
+                               0, 0, 0, 0, 0, "", 0}),
     [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 class Sizes : public ::testing::Test {

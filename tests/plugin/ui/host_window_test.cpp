@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "toolbox/Displays.h"
 #include "toolbox/Mouse.h"
 
@@ -73,13 +73,13 @@ TEST_P(ViewButtons, AreClickedWhereTheHostDrawsThem) {
   EXPECT_FALSE(StillDown());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HostWindow, ViewButtons,
-    ::testing::Values(ViewCase{"View1At700", 700, 900, 50, 1, 681, 70}, ViewCase{"View2At700", 700, 900, 50, 2, 707, 70},
-                      ViewCase{"View3At700", 700, 900, 50, 3, 733, 70},
-                      // 137 pixels further left at 2560: 2600 - 26 + 26 - 356.
-                      ViewCase{"View1At2560", 2560, 2600, 50, 1, 2600 - 26 + 26 - 356, 70}),
-    [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostWindow, ViewButtons,
+                         ::testing::Values(ViewCase{"View1At700", 700, 900, 50, 1, 681, 70},
+                                           ViewCase{"View2At700", 700, 900, 50, 2, 707, 70},
+                                           ViewCase{"View3At700", 700, 900, 50, 3, 733, 70},
+                                           // 137 pixels further left at 2560: 2600 - 26 + 26 - 356.
+                                           ViewCase{"View1At2560", 2560, 2600, 50, 1, 2600 - 26 + 26 - 356, 70}),
+                         [](const ::testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 TEST_F(HostWindow, TheAfterViewThreeIsClickedAsViewOneAndNothingIsClickedWithoutTheStabilityMode) {
   Make(700, 900, 50);

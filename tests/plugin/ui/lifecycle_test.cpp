@@ -11,7 +11,8 @@
 
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/host/HostWindow.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {
@@ -27,7 +28,9 @@ struct Bound {
   int id;
 };
 
-std::ostream& operator<<(std::ostream& os, const Bound& b) { return os << b.window << " " << b.signature << " " << b.id; }
+std::ostream& operator<<(std::ostream& os, const Bound& b) {
+  return os << b.window << " " << b.signature << " " << b.id;
+}
 
 class Controls : public ::testing::TestWithParam<Bound> {
  protected:
@@ -92,7 +95,8 @@ TEST(Lifecycle, TheSetUpInsertsThePluginMenuWithItsSubmenusAndFindsTheHostsFifth
     ASSERT_NE(ui.m_PluginMenu, nullptr);
     ASSERT_NE(ui.m_HostSubmenu, nullptr);
     EXPECT_EQ(toolbox::MenuWidget(ui.m_HostSubmenu), fifth);
-    EXPECT_EQ(main.menuBar()->actions().back()->menu(), toolbox::MenuWidget(ui.m_PluginMenu)) << "at the end of the bar";
+    EXPECT_EQ(main.menuBar()->actions().back()->menu(), toolbox::MenuWidget(ui.m_PluginMenu))
+        << "at the end of the bar";
     MenuID layout = 0;
     GetMenuItemHierarchicalID(ui.m_PluginMenu, 4, &layout);
     EXPECT_EQ(layout, 141);

@@ -8,15 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/host/HostPort.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 struct LayoutPeek : C_ScreenLayout {
   static float& Limit(C_ScreenLayout& layout) { return layout.*(&LayoutPeek::m_Limit); }
@@ -103,7 +103,7 @@ TEST_F(Toolbar, ShowingItAgainOnlyPlacesItAndShortensTheArea) {
 
 TEST_F(Toolbar, HidingSlidesItDownAndGivesTheAreaBack) {
   ui->ToolBarShow(true);
-  const int renders = ui->render;
+  const int renders = ui->renders;
   boundsChanges = 0;
   ui->ToolBarShow(false);
   EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
@@ -112,7 +112,7 @@ TEST_F(Toolbar, HidingSlidesItDownAndGivesTheAreaBack) {
   EXPECT_EQ(ui->m_ContextAdjustPending, 0);
   EXPECT_EQ(ui->lastResizeGL.height, kHeight);
   EXPECT_EQ(ui->lastResizeGL.y, 0);
-  EXPECT_EQ(ui->render, renders + 1);
+  EXPECT_EQ(ui->renders, renders + 1);
 }
 
 TEST_F(Toolbar, ReattachingFollowsTheHostWindow) {
@@ -319,8 +319,8 @@ struct SlideCase {
   float dpiScale;
   float limit;  // the layout's size limit; 0 for none
   int dragTo;
-  int slider;   // where the slider ends
-  float size;   // the case size it asks for
+  int slider;  // where the slider ends
+  float size;  // the case size it asks for
 };
 void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.name; }
 
@@ -416,22 +416,22 @@ TEST_P(ActualSize, DraggedNearItTheSliderRestsAt500AndTheFramesKeepIt) {
 }
 
 // Common display resolutions, and the ones where 500 x scale / scale falls just short of 500.
-INSTANTIATE_TEST_SUITE_P(Displays, ActualSize,
-                         ::testing::Values(DisplayCase{"Dpi72", 72}, DisplayCase{"Dpi73", 73},
-                                           DisplayCase{"Reference", 86.46f}, DisplayCase{"Dpi96", 96},
-                                           DisplayCase{"Dpi100", 100}, DisplayCase{"Dpi105", 105},
-                                           DisplayCase{"Dpi110", 110}, DisplayCase{"Dpi120", 120},
-                                           DisplayCase{"Dpi144", 144}, DisplayCase{"Dpi147", 147},
-                                           DisplayCase{"Dpi192", 192}, DisplayCase{"Dpi200", 200},
-                                           DisplayCase{"Dpi220", 220}, DisplayCase{"Dpi288", 288}),
-                         [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Displays, ActualSize,
+    ::testing::Values(DisplayCase{"Dpi72", 72}, DisplayCase{"Dpi73", 73}, DisplayCase{"Reference", 86.46f},
+                      DisplayCase{"Dpi96", 96}, DisplayCase{"Dpi100", 100}, DisplayCase{"Dpi105", 105},
+                      DisplayCase{"Dpi110", 110}, DisplayCase{"Dpi120", 120}, DisplayCase{"Dpi144", 144},
+                      DisplayCase{"Dpi147", 147}, DisplayCase{"Dpi192", 192}, DisplayCase{"Dpi200", 200},
+                      DisplayCase{"Dpi220", 220}, DisplayCase{"Dpi288", 288}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
 
 // The live procedure reaches the plug-in object through the slider's reference: without one it
 // changes nothing, with one it moves the case.
 TEST_F(UITest, TheSliderProcedureWithoutAReferenceChangesNothing) {
   ControlRef slider = ui->m_CDSZ.CtrlRef();
   ASSERT_NE(slider, nullptr);
-  ASSERT_EQ(GetControlReference(slider), static_cast<void*>(ui.get())) << "the late set-up made the plug-in its reference";
+  ASSERT_EQ(GetControlReference(slider), static_cast<void*>(ui.get()))
+      << "the late set-up made the plug-in its reference";
   ui->CDSize(300);
   ui->m_SizeEasingRate = 0.03f;
   ui->m_CDSZ.SetValue(400);

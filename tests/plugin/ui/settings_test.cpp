@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRect>
 
 #include <cmath>
 #include <cstring>
@@ -15,7 +16,8 @@
 
 #include "plugin/imaging/C_Texture.h"
 #include "plugin/text/C_Text.h"
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/Preferences.h"
 
 namespace {
 
@@ -76,25 +78,26 @@ TEST_F(Settings, AFirstLaunchClearsOnceAndTheCleanUpWritesTheWholeTable) {
   host.Quit();
 
   const Key expected[] = {
-      {"Version", 220},      {"SpinSpeed", 500},    {"ToolbarShow", 0},   {"AboutShow", 0},
-      {"OptionsShow", 0},    {"MonitorShow", 0},    {"Egged", 0},         {"CDSize", actual},
-      {"Advanced", 0},       {"EscapeKey", 0},      {"MarlivoMenu", 1},   {"Shading", 1},
-      {"FullScreenRes", 1},  {"LayoutLines", 0},    {"BlankCover", 0},    {"AntiAlias", 1},
-      {"BlackWhiteText", 1}, {"HardwareMipMap", 1}, {"AssertPolicy", 1},  {"ComposerClassicalOnly", 0},
-      {"Stability", 1},      {"BeforeMarlivo", 2},  {"AfterMarlivo", 1},  {"ShowH", 0},
-      {"Song", 1},           {"Artist", 1},         {"Album", 1},         {"Time", 0},
-      {"Layout", 9},         {"ScreenFont", 6},     {"SpineStyle", 5},    {"SpineFont", 9},
-      {"BlurBack", 2},       {"ReverseBack", 1},    {"BackStyle", 2},     {"SongList", 1},
-      {"Format", 1},         {"BackFont", 1},       {"Composer", 0},      {"Year", 0},
-      {"Lyrics", 1},         {"ScreenCaps", 0},     {"SpineCaps", 1},     {"BackCaps", 0}};
+      {"Version", 220},      {"SpinSpeed", 500},    {"ToolbarShow", 0},  {"AboutShow", 0},
+      {"OptionsShow", 0},    {"MonitorShow", 0},    {"Egged", 0},        {"CDSize", actual},
+      {"Advanced", 0},       {"EscapeKey", 0},      {"MarlivoMenu", 1},  {"Shading", 1},
+      {"FullScreenRes", 1},  {"LayoutLines", 0},    {"BlankCover", 0},   {"AntiAlias", 1},
+      {"BlackWhiteText", 1}, {"HardwareMipMap", 1}, {"AssertPolicy", 1}, {"ComposerClassicalOnly", 0},
+      {"Stability", 1},      {"BeforeMarlivo", 2},  {"AfterMarlivo", 1}, {"ShowH", 0},
+      {"Song", 1},           {"Artist", 1},         {"Album", 1},        {"Time", 0},
+      {"Layout", 9},         {"ScreenFont", 6},     {"SpineStyle", 5},   {"SpineFont", 9},
+      {"BlurBack", 2},       {"ReverseBack", 1},    {"BackStyle", 2},    {"SongList", 1},
+      {"Format", 1},         {"BackFont", 1},       {"Composer", 0},     {"Year", 0},
+      {"Lyrics", 1},         {"ScreenCaps", 0},     {"SpineCaps", 1},    {"BackCaps", 0}};
   // The values are read back as a new run would: from the file, as integers.
   toolbox::ForgetPreferences();
   C_Preferences p;
   for (const Key& k : expected) EXPECT_EQ(p.Read(k.name, true), k.value) << k.name;
   // The positions are written too.
-  for (const char* k : {"AboutWindow_X", "AboutWindow_Y", "OptionsWindow_X", "OptionsWindow_Y", "MonitorWindow_X",
-                        "MonitorWindow_Y"}) {
-    const CFStringRef key = CFStringCreateWithCString(nullptr, (std::string("Marlivo:") + k).c_str(), kCFStringEncodingUTF8);
+  for (const char* k :
+       {"AboutWindow_X", "AboutWindow_Y", "OptionsWindow_X", "OptionsWindow_Y", "MonitorWindow_X", "MonitorWindow_Y"}) {
+    const CFStringRef key =
+        CFStringCreateWithCString(nullptr, (std::string("Marlivo:") + k).c_str(), kCFStringEncodingUTF8);
     const CFPropertyListRef value = CFPreferencesCopyAppValue(key, kCFPreferencesCurrentApplication);
     EXPECT_NE(value, nullptr) << k;
     if (value) CFRelease(value);
@@ -108,8 +111,9 @@ TEST_F(Settings, AFirstLaunchClearsOnceAndTheCleanUpWritesTheWholeTable) {
 
 TEST_F(Settings, AStoredVersion180IsTreatedAsNoSettingsAtAll) {
   testing::internal::CaptureStdout();
-  UIHost host("version_180", kWidth, kHeight,
-              [] { Store({{"Version", 180}, {"Layout", 3}, {"CDSize", 300}, {"ShowH", 1}, {"Lyrics", 0}}); });
+  UIHost host("version_180", kWidth, kHeight, [] {
+    Store({{"Version", 180}, {"Layout", 3}, {"CDSize", 300}, {"ShowH", 1}, {"Lyrics", 0}});
+  });
   // Cleared at construction, except the key the clear keeps.
   EXPECT_EQ(host.probe->m_Preferences.Read("Layout", true), 0);
   EXPECT_EQ(host.probe->m_Preferences.Read("ShowH", true), 1);
@@ -122,19 +126,96 @@ TEST_F(Settings, AStoredVersion180IsTreatedAsNoSettingsAtAll) {
   EXPECT_NEAR(host.probe->m_CDSize, host.probe->m_ScreenDPI * 500.0f / 86.46f, 0.5f);
 }
 
+QRect ContentOf(C_Window& window) {
+  Rect r{0, 0, 0, 0};
+  GetWindowBounds(window.WinRef(), kWindowContentRgn, &r);
+  return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// A stored window position is the content's corner, restored as it was saved; one on no display
+// leaves the window its first place beside the host's window; and the About window open at the
+// last clean-up opens again.
+TEST_F(Settings, WindowsReopenWhereTheyWereAndAPlaceOnNoDisplayIsNotUsed) {
+  UIHost host("window_places", kWidth, kHeight, [] {
+    Store({{"Version", 220},
+           {"Layout", 1},
+           {"CDSize", 300},
+           {"OptionsShow", 1},
+           {"OptionsWindow_X", 700},
+           {"OptionsWindow_Y", 120},
+           {"AboutShow", 1},
+           {"AboutWindow_X", -30000},
+           {"AboutWindow_Y", 40},
+           {"MonitorShow", 1},
+           {"MonitorWindow_X", 90},
+           {"MonitorWindow_Y", 600}});
+  });
+  testing::internal::CaptureStderr();
+  host.Start();
+  host.Frame(3);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("About window position (-30000, 40) lies on no display"), std::string::npos) << err;
+  uitest::UIProbe& ui = *host.probe;
+  EXPECT_EQ(ContentOf(ui.m_OptionsWindow).topLeft(), QPoint(700, 120));
+  EXPECT_EQ(ContentOf(ui.m_PerformanceWindow).topLeft(), QPoint(90, 600));
+  EXPECT_FALSE(ui.m_PerformanceWindow.IsHidden());
+  EXPECT_FALSE(ui.m_AboutWindow.IsHidden()) << "open at the last clean-up, open again";
+  Rect hostFrame{0, 0, 0, 0};
+  GetWindowBounds(host.hostWindow, kWindowStructureRgn, &hostFrame);
+  const QRect about = ContentOf(ui.m_AboutWindow);
+  EXPECT_TRUE(about.left() >= hostFrame.right || about.right() < hostFrame.left)
+      << "beside the host's window, at " << about.x() << "," << about.y();
+  host.Quit();
+  EXPECT_EQ(StoredInt("OptionsWindow_X"), 700);
+  EXPECT_EQ(StoredInt("OptionsWindow_Y"), 120);
+  EXPECT_EQ(StoredInt("MonitorWindow_X"), 90);
+  EXPECT_EQ(StoredInt("MonitorWindow_Y"), 600);
+  EXPECT_EQ(StoredInt("AboutWindow_X"), about.x()) << "where it opened";
+  EXPECT_EQ(StoredInt("AboutWindow_Y"), about.y());
+  EXPECT_EQ(StoredInt("AboutShow"), 1);
+}
+
 // A whole set of settings other than the first launch's: each reaches its control or its scene
 // object, and the clean-up writes the same values back.
-const Key kChanged[] = {
-    {"Version", 220},       {"Layout", 3},          {"ScreenFont", 13},     {"SpineFont", 4},
-    {"BackFont", 7},        {"SpineStyle", 2},      {"BackStyle", 3},       {"BlurBack", 5},
-    {"SongList", 2},        {"Format", 3},          {"Song", 1},            {"Artist", 0},
-    {"Album", 1},           {"Time", 1},            {"Composer", 1},        {"Year", 1},
-    {"Lyrics", 0},          {"Shading", 0},         {"AntiAlias", 0},       {"FullScreenRes", 2},
-    {"Stability", 0},       {"BeforeMarlivo", 1},   {"AfterMarlivo", 2},    {"EscapeKey", 1},
-    {"MarlivoMenu", 1},     {"CDSize", 400},        {"ReverseBack", 0},     {"ScreenCaps", 1},
-    {"SpineCaps", 0},       {"BackCaps", 1},        {"HardwareMipMap", 0},  {"BlackWhiteText", 0},
-    {"ComposerClassicalOnly", 1}, {"BlankCover", 1}, {"ShowH", 1},          {"Advanced", 1},
-    {"OptionsShow", 1},     {"OptionsWindow_X", 300}, {"OptionsWindow_Y", 200}};
+const Key kChanged[] = {{"Version", 220},
+                        {"Layout", 3},
+                        {"ScreenFont", 13},
+                        {"SpineFont", 4},
+                        {"BackFont", 7},
+                        {"SpineStyle", 2},
+                        {"BackStyle", 3},
+                        {"BlurBack", 5},
+                        {"SongList", 2},
+                        {"Format", 3},
+                        {"Song", 1},
+                        {"Artist", 0},
+                        {"Album", 1},
+                        {"Time", 1},
+                        {"Composer", 1},
+                        {"Year", 1},
+                        {"Lyrics", 0},
+                        {"Shading", 0},
+                        {"AntiAlias", 0},
+                        {"FullScreenRes", 2},
+                        {"Stability", 0},
+                        {"BeforeMarlivo", 1},
+                        {"AfterMarlivo", 2},
+                        {"EscapeKey", 1},
+                        {"MarlivoMenu", 1},
+                        {"CDSize", 400},
+                        {"ReverseBack", 0},
+                        {"ScreenCaps", 1},
+                        {"SpineCaps", 0},
+                        {"BackCaps", 1},
+                        {"HardwareMipMap", 0},
+                        {"BlackWhiteText", 0},
+                        {"ComposerClassicalOnly", 1},
+                        {"BlankCover", 1},
+                        {"ShowH", 1},
+                        {"Advanced", 1},
+                        {"OptionsShow", 1},
+                        {"OptionsWindow_X", 300},
+                        {"OptionsWindow_Y", 200}};
 
 TEST_F(Settings, StoredValuesReachTheControlsAndTheSceneAndComeBackUnchanged) {
   UIHost host("load", kWidth, kHeight, [] { Store(std::vector<Key>(std::begin(kChanged), std::end(kChanged))); });
@@ -179,8 +260,10 @@ TEST_F(Settings, StoredValuesReachTheControlsAndTheSceneAndComeBackUnchanged) {
   toolbox::ForgetPreferences();
   C_Preferences p;
   for (const Key& k : kChanged) {
-    if (std::strcmp(k.name, "CDSize") == 0) EXPECT_NEAR(p.Read(k.name, true), k.value, 2) << k.name;
-    else EXPECT_EQ(p.Read(k.name, true), k.value) << k.name;
+    if (std::strcmp(k.name, "CDSize") == 0)
+      EXPECT_NEAR(p.Read(k.name, true), k.value, 2) << k.name;
+    else
+      EXPECT_EQ(p.Read(k.name, true), k.value) << k.name;
   }
 }
 
@@ -254,7 +337,8 @@ TEST_P(DamagedSettings, LoadWithoutACrashAndShowAUsablePicture) {
   host.Frame();
   const QImage area = host.Area();
   const QPoint middle = host.CaseMiddle();
-  const scenetest::MeanColor m = scenetest::Mean(area, middle.x() - 10, middle.y() - 10, middle.x() + 10, middle.y() + 10);
+  const scenetest::MeanColor m =
+      scenetest::Mean(area, middle.x() - 10, middle.y() - 10, middle.x() + 10, middle.y() + 10);
   EXPECT_GT(m.r + m.g + m.b, 60) << "the case's front is drawn";
   area.save(QString::fromStdString(testsupport::FreshDir(std::string("damaged_picture_") + d.name) + "/area.png"));
 }
@@ -262,22 +346,38 @@ TEST_P(DamagedSettings, LoadWithoutACrashAndShowAUsablePicture) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, DamagedSettings,
     ::testing::Values(
-        Damage{"GarbageFile", {}, "\x01\x02<plist><dict><key>Marlivo:Layout<integer>x</dict>\xff\xfe garbage", "is damaged"},
-        Damage{"WrongTypes", {{"Version", 220}, {"Song", 1}}, nullptr, "screen layout 0",
+        Damage{"GarbageFile",
+               {},
+               "\x01\x02<plist><dict><key>Marlivo:Layout<integer>x</dict>\xff\xfe garbage",
+               "is damaged"},
+        Damage{"WrongTypes",
+               {{"Version", 220}, {"Song", 1}},
+               nullptr,
+               "screen layout 0",
                {{"Layout", "three"}, {"CDSize", "big"}, {"ScreenFont", "Times"}}},
-        Damage{"LayoutOutOfRange", {{"Version", 220}, {"Layout", 99}, {"Song", 1}, {"Artist", 1}}, nullptr, "screen layout 99"},
+        Damage{"LayoutOutOfRange",
+               {{"Version", 220}, {"Layout", 99}, {"Song", 1}, {"Artist", 1}},
+               nullptr,
+               "screen layout 99"},
         Damage{"LayoutSeparator", {{"Version", 220}, {"Layout", 8}, {"Song", 1}}, nullptr, "screen layout 8"},
         Damage{"NegativeCaseSize", {{"Version", 220}, {"Layout", 1}, {"CDSize", -40}}, nullptr, "case size -40"},
         Damage{"HugeCaseSize", {{"Version", 220}, {"Layout", 1}, {"CDSize", 30000}}, nullptr, "case size 30000"},
-        Damage{"FontOutOfRange", {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"ScreenFont", 500}, {"SpineFont", -7}, {"Song", 1}},
-               nullptr, ""},
-        Damage{"OddTextureLimit", {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"MaxTextureSize", 7}}, nullptr,
+        Damage{"FontOutOfRange",
+               {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"ScreenFont", 500}, {"SpineFont", -7}, {"Song", 1}},
+               nullptr,
+               ""},
+        Damage{"OddTextureLimit",
+               {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"MaxTextureSize", 7}},
+               nullptr,
                "texture size limit 7"},
-        Damage{"AfterViewOutOfRange", {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"AfterMarlivo", 9}}, nullptr,
+        Damage{"AfterViewOutOfRange",
+               {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"AfterMarlivo", 9}},
+               nullptr,
                "view after Marlivo (9)"},
         Damage{"WindowOffScreen",
                {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"OptionsWindow_X", -30000}, {"OptionsWindow_Y", 5}},
-               nullptr, "Options window position (-30000, 5)"}),
+               nullptr,
+               "Options window position (-30000, 5)"}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 }  // namespace

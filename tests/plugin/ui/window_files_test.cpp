@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/Controls.h"
 #include "toolbox/host/HostWindow.h"
@@ -26,8 +26,7 @@
 
 namespace {
 
-using uicmdtest::NibBundlePath;
-using uicmdtest::UIProbe;
+using uitest::UIProbe;
 
 // Every code the controller handles, and those it passes on to the host on purpose.
 const std::set<std::string>& KnownCodes() {
@@ -45,7 +44,7 @@ struct Window {
   const char* nib;
   const char* name;
 };
-const Window kWindows[] = {{"Options", "Options"},         {"Toolbar", "ToolbarOver"}, {"Preferences", "Preferences"},
+const Window kWindows[] = {{"Options", "Options"},         {"Toolbar", "ToolbarOver"},   {"Preferences", "Preferences"},
                            {"Preferences", "Debug"},       {"Preferences", "UnInstall"}, {"About", "About"},
                            {"Performance", "Performance"}, {"Progress", "Progress"}};
 
@@ -57,22 +56,24 @@ class WindowFileCommands : public ::testing::Test {
 TEST_F(WindowFileCommands, EveryWidgetSendsACommandTheControllerKnows) {
   std::set<std::string> sent;
   for (const Window& w : kWindows) {
-    WindowRef window = testsupport::LoadWindow(NibBundlePath(), w.nib, w.name);
+    WindowRef window = testsupport::LoadWindow(testsupport::ProductBundlePath(), w.nib, w.name);
     ASSERT_NE(window, nullptr) << w.name;
     for (QWidget* widget : toolbox::WindowWidget(window)->findChildren<QWidget*>()) {
       const std::string command = widget->property("command").toString().toStdString();
       if (command.empty()) continue;
       sent.insert(command);
-      EXPECT_EQ(KnownCodes().count(command), 1u) << w.name << " " << widget->objectName().toStdString() << ": " << command;
+      EXPECT_EQ(KnownCodes().count(command), 1u)
+          << w.name << " " << widget->objectName().toStdString() << ": " << command;
     }
     DisposeWindow(window);
   }
   // The commands that only windows send are all there.
-  for (const char* code : {"unin", "cncl", "unok", "mail", "send", "hlpp", "egg "}) EXPECT_EQ(sent.count(code), 1u) << code;
+  for (const char* code : {"unin", "cncl", "unok", "mail", "send", "hlpp", "egg "})
+    EXPECT_EQ(sent.count(code), 1u) << code;
 }
 
 TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
-  IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
+  IBNibRef nib = testsupport::OpenNib(testsupport::ProductBundlePath(), "Menu");
   ASSERT_NE(nib, nullptr);
   for (const char* name : {"Menu", "Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"}) {
     CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
@@ -82,7 +83,8 @@ TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
     for (QAction* action : toolbox::MenuWidget(menu)->actions()) {
       const std::string command = action->property("command").toString().toStdString();
       if (action->isSeparator() || action->menu()) continue;
-      EXPECT_FALSE(command.empty() && !action->property("submenuId").isValid()) << name << ": " << action->text().toStdString();
+      EXPECT_FALSE(command.empty() && !action->property("submenuId").isValid())
+          << name << ": " << action->text().toStdString();
       if (!command.empty()) {
         EXPECT_EQ(KnownCodes().count(command), 1u) << name << ": " << command;
       }
@@ -95,7 +97,7 @@ TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
 TEST_F(WindowFileCommands, TheTogglingCommandsCheckBoxesLeaveTheirStateToTheCommand) {
   for (const auto& [nib, window, signature] : std::vector<std::tuple<const char*, const char*, const char*>>{
            {"Options", "Options", "LYRC"}, {"Preferences", "Preferences", "MVMN"}}) {
-    WindowRef w = testsupport::LoadWindow(NibBundlePath(), nib, window);
+    WindowRef w = testsupport::LoadWindow(testsupport::ProductBundlePath(), nib, window);
     ASSERT_NE(w, nullptr);
     bool found = false;
     for (QAbstractButton* b : toolbox::WindowWidget(w)->findChildren<QAbstractButton*>())
@@ -110,7 +112,7 @@ TEST_F(WindowFileCommands, TheTogglingCommandsCheckBoxesLeaveTheirStateToTheComm
 }
 
 TEST_F(WindowFileCommands, TheCaseSizeSliderReachesTheActualSizeAndBeyond) {
-  WindowRef w = testsupport::LoadWindow(NibBundlePath(), "Toolbar", "ToolbarOver");
+  WindowRef w = testsupport::LoadWindow(testsupport::ProductBundlePath(), "Toolbar", "ToolbarOver");
   ASSERT_NE(w, nullptr);
   const ControlID id{UIProbe::Code("CDSZ"), 0};
   ControlRef slider = nullptr;
@@ -129,7 +131,7 @@ QString Plain(QString text) {
 }
 
 TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
-  QFile file(QString::fromStdString(NibBundlePath() + "/Contents/Resources/help.html"));
+  QFile file(QString::fromStdString(testsupport::ProductBundlePath() + "/Contents/Resources/help.html"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QTextDocument page;
   page.setHtml(QString::fromUtf8(file.readAll()));
@@ -138,10 +140,11 @@ TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
     name = Plain(name);
     if (name.endsWith(':')) name.chop(1);
     if (name.isEmpty()) return;
-    EXPECT_TRUE(help.contains(name)) << where.toStdString() << ": \"" << name.toStdString() << "\" is not in the help page";
+    EXPECT_TRUE(help.contains(name)) << where.toStdString() << ": \"" << name.toStdString()
+                                     << "\" is not in the help page";
   };
 
-  IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
+  IBNibRef nib = testsupport::OpenNib(testsupport::ProductBundlePath(), "Menu");
   ASSERT_NE(nib, nullptr);
   for (const char* name : {"Menu", "Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"}) {
     CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
@@ -162,7 +165,7 @@ TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
 
   for (const Window& w : {Window{"Options", "Options"}, Window{"Preferences", "Preferences"},
                           Window{"Preferences", "Debug"}, Window{"Preferences", "UnInstall"}}) {
-    WindowRef window = testsupport::LoadWindow(NibBundlePath(), w.nib, w.name);
+    WindowRef window = testsupport::LoadWindow(testsupport::ProductBundlePath(), w.nib, w.name);
     ASSERT_NE(window, nullptr) << w.name;
     QWidget* widget = toolbox::WindowWidget(window);
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) expectNamed(w.name, button->text());

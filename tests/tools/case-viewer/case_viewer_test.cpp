@@ -71,13 +71,16 @@ TEST(CaseViewer, DrawsEveryAlbumOfTheDemoInThePlayersOrder) {
   // The first album's front shows its artwork in the middle; its spine is a narrow upright strip.
   const QImage front = QImage(QString::fromStdString(out + "/01-front.png")).convertToFormat(QImage::Format_RGB32);
   const player::Artwork artwork = player::LoadArtwork(library.albums.front().tracks.front());
-  const QImage picture = QImage::fromData(reinterpret_cast<const uchar*>(artwork.bytes.data()), int(artwork.bytes.size()));
+  const QImage picture =
+      QImage::fromData(reinterpret_cast<const uchar*>(artwork.bytes.data()), int(artwork.bytes.size()));
   ASSERT_FALSE(picture.isNull());
   const QRgb shown = front.scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0);
-  const QRgb middle = front.copy(180, 120, 60, 60).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0);
-  const QRgb drawn = picture.copy(picture.width() * 2 / 5, picture.height() * 2 / 5, picture.width() / 5, picture.height() / 5)
-                         .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .pixel(0, 0);
+  const QRgb middle =
+      front.copy(180, 120, 60, 60).scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0);
+  const QRgb drawn =
+      picture.copy(picture.width() * 2 / 5, picture.height() * 2 / 5, picture.width() / 5, picture.height() / 5)
+          .scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+          .pixel(0, 0);
   EXPECT_NEAR(qRed(middle), qRed(drawn), 30);
   EXPECT_NEAR(qGreen(middle), qGreen(drawn), 30);
   EXPECT_NEAR(qBlue(middle), qBlue(drawn), 30);
@@ -110,8 +113,12 @@ TEST_P(CaseViewerRefuses, WithOneLineAndANonZeroExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaseViewerRefuses,
-    ::testing::Values(BadCase{"MissingLibrary", {"--library", "/nonexistent/music", "--out", "/tmp/case-viewer-unused"}, "no library"},
-                      BadCase{"LibraryIsAFile", {"--library", MARLIVO_SOURCE_DIR "/README.md", "--out", "/tmp/case-viewer-unused"}, "not a readable folder"},
+    ::testing::Values(BadCase{"MissingLibrary",
+                              {"--library", "/nonexistent/music", "--out", "/tmp/case-viewer-unused"},
+                              "no library"},
+                      BadCase{"LibraryIsAFile",
+                              {"--library", MARLIVO_SOURCE_DIR "/README.md", "--out", "/tmp/case-viewer-unused"},
+                              "not a readable folder"},
                       BadCase{"NoLibraryGiven", {"--out", "/tmp/case-viewer-unused"}, "usage"},
                       BadCase{"BadSize", {"--library", "/tmp", "--out", "/tmp/x", "--size", "12"}, "--size"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });

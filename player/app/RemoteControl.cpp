@@ -1,0 +1,137 @@
+#include "player/app/RemoteControl.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <cstdio>
+
+#include "toolbox/Folders.h"
+
+namespace player {
+namespace {
+
+constexpr int kLongestRequest = 64;
+// A connection that says nothing is dropped after this long, so that it cannot hold the player.
+constexpr int kRequestTimeoutMs = 2000;
+
+// The user of the process at the other end of a local socket; -1 when it cannot be told.
+long PeerUser(qintptr descriptor) {
+  if (descriptor < 0) return -1;
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return -1;
+  return long(credentials.uid);
+}
+
+}  // namespace
+
+std::string RemoteControlSocketPath(std::string* why) {
+  const std::string folder = toolbox::UserRuntimeFolder(why);
+  if (folder.empty()) return {};
+  return folder + "/marlivo-player.socket";
+}
+
+RemoteControl::RemoteControl(std::function<void()> quit, QObject* parent) : QObject(parent), m_Quit(std::move(quit)) {
+  connect(&m_Server, &QLocalServer::newConnection, this, &RemoteControl::Accept);
+}
+
+RemoteControl::~RemoteControl() { m_Server.close(); }
+
+bool RemoteControl::Listen() {
+  m_Error.clear();
+  std::string why;
+  m_Path = RemoteControlSocketPath(&why);
+  if (m_Path.empty()) {
+    m_Error = "no private runtime folder for the remote-control socket (" + why + ")";
+    return false;
+  }
+  const QString name = QString::fromStdString(m_Path);
+  struct stat st {};
+  if (::lstat(m_Path.c_str(), &st) == 0) {
+    // A live player keeps its socket; one whose player has gone is left over from a crash.
+    // (Listening with access options puts a new socket over the old one, so this is asked first.)
+    if (!AskPlayer("status", 1000).empty()) {
+      m_Error = "another marlivo-player answers on " + m_Path;
+      return false;
+    }
+    QLocalServer::removeServer(name);
+  }
+  m_Server.setSocketOptions(QLocalServer::UserAccessOption);
+  if (m_Server.listen(name)) return true;
+  m_Error = "cannot listen on " + m_Path + ": " + m_Server.errorString().toStdString();
+  return false;
+}
+
+void RemoteControl::Accept() {
+  while (QLocalSocket* socket = m_Server.nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const long peer = PeerUser(socket->socketDescriptor());
+    if (peer != long(::geteuid())) {
+      std::fprintf(stderr, "marlivo-player: a process of another user (%ld) was refused on %s\n", peer, m_Path.c_str());
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+  }
+}
+
+void RemoteControl::Read(QLocalSocket* socket) {
+  if (!socket->canReadLine()) {
+    if (socket->bytesAvailable() > kLongestRequest) socket->abort();
+    return;
+  }
+  const QByteArray request = socket->readLine(kLongestRequest + 1).trimmed();
+  bool quit = false;
+  QByteArray answer;
+  if (request == "status") {
+    answer = "running " + QByteArray::number(qint64(::getpid())) + "\n";
+  } else if (request == "quit") {
+    answer = "quitting\n";
+    quit = true;
+  } else {
+    answer = "unknown request\n";
+  }
+  socket->write(answer);
+  socket->flush();
+  socket->disconnectFromServer();
+  // Quitting from inside the socket's own signal would destroy it under Qt's feet.
+  if (quit && m_Quit) QTimer::singleShot(0, this, [this] { m_Quit(); });
+}
+
+std::string AskPlayer(const std::string& request, int timeoutMs, std::string* why) {
+  const std::string path = RemoteControlSocketPath(why);
+  if (path.empty()) return {};
+  QElapsedTimer clock;
+  clock.start();
+  auto left = [&] { return std::max(1, timeoutMs - int(clock.elapsed())); };
+  QLocalSocket socket;
+  socket.connectToServer(QString::fromStdString(path));
+  if (!socket.waitForConnected(left())) {
+    if (why) *why = "no marlivo-player answers on " + path;
+    return {};
+  }
+  // The runtime folder is the user's alone, but a socket of someone else's is never believed.
+  if (PeerUser(socket.socketDescriptor()) != long(::geteuid())) {
+    if (why) *why = path + " belongs to another user";
+    return {};
+  }
+  socket.write(QByteArray::fromStdString(request) + "\n");
+  socket.waitForBytesWritten(left());
+  while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState) {
+    if (!socket.waitForReadyRead(left()) || clock.elapsed() >= timeoutMs) break;
+  }
+  if (!socket.canReadLine()) {
+    if (why) *why = "marlivo-player on " + path + " gave no answer";
+    return {};
+  }
+  return socket.readLine(256).trimmed().toStdString();
+}
+
+}  // namespace player

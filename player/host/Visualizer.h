@@ -1,0 +1,75 @@
+// The visualizer area as the plug-in sees it: the window port and the draw rectangle inside
+// it, shown, hidden, resized or full screen, and the frames that drive the plug-in.
+#pragma once
+
+#include <QImage>
+#include <functional>
+
+#include "player/host/PluginHost.h"
+
+namespace player {
+
+// Height of the player's top bar; the visualizer area starts below it.
+constexpr int kTopBarHeight = 76;
+
+class Visualizer {
+ public:
+  explicit Visualizer(PluginHost& host);
+  ~Visualizer();
+
+  // The visualizer area's size; the port is the window's content, top bar included.
+  void SetAreaSize(int width, int height);
+  int areaWidth() const { return m_Width; }
+  int areaHeight() const { return m_Height; }
+
+  void Show();
+  void Hide();
+  bool shown() const { return m_Shown; }
+
+  // Full screen uses a port of its own, the size of the display (or of the asked-for mode).
+  void EnterFullScreen(int width, int height);
+  void ExitFullScreen();
+  bool fullScreen() const { return m_FullScreen; }
+
+  // Turning the visualizer off disables the plug-in; on enables it and shows it again.
+  void SetEnabled(bool on);
+  bool enabled() const { return m_Enabled; }
+
+  // One frame: the idle message, then render, unless the plug-in has presented a picture of
+  // its own since the last frame (see Frame in the source).
+  void Frame();
+  // Render messages sent so far, and pictures the plug-in presented into either port of its
+  // own accord (from its own timer, outside any message of the host).
+  UInt64 renderMessages() const { return m_RenderMessages; }
+  UInt64 ownPresents() const { return m_OwnPresents; }
+
+  // Called after every swap into either port (the window repaints from it).
+  void SetPresentedCallback(std::function<void()> callback);
+
+  CGrafPtr port() const;
+  // The port of the window (not of full screen); null until the area has a size.
+  CGrafPtr windowPort() const { return m_WindowPort; }
+  Rect drawRect() const;
+  // The visualizer area of what the plug-in last presented.
+  QImage Picture() const;
+  UInt64 swapCount() const;
+
+ private:
+  // Every swap into either port.
+  void Presented();
+
+  PluginHost& m_Host;
+  CGrafPtr m_WindowPort = nullptr;
+  CGrafPtr m_FullScreenPort = nullptr;
+  int m_Width = 0, m_Height = 0;
+  int m_FullWidth = 0, m_FullHeight = 0;
+  bool m_Shown = false;
+  bool m_FullScreen = false;
+  bool m_Enabled = true;
+  std::function<void()> m_Presented;
+  UInt64 m_RenderMessages = 0;
+  UInt64 m_OwnPresents = 0;
+  UInt64 m_OwnPresentsAtLastFrame = 0;
+};
+
+}  // namespace player
