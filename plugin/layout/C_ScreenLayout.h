@@ -94,10 +94,10 @@ class C_ScreenLayout {
   void RenderExtraCorner();
   void RenderCDBounds();
   bool IsMouseOnCD(Point p);
-  // Draws the text and time in white and black and a fade once, where the frame's clear
-  // follows, so that the renderer has compiled them before a frame draws them (the text of
-  // the logo's intro has no lines); puts the GL state back.  The visualizer's context must be
-  // current.
+  // Draws the text and time in white and black, a halo and a fade once, where the frame's
+  // clear follows, so that the renderer has compiled them before a frame draws them (the text
+  // of the logo's intro has no lines); puts the GL state back.  The visualizer's context must
+  // be current.
   void WarmUp();
 
   // Lyrics render size, whatever the user's text size.
