@@ -40,6 +40,7 @@ C_Texture::C_Texture()
       m_RGBAOrder(false),
       m_BlackAndWhite(false),
       m_CalcColor(false),
+      m_Uploads(0),
       m_GLName(0) {}
 
 C_Texture::~C_Texture() {}
@@ -93,7 +94,10 @@ void C_Texture::Load(unsigned long type, char** handle, int size) {
   Upload();
 }
 
+unsigned long C_Texture::Uploads() { return m_Uploads; }
+
 void C_Texture::Upload() {
+  ++m_Uploads;
   // Object names come from OpenGL rather than from the texture count, so that textures made by
   // the toolbox (framebuffer attachments) in the shared contexts never share a name with ours.
   // A re-upload replaces the object under the same name.

@@ -41,6 +41,9 @@ class C_Texture {
   // taken from `other`, and whether they are the same as `other`'s.
   void SettingsFrom(C_Texture& other);
   bool SameSettings(C_Texture& other);
+  // How many times the texture was uploaded: a count that has not moved means the texture
+  // still shows what it showed then.
+  unsigned long Uploads();
   void Quality(int quality);
   int Quality();
   void CalcColor();
@@ -72,5 +75,6 @@ class C_Texture {
   bool m_RGBAOrder;
   bool m_BlackAndWhite;
   bool m_CalcColor;
+  unsigned long m_Uploads;
   GLuint m_GLName;
 };
