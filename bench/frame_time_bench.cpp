@@ -108,9 +108,9 @@ QByteArray Encoded(const QImage& image, const char* format, int quality) {
 }
 
 std::string Lyrics(int lines, unsigned seed) {
-  static const char* const kWords[] = {"harbour", "lights", "over", "the", "water", "slow", "trains", "night",
-                                       "paper", "satellites", "we", "were", "singing", "along", "a", "river",
-                                       "of", "silver", "and", "cold", "morning", "tide", "coming", "home"};
+  static const char* const kWords[] = {"harbour", "lights",     "over", "the",  "water",   "slow",  "trains", "night",
+                                       "paper",   "satellites", "we",   "were", "singing", "along", "a",      "river",
+                                       "of",      "silver",     "and",  "cold", "morning", "tide",  "coming", "home"};
   std::mt19937 random(seed);
   std::string text;
   for (int i = 0; i < lines; ++i) {
@@ -157,9 +157,9 @@ AlbumPlan PlanFor(int a) {
 }
 
 bool MakeLibrary(const QString& root) {
-  static const char* const kTitleWords[] = {"Departure", "Board", "Northern", "Line", "Quiet", "Harbour",
-                                            "Ferry", "Crossing", "Lantern", "Signal", "Evening", "Platform",
-                                            "Distant", "Shore", "Weather", "Report", "Glass", "Orchard"};
+  static const char* const kTitleWords[] = {"Departure", "Board",    "Northern", "Line",   "Quiet",   "Harbour",
+                                            "Ferry",     "Crossing", "Lantern",  "Signal", "Evening", "Platform",
+                                            "Distant",   "Shore",    "Weather",  "Report", "Glass",   "Orchard"};
   std::mt19937 random(24u);
   auto title = [&](int words) {
     std::string s;
@@ -194,7 +194,8 @@ bool MakeLibrary(const QString& root) {
       // The first two tracks have lyrics, some longer than the screen.
       if (plan.lyrics && t < 2) {
         auto* lyrics = new TagLib::ID3v2::UnsynchronizedLyricsFrame(TagLib::String::UTF8);
-        lyrics->setText(TagLib::String(Lyrics(30 + (a * 13 + t * 29) % 70, unsigned(a * 100 + t)), TagLib::String::UTF8));
+        lyrics->setText(
+            TagLib::String(Lyrics(30 + (a * 13 + t * 29) % 70, unsigned(a * 100 + t)), TagLib::String::UTF8));
         tag.addFrame(lyrics);
       }
       if (!embedded.isEmpty()) {
@@ -209,7 +210,8 @@ bool MakeLibrary(const QString& root) {
       const std::string audio = SilentAudio(840 + 7 * t + a);
       QByteArray bytes(rendered.data(), qsizetype(rendered.size()));
       bytes.append(audio.data(), qsizetype(audio.size()));
-      if (!WriteFile(folder + QString::asprintf("/%02d %s.mp3", t + 1, song.substr(0, 40).c_str()), bytes)) return false;
+      if (!WriteFile(folder + QString::asprintf("/%02d %s.mp3", t + 1, song.substr(0, 40).c_str()), bytes))
+        return false;
     }
   }
   return true;
@@ -279,9 +281,12 @@ std::vector<Frame> ParseTrace(const QByteArray& trace) {
         bool number = false;
         const double ms = word.toDouble(&number);
         if (number && !name.empty()) {
-          auto found = std::find_if(pending.steps.begin(), pending.steps.end(), [&](const auto& s) { return s.first == name; });
-          if (found != pending.steps.end()) found->second += ms;
-          else pending.steps.emplace_back(name, ms);
+          auto found =
+              std::find_if(pending.steps.begin(), pending.steps.end(), [&](const auto& s) { return s.first == name; });
+          if (found != pending.steps.end())
+            found->second += ms;
+          else
+            pending.steps.emplace_back(name, ms);
           name.clear();
         } else {
           name += (name.empty() ? "" : " ") + word.toStdString();
@@ -406,8 +411,8 @@ bool RunTour(const Settings& settings, const QString& library, int albums, const
     const Part* p = PartOf(parts, frame);
     return p ? p->name : std::string("after the tour");
   };
-  std::printf("  %d frames: median %.2f ms (CPU %.2f ms), 99th percentile %.2f ms, longest %.1f ms\n",
-              figures->frames, figures->median_ms, figures->medianCpu_ms, figures->p99_ms, figures->longest_ms);
+  std::printf("  %d frames: median %.2f ms (CPU %.2f ms), 99th percentile %.2f ms, longest %.1f ms\n", figures->frames,
+              figures->median_ms, figures->medianCpu_ms, figures->p99_ms, figures->longest_ms);
   std::printf("  start (shown, set up, the logo case built): %.1f ms: %s\n", start.wall_ms, StepsText(start).c_str());
   std::printf("  longest frame: %d (%s), CPU %.1f ms: %s\n", longest->number, partName(longest->number).c_str(),
               longest->cpu_ms, StepsText(*longest).c_str());
@@ -425,8 +430,8 @@ bool RunTour(const Settings& settings, const QString& library, int albums, const
     std::printf("  frames over 12 ms:\n");
     for (const Frame& f : frames)
       if (f.wall_ms > 12)
-        std::printf("    %5d %7.1f ms (CPU %6.1f) %-36s %s\n", f.number, f.wall_ms, f.cpu_ms, partName(f.number).c_str(),
-                    StepsText(f, 8).c_str());
+        std::printf("    %5d %7.1f ms (CPU %6.1f) %-36s %s\n", f.number, f.wall_ms, f.cpu_ms,
+                    partName(f.number).c_str(), StepsText(f, 8).c_str());
   }
   std::fflush(stdout);
   return true;
@@ -441,12 +446,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (option == "--library" && hasValue) which = argv[++i];
-    else if (option == "--runs" && hasValue) settings.runs = std::max(1, std::atoi(argv[++i]));
-    else if (option == "--size" && hasValue) settings.size = argv[++i];
-    else if (option == "--player" && hasValue) settings.player = argv[++i];
-    else if (option == "--plugin" && hasValue) settings.plugin = argv[++i];
-    else if (option == "--verbose") settings.verbose = true;
+    if (option == "--library" && hasValue)
+      which = argv[++i];
+    else if (option == "--runs" && hasValue)
+      settings.runs = std::max(1, std::atoi(argv[++i]));
+    else if (option == "--size" && hasValue)
+      settings.size = argv[++i];
+    else if (option == "--player" && hasValue)
+      settings.player = argv[++i];
+    else if (option == "--plugin" && hasValue)
+      settings.plugin = argv[++i];
+    else if (option == "--verbose")
+      settings.verbose = true;
     else if (option == "--make-library" && hasValue) {
       // Only the generated library, into a folder that stays (for a profiler, or the player).
       const QString root = QString::fromLocal8Bit(argv[++i]);
@@ -480,7 +491,8 @@ int main(int argc, char** argv) {
     libraries.push_back({"the demo library", QString::fromStdString(MARLIVO_SOURCE_DIR "/demo"), 0});
   if (which == "generated" || which == "both") {
     const QString root = work.filePath("library");
-    std::printf("frame_time_bench: making a library of %d albums in %s ...\n", kGeneratedAlbums, root.toLocal8Bit().constData());
+    std::printf("frame_time_bench: making a library of %d albums in %s ...\n", kGeneratedAlbums,
+                root.toLocal8Bit().constData());
     std::fflush(stdout);
     if (!MakeLibrary(root)) {
       std::fprintf(stderr, "frame_time_bench: cannot write the generated library\n");

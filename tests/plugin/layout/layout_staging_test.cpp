@@ -58,7 +58,7 @@ struct StageCase {
   int lyricsLines;
   int layout;
   bool lyrics;
-  double budget_ms;  // 0: one piece a step
+  double budget_ms;    // 0: one piece a step
   bool blackAndWhite;  // the shown text's texture is uploaded as grey levels
 };
 

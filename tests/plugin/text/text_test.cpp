@@ -277,42 +277,71 @@ TEST_P(MeasuredAfterChanges, TheBoxIsThatOfAFreshText) {
   EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, MeasuredAfterChanges,
-    testing::Values(
-        ChangeCase{"SizeAndBack", [](C_Text& t, C_Font&) { t.NativeSize(17); (void)t.Length(); t.NativeSize(42); }, 6,
-                   "Harbour Lights", 42},
-        ChangeCase{"TwoSizesInTurn",
-                   [](C_Text& t, C_Font&) {
-                     for (float size : {17.0f, 42.0f, 17.0f, 42.0f, 17.0f}) {
-                       t.NativeSize(size);
-                       (void)t.Length();
-                     }
-                   },
-                   6, "Harbour Lights", 17},
-        ChangeCase{"ThreeSizesInTurn",
-                   [](C_Text& t, C_Font&) {
-                     for (float size : {17.0f, 23.0f, 42.0f, 17.0f, 23.0f}) {
-                       t.NativeSize(size);
-                       (void)t.Length();
-                     }
-                   },
-                   6, "Harbour Lights", 23},
-        ChangeCase{"FractionOfTheSameWholeSize", [](C_Text& t, C_Font&) { t.NativeSize(42.7f); }, 6, "Harbour Lights", 42},
-        ChangeCase{"NewTextThenSize", [](C_Text& t, C_Font&) { t.Text("Night Trains"); t.NativeSize(23); }, 6,
-                   "Night Trains", 23},
-        ChangeCase{"FontNumberChangedThenSizeSet",
-                   [](C_Text& t, C_Font& f) { f.FontNumber(13); t.NativeSize(42); }, 13, "Harbour Lights", 42},
-        ChangeCase{"FontNumberChangedThenFontSet", [](C_Text& t, C_Font& f) { f.FontNumber(9); t.Font(&f); }, 9,
-                   "Harbour Lights", 42},
-        ChangeCase{"ZapfinoAtTheSameSize", [](C_Text& t, C_Font& f) { f.FontNumber(C_Font::kZapfino); t.Font(&f); },
-                   C_Font::kZapfino, "Harbour Lights", 42},
-        ChangeCase{"TextAndBackAgain",
-                   [](C_Text& t, C_Font&) { t.Text("x"); (void)t.Length(); t.Text("Harbour Lights"); }, 6,
-                   "Harbour Lights", 42},
-        ChangeCase{"CapitalsAtTheNextText", [](C_Text& t, C_Font&) { t.AllCapsOn(true); t.Text("Harbour Lights"); }, 6,
-                   "HARBOUR LIGHTS", 42},
-        ChangeCase{"Emptied", [](C_Text& t, C_Font&) { t.Text(""); }, 6, "", 42}),
-    [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, MeasuredAfterChanges,
+                         testing::Values(ChangeCase{"SizeAndBack",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.NativeSize(17);
+                                                      (void)t.Length();
+                                                      t.NativeSize(42);
+                                                    },
+                                                    6, "Harbour Lights", 42},
+                                         ChangeCase{"TwoSizesInTurn",
+                                                    [](C_Text& t, C_Font&) {
+                                                      for (float size : {17.0f, 42.0f, 17.0f, 42.0f, 17.0f}) {
+                                                        t.NativeSize(size);
+                                                        (void)t.Length();
+                                                      }
+                                                    },
+                                                    6, "Harbour Lights", 17},
+                                         ChangeCase{"ThreeSizesInTurn",
+                                                    [](C_Text& t, C_Font&) {
+                                                      for (float size : {17.0f, 23.0f, 42.0f, 17.0f, 23.0f}) {
+                                                        t.NativeSize(size);
+                                                        (void)t.Length();
+                                                      }
+                                                    },
+                                                    6, "Harbour Lights", 23},
+                                         ChangeCase{"FractionOfTheSameWholeSize",
+                                                    [](C_Text& t, C_Font&) { t.NativeSize(42.7f); }, 6,
+                                                    "Harbour Lights", 42},
+                                         ChangeCase{"NewTextThenSize",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.Text("Night Trains");
+                                                      t.NativeSize(23);
+                                                    },
+                                                    6, "Night Trains", 23},
+                                         ChangeCase{"FontNumberChangedThenSizeSet",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(13);
+                                                      t.NativeSize(42);
+                                                    },
+                                                    13, "Harbour Lights", 42},
+                                         ChangeCase{"FontNumberChangedThenFontSet",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(9);
+                                                      t.Font(&f);
+                                                    },
+                                                    9, "Harbour Lights", 42},
+                                         ChangeCase{"ZapfinoAtTheSameSize",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(C_Font::kZapfino);
+                                                      t.Font(&f);
+                                                    },
+                                                    C_Font::kZapfino, "Harbour Lights", 42},
+                                         ChangeCase{"TextAndBackAgain",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.Text("x");
+                                                      (void)t.Length();
+                                                      t.Text("Harbour Lights");
+                                                    },
+                                                    6, "Harbour Lights", 42},
+                                         ChangeCase{"CapitalsAtTheNextText",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.AllCapsOn(true);
+                                                      t.Text("Harbour Lights");
+                                                    },
+                                                    6, "HARBOUR LIGHTS", 42},
+                                         ChangeCase{"Emptied", [](C_Text& t, C_Font&) { t.Text(""); }, 6, "", 42}),
+                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
