@@ -22,6 +22,7 @@ class C_Texture {
   static int MaxTextureSize();
   static int VideoMemorySize();
   static void SoftMipMap(bool on);
+  static bool SoftMipMap();
 
   C_Image* Image();
   int Width();
@@ -35,7 +36,17 @@ class C_Texture {
   void Bind();
   void Wrap(int mode);
   void BlackAndWhite(bool on);
+  // For pictures of text: a black-and-white texture whose picture has colour in it (emoji) is
+  // uploaded in colour after all.  Grey pictures are uploaded as before.
+  void KeepColour(bool on);
   void CalcColor(bool on);
+  // The settings an upload follows (black and white, the colour, the wrap, the byte order)
+  // taken from `other`, and whether they are the same as `other`'s.
+  void SettingsFrom(C_Texture& other);
+  bool SameSettings(C_Texture& other);
+  // How many times the texture was uploaded: a count that has not moved means the texture
+  // still shows what it showed then.
+  unsigned long Uploads();
   void Quality(int quality);
   int Quality();
   void CalcColor();
@@ -66,6 +77,9 @@ class C_Texture {
   bool m_Created;
   bool m_RGBAOrder;
   bool m_BlackAndWhite;
+  bool m_KeepColour;
+  bool m_Luminance;  // the last upload was in grey
   bool m_CalcColor;
+  unsigned long m_Uploads;
   GLuint m_GLName;
 };

@@ -329,7 +329,17 @@ TEST_P(DisplayText, SizeAndCutMatchTheShownText) {
 // The whole text in normalisation form C, as Qt composes it, in Mac OS Roman ('?' for what it
 // lacks).
 std::string WholeTextInMacRoman(const std::string& utf8) {
-  const std::u32string points = toolbox::Utf8ToCodePoints(utf8);
+  // Bytes that are not UTF-8 are Latin-1 characters, one each.
+  std::u32string points;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0;
+    const std::size_t n = toolbox::Utf8Decode(utf8.data(), utf8.size(), i, &cp);
+    if (cp == 0xFFFD && utf8.compare(i, n, "\xEF\xBF\xBD") != 0)
+      for (std::size_t k = 0; k < n; ++k) points += char32_t(static_cast<unsigned char>(utf8[i + k]));
+    else
+      points += cp;
+    i += n;
+  }
   const QList<uint> composed =
       QString::fromUcs4(points.data(), qsizetype(points.size())).normalized(QString::NormalizationForm_C).toUcs4();
   std::string out;

@@ -1,7 +1,6 @@
-// Normalisation form C a character at a time, for the conversions to Mac OS Roman: the
-// conversion of a whole text (toolbox::Utf8ToMacRoman) and the sizes and cuts scripts ask for
-// (OpenScriptingDisplay.cpp) read and compose a text the same way, in time that grows only
-// with its length.
+// Normalisation form C a character at a time: the conversion of a whole text to Mac OS Roman
+// (toolbox::Utf8ToMacRoman) and the scripts' results, sizes and cuts (OpenScriptingDisplay.cpp)
+// read and compose a text the same way, in time that grows only with its length.
 #pragma once
 
 #include <QChar>
@@ -12,6 +11,8 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+
+#include "toolbox/TextEncoding.h"
 
 namespace toolbox {
 
@@ -60,6 +61,11 @@ inline bool ComposesWithPrevious(char32_t cp) {
 // more than 32 code points (a long run of accents, which no writing uses) is taken in pieces.
 class Composer {
  public:
+  // With `replace`, bytes that are not UTF-8 read as U+FFFD, one for each ill-formed part (as a
+  // result shown as UTF-8 has them); without, each is a Latin-1 character (as Mac OS Roman
+  // results have always read them).
+  explicit Composer(bool replace = false) : m_Replace(replace) {}
+
   // Calls visit(start, end, composed, count) for each character: its bytes in the text and its
   // count code points in normalisation form C.  visit returns false to stop.
   template <typename Visit>
@@ -67,11 +73,11 @@ class Composer {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     std::size_t i = 0;
     char32_t cp = 0;
-    std::size_t j = length ? NextCodePoint(s, length, 0, &cp) : 0;
+    std::size_t j = length ? Next(s, length, 0, &cp) : 0;
     while (i < length) {
       // Where the next character starts, and its first code point.
       char32_t next = 0;
-      std::size_t after = j < length ? j + NextCodePoint(s, length, j, &next) : j;
+      std::size_t after = j < length ? j + Next(s, length, j, &next) : j;
       if (j >= length || next < 0x300 || !JoinsPrevious(next)) {
         // A code point below U+0300, or one without a canonical decomposition, is its own form.
         if (cp < 0x300 || QChar::decompositionTag(cp) == QChar::NoDecomposition) {
@@ -87,7 +93,7 @@ class Composer {
         while (j < length && count < kLongestCharacter && next >= 0x300 && JoinsPrevious(next)) {
           m_Character[count++] = next;
           j = after;
-          if (j < length) after = j + NextCodePoint(s, length, j, &next);
+          if (j < length) after = j + Next(s, length, j, &next);
         }
         const std::u32string& composed = Composed(count);
         if (!visit(i, j, composed.data(), composed.size())) return;
@@ -100,6 +106,13 @@ class Composer {
 
  private:
   static constexpr std::size_t kLongestCharacter = 32;
+
+  std::size_t Next(const unsigned char* s, std::size_t n, std::size_t i, char32_t* cp) const {
+    if (m_Replace) return Utf8Decode(reinterpret_cast<const char*>(s), n, i, cp);
+    return NextCodePoint(s, n, i, cp);
+  }
+
+  bool m_Replace;
 
   static bool JoinsPrevious(char32_t cp) { return QChar::combiningClass(cp) != 0 || ComposesWithPrevious(cp); }
 

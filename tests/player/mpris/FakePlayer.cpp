@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-#include "toolbox/TextEncoding.h"
-
 namespace mpristest {
 
 FakePlayer::FakePlayer(PrivateBus& bus, const QString& name) : m_Name(name), m_Bus(bus.Connect("fake-" + name)) {
@@ -132,8 +130,7 @@ std::vector<std::string> Recorder::Take() {
 }
 
 void Recorder::Add(const char* code, const ITTrackInfo& t) {
-  messages.push_back(std::string(code) + " " +
-                     toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
+  messages.push_back(std::string(code) + " " + std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
   lengths.push_back(t.totalTimeInMS);
 }
 
