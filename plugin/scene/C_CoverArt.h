@@ -5,6 +5,7 @@
 
 #include "plugin/artwork/C_BackCreator.h"
 #include "plugin/artwork/C_FrontCreator.h"
+#include "plugin/artwork/C_InsertPrinter.h"
 #include "plugin/artwork/C_SongList.h"
 #include "plugin/artwork/C_SpineCreator.h"
 #include "plugin/host/C_OpenGLVisualPlugin.h"
@@ -72,6 +73,9 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void RenderExtraCorner();
   virtual void FixQuote();
   virtual void LineLengthMax(int max);
+  // The current album's CD insert (front insert and tray card) as a PDF at `path`, on A4 or US
+  // Letter (C_InsertPrinter::kA4, kLetter): noErr, or the write's error with no file left.
+  virtual OSStatus PrintInsert(const char* path, int paper);
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.
