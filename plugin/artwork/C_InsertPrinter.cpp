@@ -33,6 +33,8 @@ constexpr float kCanvas = 1024.0f;
 // Crop marks begin this far outside the cut (beyond the bleed) and are this long.
 constexpr float kMarkGap = 4.0f;
 constexpr float kMarkLength = 6.0f;
+// Spine text keeps this far from the fold.
+constexpr float kSpineFold = 0.6f;
 
 double Pt(float mm) { return double(mm) * kPointsPerMm; }
 CGPoint At(float x, float y) { return CGPoint{Pt(x), Pt(y)}; }
@@ -305,8 +307,10 @@ void C_InsertPrinter::Spine(PDFContext* pdf, float left, bool readsDown, bool bl
   if (!m_Spines) return;
   const char* text = m_Spines->SpineText()->Text();
   if (!text || !text[0]) return;
-  // Along the strip, clear of the cuts at its ends and of the folds at its sides.
-  const float length = kTrayHeight - 2 * (kSafe + 1.0f), depth = kSpineWidth - 2.0f;
+  // Along the strip, clear of the cuts at its ends and its outer side, and a little clear of the
+  // fold on its inner side.
+  const float length = kTrayHeight - 2 * (kSafe + 1.0f), depth = kSpineWidth - kSafe - kSpineFold;
+  const float across = left < kTrayWidth * 0.5f ? kSafe + depth * 0.5f : kSpineWidth - kSafe - depth * 0.5f;
   UseFont(pdf, m_SpineFont, 10);
   double ascent = 0, descent = 0;
   PDFContextFontMetrics(pdf, &ascent, &descent);
@@ -321,7 +325,7 @@ void C_InsertPrinter::Spine(PDFContext* pdf, float left, bool readsDown, bool bl
   PDFContextSaveGState(pdf);
   // Folded, each strip reads from the case's front: the right strip top to bottom, the left one
   // bottom to top, the tops of the letters toward the front.
-  PDFContextTranslateCTM(pdf, Pt(left + kSpineWidth * 0.5f), Pt(kTrayHeight * 0.5f));
+  PDFContextTranslateCTM(pdf, Pt(left + across), Pt(kTrayHeight * 0.5f));
   PDFContextRotateCTM(pdf, readsDown ? 90 : -90);
   Grey(pdf, black ? 0.0 : 1.0);
   PDFContextShowText(pdf, text, CGPoint{-drawn * 0.5, (ascent - descent) * 0.5});
