@@ -32,11 +32,6 @@ namespace {
 // The same modifier bits as the toolbox's window events carry.
 EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
 
-QString TimeText(UInt32 ms) {
-  const UInt32 seconds = ms / 1000;
-  return QString::asprintf("%u:%02u", seconds / 60, seconds % 60);
-}
-
 }  // namespace
 
 QString MainWindow::ScanText(const PlayerSession& session) {
@@ -99,55 +94,25 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  m_TopBar = new QWidget(central);
-  m_TopBar->setFixedHeight(kTopBarHeight);
-  m_TopBar->setAutoFillBackground(true);
-  auto* bar = new QHBoxLayout(m_TopBar);
-  bar->setContentsMargins(12, 8, 240, 8);
-  auto* previous = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipBackward), QString(), m_TopBar);
-  m_PlayButton = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), m_TopBar);
-  auto* next = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipForward), QString(), m_TopBar);
-  for (QPushButton* b : {previous, m_PlayButton, next}) {
-    b->setFixedSize(36, 36);
-    b->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(b);
-  }
-  m_TrackLabel = new QLabel(m_TopBar);
-  m_TrackLabel->setAlignment(Qt::AlignCenter);
-  // The scan's progress goes under the track, small, and gives way when the bar is narrow.
-  m_ScanLabel = new QLabel(m_TopBar);
-  m_ScanLabel->setObjectName("scanProgress");
-  m_ScanLabel->setAlignment(Qt::AlignCenter);
-  m_ScanLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  QFont small = m_ScanLabel->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  m_ScanLabel->setFont(small);
-  m_ScanLabel->hide();
-  m_TimeLabel = new QLabel(m_TopBar);
-  auto* middle = new QVBoxLayout;
-  middle->setSpacing(0);
-  middle->addWidget(m_TrackLabel, 1);
-  middle->addWidget(m_ScanLabel);
-  bar->addLayout(middle, 1);
-  bar->addWidget(m_TimeLabel);
-  const char* viewNames[3] = {"List", "Album", "Cover"};
-  for (int v = 0; v < 3; ++v) {
-    m_ViewButtons[v] = new QPushButton(m_TopBar);
-    m_ViewButtons[v]->setToolTip(viewNames[v]);
-    m_ViewButtons[v]->setFixedSize(24, 20);
-    m_ViewButtons[v]->setFocusPolicy(Qt::NoFocus);
-    m_ViewButtons[v]->setCheckable(true);
-    m_ViewButtons[v]->setChecked(v == 0);
-    connect(m_ViewButtons[v], &QPushButton::clicked, this, [this, v] { m_App.session().SelectView(v + 1); });
-  }
-  connect(previous, &QPushButton::clicked, this, [this] { m_App.playback().Previous(); });
-  connect(m_PlayButton, &QPushButton::clicked, this, [this] { m_App.playback().PlayPause(); });
-  connect(next, &QPushButton::clicked, this, [this] { m_App.playback().Next(); });
-
-  m_TopBar->installEventFilter(this);
-  m_View = new VisualizerView(app, central);
+  m_TopBar = new TopBar(app, central);
+  connect(m_TopBar, &TopBar::searchEdited, this, [this](const QString& text) {
+    // Typed over the visualizer, the search shows the track list it filters.
+    if (!text.isEmpty() && m_App.session().view() == PlayerSession::kVisualizerView)
+      m_App.session().ChooseView(PlayerSession::kTrackList);
+    m_App.session().Search(text.toStdString());
+  });
+  m_Pages = new QStackedWidget(central);
+  m_Library = new LibraryPages(app.playback(), m_Pages);
+  m_View = new VisualizerView(app, m_Pages);
+  m_Pages->addWidget(m_Library->trackList());
+  m_Pages->addWidget(m_Library->albumGrid());
+  m_Pages->addWidget(m_View);
+  m_Pages->setCurrentIndex(app.session().view() - 1);
+  // The visualizer's area follows the pages' size whichever page is shown, so that its view
+  // comes back at the window's size.
+  m_Pages->installEventFilter(this);
   layout->addWidget(m_TopBar);
-  layout->addWidget(m_View, 1);
+  layout->addWidget(m_Pages, 1);
   setCentralWidget(central);
 
   m_VisualizerAction = AddPlayerMenus(menuBar(), m_App, [this] { showMinimized(); });
@@ -156,6 +121,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   session.windowFullScreen = [this](bool on) { SetFullScreen(on); };
   session.windowSmallForm = [this](bool on) { SetSmallForm(on); };
   session.windowSelectView = [this](int view) { SelectView(view); };
+  session.windowSearch = [this](const std::string& text) { Searched(text); };
   PlayerScenarioTarget& target = m_App.scenarioTarget();
   target.windowResize = [this](int width, int height) {
     resize(width, height + kTopBarHeight + (menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0));
@@ -177,6 +143,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     toolbox::SetPopUpMenuChooser(
         [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
+  m_App.viewPicture = [this] { return ViewPicture(); };
   resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
 
   m_Clock.start();
@@ -196,6 +163,7 @@ MainWindow::~MainWindow() {
   session.windowFullScreen = nullptr;
   session.windowSmallForm = nullptr;
   session.windowSelectView = nullptr;
+  session.windowSearch = nullptr;
   PlayerScenarioTarget& target = m_App.scenarioTarget();
   target.windowResize = nullptr;
   target.windowMouse = nullptr;
@@ -203,6 +171,7 @@ MainWindow::~MainWindow() {
   target.windowKey = nullptr;
   target.menuBar = nullptr;
   m_App.hostWindow = nullptr;
+  m_App.viewPicture = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
   toolbox::SetCommandFallback(nullptr);
   toolbox::SetPopUpMenuChooser(nullptr);
@@ -211,7 +180,25 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::SelectView(int view) {
-  for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);
+  m_TopBar->SelectView(view);
+  const bool hadFocus = m_Pages->currentWidget() && m_Pages->currentWidget()->hasFocus();
+  m_Pages->setCurrentIndex(view - 1);
+  if (hadFocus) m_Pages->currentWidget()->setFocus();
+}
+
+void MainWindow::Searched(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (m_TopBar->search()->text() != shown) m_TopBar->search()->setText(shown);
+  m_Library->Search(shown);
+}
+
+QImage MainWindow::ViewPicture() {
+  if (m_App.session().view() == PlayerSession::kVisualizerView || m_App.visualizer().fullScreen() || m_SmallForm)
+    return QImage();
+  QWidget* page = m_Pages->currentWidget();
+  // Covers read meanwhile are drawn before the picture is taken.
+  QCoreApplication::processEvents();
+  return page->grab().toImage();
 }
 
 void MainWindow::SetSmallForm(bool on) {
@@ -220,56 +207,50 @@ void MainWindow::SetSmallForm(bool on) {
   if (on) {
     m_SizeBeforeSmallForm = size();
     m_App.visualizer().Hide();
-    m_View->hide();
+    m_Pages->hide();
     menuBar()->hide();
-    m_TopBar->setFixedHeight(kSmallFormHeight);
+    m_TopBar->SetSmallForm(true);
     setFixedHeight(kSmallFormHeight);
   } else {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    m_TopBar->setFixedHeight(kTopBarHeight);
+    m_TopBar->SetSmallForm(false);
     menuBar()->show();
-    m_View->show();
+    m_Pages->show();
     if (m_SizeBeforeSmallForm.isValid()) resize(m_SizeBeforeSmallForm);
-    if (m_App.visualizer().enabled()) m_App.visualizer().Show();
+    if (m_App.visualizer().enabled() && m_App.session().view() == PlayerSession::kVisualizerView)
+      m_App.visualizer().Show();
   }
 }
 
 // Scenario input goes to the window's QWindow, as the window system's would, and from there to
 // the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
+  SendWindowMouse(this, m_Pages->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
                   m_App.scenarioTarget().mouseModifiers);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {
-  SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
+  SendWindowWheel(this, m_Pages->mapTo(this, QPoint(x, y)), steps);
 }
 
-int MainWindow::ViewButtonX(int windowWidth, int view) {
-  return windowWidth - 26 + 26 * view - int(219 + 137 * (windowWidth - 700) / 1860.0);
-}
+int MainWindow::ViewButtonX(int windowWidth, int view) { return TopBar::ViewButtonX(windowWidth, view); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_TopBar && event->type() == QEvent::Resize) PlaceViewButtons();
+  if (watched == m_Pages && event->type() == QEvent::Resize && !m_App.visualizer().fullScreen() && isVisible())
+    m_App.visualizer().SetAreaSize(m_Pages->width(), m_Pages->height());
   return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::PlaceViewButtons() {
-  const int width = m_TopBar->width();
-  for (int v = 0; v < 3; ++v)
-    m_ViewButtons[v]->move(ViewButtonX(width, v + 1) - m_ViewButtons[v]->width() / 2,
-                           20 - m_ViewButtons[v]->height() / 2);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  m_App.visualizer().SetAreaSize(m_View->width(), m_View->height());
+  // The pages share the area (only the one shown is laid out).
+  m_App.visualizer().SetAreaSize(m_Pages->width(), m_Pages->height());
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
   m_App.hostWindow = m_HostWindow;
-  m_App.visualizer().Show();
-  m_View->setFocus();
+  if (m_App.session().visualizerAreaShown()) m_App.visualizer().Show();
+  m_Pages->currentWidget()->setFocus();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -278,7 +259,7 @@ void MainWindow::changeEvent(QEvent* event) {
   // A minimised window shows nothing, so the plug-in is told its area is hidden.
   if (isMinimized())
     m_App.visualizer().Hide();
-  else if (m_App.visualizer().enabled())
+  else if (m_App.visualizer().enabled() && m_App.session().visualizerAreaShown())
     m_App.visualizer().Show();
 }
 
@@ -289,10 +270,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  Playback& playback = m_App.playback();
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
   switch (event->key()) {
     case Qt::Key_Escape: m_App.session().EscapeKey(); return;
-    case Qt::Key_Left: m_App.playback().Previous(); return;
-    case Qt::Key_Right: m_App.playback().Next(); return;
+    // Shift with an arrow moves ten seconds in the track; an arrow alone changes the track.
+    case Qt::Key_Left:
+      if (shift)
+        playback.Seek(playback.position_ms() > 10000 ? playback.position_ms() - 10000 : 0);
+      else
+        playback.Previous();
+      return;
+    case Qt::Key_Right:
+      if (shift)
+        playback.Seek(playback.position_ms() + 10000);
+      else
+        playback.Next();
+      return;
+    // A keyboard's media keys, when the window has the keyboard (the desktop sends them over
+    // MPRIS otherwise).
+    case Qt::Key_MediaPlay: playback.Play(); return;
+    case Qt::Key_MediaPause: playback.Pause(); return;
+    case Qt::Key_MediaTogglePlayPause: playback.PlayPause(); return;
+    case Qt::Key_MediaStop: playback.Stop(); return;
+    case Qt::Key_MediaNext: playback.Next(); return;
+    case Qt::Key_MediaPrevious: playback.Previous(); return;
     default: QMainWindow::keyPressEvent(event);
   }
 }
@@ -315,19 +317,8 @@ void MainWindow::SetFullScreen(bool on) {
 }
 
 void MainWindow::UpdateTrackText() {
-  const Track* track = m_App.playback().current();
-  m_TrackLabel->setText(track ? QString::fromStdString(track->title + "\n" + track->artist + " \u2014 " + track->album)
-                              : QString());
-  const bool playing = m_App.playback().playing();
-  if (playing != m_ShowsPlaying) {
-    m_ShowsPlaying = playing;
-    m_PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  }
-  m_TimeLabel->setText(track ? TimeText(m_App.playback().position_ms()) + " / " + TimeText(track->duration_ms)
-                             : QString());
-  const QString scan = ScanText(m_App.session());
-  if (scan != m_ScanLabel->text()) m_ScanLabel->setText(scan);
-  m_ScanLabel->setVisible(!scan.isEmpty());
+  m_TopBar->Update(ScanText(m_App.session()));
+  m_Library->Update(m_App.session().scanning());
   if (m_VisualizerAction->isChecked() != m_App.visualizer().enabled()) {
     const QSignalBlocker block(m_VisualizerAction);
     m_VisualizerAction->setChecked(m_App.visualizer().enabled());
@@ -348,6 +339,11 @@ void MainWindow::Tick() {
   const qint64 nowUs = m_Clock.nsecsElapsed() / 1000;
   Frame(UInt64(nowUs - m_LastUs));
   m_LastUs = nowUs;
+  // With the visualizer hidden (the track list, the album grid, the small form, minimised) there
+  // is no picture to keep up: the bar, the sound's events and the plug-in's idle need a twentieth
+  // of a second, not a sixtieth.
+  const int interval = m_App.visualizer().shown() ? 16 : 50;
+  if (m_Timer.interval() != interval) m_Timer.setInterval(interval);
 }
 
 }  // namespace player
