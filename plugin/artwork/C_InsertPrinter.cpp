@@ -341,12 +341,14 @@ void C_InsertPrinter::SongLines(PDFContext* pdf, float left, float top, float wi
     C_MiniTrack* track = m_List->Track(i);
     if (!track || !track->SongName()[0]) continue;
     std::vector<char> line(700);
-    // The mark after the name keeps a right-to-left name's time after it, at the line's end.
+    // The mark after the name keeps a right-to-left name's time after it, at the line's end; a
+    // track without a number prints without one.
+    char number[16] = "";
+    if (track->TrackNumber() > 0) std::snprintf(number, sizeof number, "%d.  ", track->TrackNumber());
     if (track->TotalTime()[0])
-      std::snprintf(line.data(), line.size(), "%d.  %s\xE2\x80\x8E  %s", track->TrackNumber(), track->SongName(),
-                    track->TotalTime());
+      std::snprintf(line.data(), line.size(), "%s%s\xE2\x80\x8E  %s", number, track->SongName(), track->TotalTime());
     else
-      std::snprintf(line.data(), line.size(), "%d.  %s", track->TrackNumber(), track->SongName());
+      std::snprintf(line.data(), line.size(), "%s%s", number, track->SongName());
     if (caps) {
       std::vector<char> upper(2100);
       toolbox::UpperCaseText(line.data(), upper.data(), upper.size());

@@ -76,6 +76,9 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // The current album's CD insert (front insert and tray card) as a PDF at `path`, on A4 or US
   // Letter (C_InsertPrinter::kA4, kLetter): noErr, or the write's error with no file left.
   virtual OSStatus PrintInsert(const char* path, int paper);
+  // Every track of the current album from the song-list script into `list` (which keeps them
+  // all, EveryTrackOn); false, with `list` untouched, when the script gives no answer.
+  virtual bool AlbumSongList(C_SongList* list);
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.

@@ -1,6 +1,8 @@
 // The current album's insert for print: the artwork read again at its own size (the case holds
 // it scaled to a texture), or the composed front when there is none or it does not decode.
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "plugin/imaging/C_Image.h"
 #include "plugin/scene/C_CoverArt.h"
@@ -24,7 +26,11 @@ OSStatus C_CoverArt::PrintInsert(const char* path, int paper) {
   printer.Case(&m_Case);
   printer.FrontCreator(&m_FrontCreator);
   printer.SpineCreator(&m_SpineCreator);
-  printer.SongList(&m_SongList, m_BackCreator.SongList());
+  // The insert lists every track of the album, whatever the back shows on screen.
+  std::unique_ptr<C_SongList> album(new (std::nothrow) C_SongList);
+  if (album) album->EveryTrackOn(true);
+  const bool whole = album && AlbumSongList(album.get());
+  printer.SongList(whole ? album.get() : &m_SongList, m_BackCreator.SongList());
   printer.Fonts(&m_BackFont, &m_SpineFont);
   printer.Album(m_Compilation ? "" : m_Track.Artist(), m_Track.Album(), composed);
   return printer.Print(path);

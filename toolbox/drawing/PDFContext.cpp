@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -314,6 +317,7 @@ void PDFContextFontMetrics(PDFContextRef context, double* ascent, double* descen
 void PDFContextShowText(PDFContextRef context, const char* text, CGPoint where) {
   if (!context || !text || !*text) return;
   QPainter& painter = *context->painter;
+  const QString string = QString::fromUtf8(text);
   painter.save();
   painter.translate(where.x, where.y);
   painter.scale(1 / kScale, 1 / kScale);
@@ -321,6 +325,32 @@ void PDFContextShowText(PDFContextRef context, const char* text, CGPoint where) 
   painter.setPen(context->fill);
   // Lines run left to right, whatever script their first letter is in.
   painter.setLayoutDirection(Qt::LeftToRight);
-  painter.drawText(QPointF(0, 0), QString::fromUtf8(text));
+  painter.drawText(QPointF(0, 0), string);
+  // The writer stores outlines only: glyphs of colour fonts (emoji) are laid out as the text is
+  // and drawn as pictures over the places the text left for them.
+  QTextLayout layout(string, context->font, context->writer.get());
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (line.isValid()) {
+    const QPointF origin(0, -line.ascent());
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      if (!toolbox::IsColourFont(run.rawFont())) continue;
+      const QRectF box = run.boundingRect().translated(origin);
+      const QSize size(int(std::ceil(box.width())) + 2, int(std::ceil(box.height())) + 2);
+      if (size.width() <= 2 || size.height() <= 2 || size.width() > 4096 || size.height() > 4096) continue;
+      QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+      picture.fill(Qt::transparent);
+      QPainter glyphs(&picture);
+      glyphs.setRenderHint(QPainter::Antialiasing);
+      glyphs.drawGlyphRun(origin - box.topLeft() + QPointF(1, 1), run);
+      glyphs.end();
+      painter.drawImage(QRectF(box.topLeft() - QPointF(1, 1), QSizeF(size)), picture);
+    }
+  }
   painter.restore();
 }

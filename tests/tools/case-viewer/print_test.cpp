@@ -187,13 +187,15 @@ class CaseViewerPrint : public ::testing::Test {
     // album starts with a track of a length of its own.
     const std::string ochre = demo + "/Orla Finch/Untitled Sketches/02 Sketch in Ochre.ogg";
     const std::string blue = demo + "/Orla Finch/Untitled Sketches/03 Sketch in Blue, with Birds.ogg";
-    const std::string second = demo + "/\xE6\xB0\xB4\xE9\x87\x8E\xE3\x81\x82\xE3\x81\x8A\xE3\x81\x84/"
+    const std::string second = demo +
+                               "/\xE6\xB0\xB4\xE9\x87\x8E\xE3\x81\x82\xE3\x81\x8A\xE3\x81\x84/"
                                "\xCE\x9D\xCF\x85\xCF\x87\xCF\x84\xCE\xB5\xCF\x81\xCE\xB9\xCE\xBD\xCF\x8C "
                                "\xCE\xA4\xCE\xB1\xCE\xBE\xCE\xAF\xCE\xB4\xCE\xB9/02 Track 2.flac";
-    for (const char* folder : {"Mira Holm/Paper Satellites", "Orla Finch/Untitled Sketches",
-                               "\xE6\xB0\xB4\xE9\x87\x8E\xE3\x81\x82\xE3\x81\x8A\xE3\x81\x84/"
-                               "\xCE\x9D\xCF\x85\xCF\x87\xCF\x84\xCE\xB5\xCF\x81\xCE\xB9\xCE\xBD\xCF\x8C "
-                               "\xCE\xA4\xCE\xB1\xCE\xBE\xCE\xAF\xCE\xB4\xCE\xB9"}) {
+    for (const char* folder :
+         {"Mira Holm/Paper Satellites", "Orla Finch/Untitled Sketches", "Jonas Brandt/Night Trains",
+          "\xE6\xB0\xB4\xE9\x87\x8E\xE3\x81\x82\xE3\x81\x8A\xE3\x81\x84/"
+          "\xCE\x9D\xCF\x85\xCF\x87\xCF\x84\xCE\xB5\xCF\x81\xCE\xB9\xCE\xBD\xCF\x8C "
+          "\xCE\xA4\xCE\xB1\xCE\xBE\xCE\xAF\xCE\xB4\xCE\xB9"}) {
       const QString from = QString::fromStdString(demo + "/" + folder);
       const QString to = QString::fromStdString(library + "/" + folder);
       QDir().mkpath(to);
@@ -268,6 +270,7 @@ const char* const kAlbums[] = {"Magenta",
                                "Untitled Sketches",
                                "Torn Cover",
                                "Ninety-Nine",
+                               "Night Trains",
                                "\xCE\x9D\xCF\x85\xCF\x87\xCF\x84\xCE\xB5\xCF\x81\xCE\xB9\xCE\xBD\xCF\x8C "
                                "\xCE\xA4\xCE\xB1\xCE\xBE\xCE\xAF\xCE\xB4\xCE\xB9"};
 
@@ -401,13 +404,23 @@ TEST_F(CaseViewerPrint, EveryTitleOfANinetyNineTrackAlbumIsOnTheTrayCardInsideIt
 
 TEST_F(CaseViewerPrint, TitlesInEveryScriptAreInTheTextLayer) {
   ASSERT_EQ(viewer.exitCode, 0) << viewer.err;
-  const QString text = Searchable(Pdf(a4, kAlbums[5]));
+  const QString text = Searchable(Pdf(a4, kAlbums[6]));
   for (const char* title : {"\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x81\xAE\xE5\xA4\x9C",                  // Tokyo's night
                             "\xCE\x9E\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCF\x89\xCE\xBC\xCE\xB1",  // Greek
                             "\xD0\x94\xD0\xBE\xD1\x80\xD0\xBE\xD0\xB3\xD0\xB0",                  // Cyrillic
                             "\xD7\xA9\xD7\x99\xD7\xA8",                                          // Hebrew
                             "\xE6\xB0\xB4\xE9\x87\x8E\xE3\x81\x82\xE3\x81\x8A\xE3\x81\x84"})     // the artist
     EXPECT_TRUE(text.contains(QString::fromUtf8(title))) << title << "\n" << text.toStdString();
+}
+
+// Two discs, each numbered from 1: the case's back keeps one track of each number, the insert
+// every track.
+TEST_F(CaseViewerPrint, EveryTrackOfATwoDiscAlbumIsOnTheTrayCard) {
+  ASSERT_EQ(viewer.exitCode, 0) << viewer.err;
+  const QString text = Searchable(Pdf(a4, "Night Trains"));
+  for (const char* title : {"1. Departure Board", "2. Sleeper Car", "1. Border Crossing at Dawn", "2. Arrival"})
+    EXPECT_TRUE(QString(text).replace(QRegularExpression("\\s+"), " ").contains(title)) << title << "\n"
+                                                                                        << text.toStdString();
 }
 
 struct Refusal {
