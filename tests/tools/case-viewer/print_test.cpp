@@ -179,8 +179,16 @@ std::string LongTitle(int n) {
 
 class CaseViewerPrint : public ::testing::Test {
  public:
-  static void SetUpTestSuite() {
-    root = testsupport::FreshDir("case_viewer_print");
+  // The library and its A4 print are made once per process, in the first test's folder.
+  void SetUp() override {
+    if (root.empty()) Prepare();
+  }
+
+  static void Prepare() {
+    // ctest runs each test in a process of its own, at the same time as the others: each makes
+    // and prints the library in a folder of its own.
+    root = testsupport::FreshDir(std::string("case_viewer_print/") +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     library = root + "/library";
     const std::string demo = testsupport::SourceDir() + "/demo";
     // The scene takes a track of the same length as the one playing for the same track, so each
@@ -235,9 +243,6 @@ class CaseViewerPrint : public ::testing::Test {
     pictures = root + "/pictures";
     viewer = RunViewer({"--library", QString::fromStdString(library), "--out", QString::fromStdString(pictures),
                         "--print", QString::fromStdString(a4), "--size", "800x600"});
-    letter = root + "/letter";
-    letterRun = RunViewer({"--library", QString::fromStdString(library), "--print", QString::fromStdString(letter),
-                           "--paper", "letter", "--size", "320x240"});
     QFile tsv(QString::fromStdString(a4 + "/albums.tsv"));
     if (tsv.open(QIODevice::ReadOnly)) {
       for (const std::string& row : Lines(tsv.readAll().toStdString())) {
@@ -245,6 +250,14 @@ class CaseViewerPrint : public ::testing::Test {
         if (cells.size() == 4) albums[cells[2].toStdString()] = {cells[0].toStdString(), cells[3].toStdString()};
       }
     }
+  }
+
+  // The same library on US Letter, printed when a test first asks for it.
+  static void PrintOnLetter() {
+    if (!letter.empty()) return;
+    letter = root + "/letter";
+    letterRun = RunViewer({"--library", QString::fromStdString(library), "--print", QString::fromStdString(letter),
+                           "--paper", "letter", "--size", "320x240"});
   }
 
   // The album's number (NN) and how its front was made.
@@ -275,6 +288,7 @@ const char* const kAlbums[] = {"Magenta",
                                "\xCE\xA4\xCE\xB1\xCE\xBE\xCE\xAF\xCE\xB4\xCE\xB9"};
 
 TEST_F(CaseViewerPrint, EveryAlbumGetsAnInsertOfTwoPagesWithTheirTrimAndBleedOnEitherPaper) {
+  PrintOnLetter();
   ASSERT_FALSE(viewer.crashed) << viewer.err;
   ASSERT_EQ(viewer.exitCode, 0) << viewer.err;
   ASSERT_FALSE(letterRun.crashed) << letterRun.err;
@@ -368,6 +382,8 @@ TEST_F(CaseViewerPrint, AFrontWithoutArtworkOrWithArtworkThatDoesNotReadIsCompos
 
 TEST_F(CaseViewerPrint, EveryTitleOfANinetyNineTrackAlbumIsOnTheTrayCardInsideItsCuts) {
   ASSERT_EQ(viewer.exitCode, 0) << viewer.err;
+  PrintOnLetter();
+  ASSERT_EQ(letterRun.exitCode, 0) << letterRun.err;
   for (const std::string& folder : {a4, letter}) {
     SCOPED_TRACE(folder);
     const std::string pdf = Pdf(folder, "Ninety-Nine");
