@@ -333,7 +333,8 @@ void C_CoverArt::PrepareAhead() {
     const auto start = std::chrono::steady_clock::now();
     while (m_CaseStepsDone < kCaseSwapSteps) {
       if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
-      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= kAheadBudget_ms)
+      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+          kAheadBudget_ms)
         break;
     }
   }

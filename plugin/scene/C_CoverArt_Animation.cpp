@@ -317,8 +317,10 @@ bool C_CoverArt::CaseSwapStep(int step) {
       // A compilation's composed front names the album, which all its tracks share, rather than
       // the artist of whichever track happened to start it.
       char artistAlbum[2 * 256 + 4];
-      if (m_Compilation) std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
-      else std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
+      if (m_Compilation)
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
+      else
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
       m_FrontCreator.ArtistAlbum(artistAlbum);
 
       if (!m_Blank) {
