@@ -84,28 +84,31 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
   long frames = 0;
   for (auto _ : state) {
     // Album 1, 2, ... until there is none.
-    for (int album = 1; app->playback().PlayAlbumTrack(album, 1); ++album) {
-      albums = std::max(albums, album);
-      double longestHere = 0, longestCpuHere = 0;
-      for (int i = 0; i < 300; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ProcessCpuMs();
-        app->HeadlessFrame();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        longestCpuHere = std::max(longestCpuHere, ProcessCpuMs() - cpuStart);
-        longestHere = std::max(longestHere, ms);
-        total += ms;
-        ++frames;
+    const char* roundsText = std::getenv("FRAME_RATE_BENCH_ROUNDS");
+    const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 1;
+    for (int round = 0; round < rounds; ++round)
+      for (int album = 1; app->playback().PlayAlbumTrack(album, 1); ++album) {
+        albums = std::max(albums, album);
+        double longestHere = 0, longestCpuHere = 0;
+        for (int i = 0; i < 300; ++i) {
+          const auto start = std::chrono::steady_clock::now();
+          const double cpuStart = ProcessCpuMs();
+          app->HeadlessFrame();
+          const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          longestCpuHere = std::max(longestCpuHere, ProcessCpuMs() - cpuStart);
+          longestHere = std::max(longestHere, ms);
+          total += ms;
+          ++frames;
+        }
+        if (std::getenv("FRAME_RATE_BENCH_VERBOSE"))
+          std::fprintf(stderr, "album %d: longest frame %.1f ms, most CPU in a frame %.1f ms\n", album, longestHere,
+                       longestCpuHere);
+        longestCpu = std::max(longestCpu, longestCpuHere);
+        longest = std::max(longest, longestHere);
+        // The first exchange also pays for everything done the first time (the renderer's
+        // shaders, fonts): the later ones show the steady cost.
+        if (album > 1) longestLater = std::max(longestLater, longestHere);
       }
-      if (std::getenv("FRAME_RATE_BENCH_VERBOSE"))
-        std::fprintf(stderr, "album %d: longest frame %.1f ms, most CPU in a frame %.1f ms\n", album, longestHere,
-                     longestCpuHere);
-      longestCpu = std::max(longestCpu, longestCpuHere);
-      longest = std::max(longest, longestHere);
-      // The first exchange also pays for everything done the first time (the renderer's
-      // shaders, fonts): the later ones show the steady cost.
-      if (album > 1) longestLater = std::max(longestLater, longestHere);
-    }
   }
   state.counters["albums"] = albums;
   state.counters["longest_frame_ms"] = longest;
