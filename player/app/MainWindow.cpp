@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
 
 #include "player/app/PlayerApp.h"
 #include "player/app/PlayerMenus.h"
@@ -60,18 +62,31 @@ void VisualizerView::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     return;
   }
-  // Paint straight from the port's picture: no copy of the area each frame.
+  // Paint straight from the port's picture: no copy of the area each frame.  The picture is at
+  // the screen's device pixels, so it goes into the logical rectangle that covers exactly as
+  // many of them: one pixel of the picture for one of the screen.
   const Rect r = m_App.visualizer().drawRect();
   const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  painter.drawImage(QPoint(0, 0), toolbox::PortImage(m_App.visualizer().port()), area);
-  if (area.width() < width() || area.height() < height()) {
-    painter.fillRect(QRect(area.width(), 0, width() - area.width(), height()), Qt::black);
-    painter.fillRect(QRect(0, area.height(), area.width(), height() - area.height()), Qt::black);
+  const qreal ratio = m_App.visualizer().pixelRatio();
+  const QRectF target(0, 0, area.width() / ratio, area.height() / ratio);
+  painter.drawImage(target, toolbox::PortImage(m_App.visualizer().port()), QRectF(area));
+  if (target.width() < width() || target.height() < height()) {
+    painter.fillRect(QRectF(target.width(), 0, width() - target.width(), height()), Qt::black);
+    painter.fillRect(QRectF(0, target.height(), target.width(), height() - target.height()), Qt::black);
   }
 }
 
-void VisualizerView::resizeEvent(QResizeEvent*) {
-  if (!m_App.visualizer().fullScreen()) m_App.visualizer().SetAreaSize(width(), height());
+QSize VisualizerView::DevicePixels(const QWidget* widget) {
+  const qreal ratio = widget->devicePixelRatioF();
+  return QSize(qRound(widget->width() * ratio), qRound(widget->height() * ratio));
+}
+
+void VisualizerView::resizeEvent(QResizeEvent*) { FollowSize(); }
+
+void VisualizerView::FollowSize() {
+  if (m_App.visualizer().fullScreen()) return;
+  const QSize device = DevicePixels(this);
+  m_App.visualizer().SetAreaSize(device.width(), device.height(), devicePixelRatioF());
 }
 
 void VisualizerView::keyPressEvent(QKeyEvent* event) {
@@ -177,7 +192,9 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     toolbox::SetPopUpMenuChooser(
         [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
-  resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
+  resize(FirstWindowSize(
+      QSize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height()), screen(),
+      m_App.options().sizeGiven));
 
   m_Clock.start();
   m_Timer.setTimerType(Qt::PreciseTimer);
@@ -246,6 +263,20 @@ void MainWindow::ScenarioWheel(int x, int y, int steps) {
   SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
 }
 
+QSize MainWindow::FirstWindowSize(QSize wanted, const QScreen* screen, bool asked) {
+  if (!screen) return wanted;
+  // Room for the window manager's frame around the content (title bar and borders), which is
+  // not known before the window is first shown.
+  const QSize frame(16, 48);
+  const QSize room = screen->availableGeometry().size() - frame;
+  const QSize fits = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
+  if (fits != wanted && asked)
+    std::fprintf(stderr, "marlivo-player: a %dx%d window does not fit the screen (%dx%d free); it opens at %dx%d\n",
+                 wanted.width(), wanted.height(), screen->availableGeometry().width(),
+                 screen->availableGeometry().height(), fits.width(), fits.height());
+  return fits;
+}
+
 int MainWindow::ViewButtonX(int windowWidth, int view) {
   return windowWidth - 26 + 26 * view - int(219 + 137 * (windowWidth - 700) / 1860.0);
 }
@@ -264,7 +295,13 @@ void MainWindow::PlaceViewButtons() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  m_App.visualizer().SetAreaSize(m_View->width(), m_View->height());
+  m_View->FollowSize();
+  // A window moved to a screen of another scale keeps its size in window pixels but not in
+  // device pixels: the area follows.
+  if (windowHandle() && !m_ScreenWatched) {
+    m_ScreenWatched = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { m_View->FollowSize(); });
+  }
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
   m_App.hostWindow = m_HostWindow;

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QScreen;
+
 #include "toolbox/MacTypes.h"
 #include "toolbox/MacWindows.h"
 
@@ -22,6 +24,11 @@ class VisualizerView : public QWidget {
   Q_OBJECT
  public:
   VisualizerView(PlayerApp& app, QWidget* parent);
+  // The visualizer area follows the view's size in device pixels (at the view's screen's
+  // pixel ratio), unless it is full screen.
+  void FollowSize();
+  // A widget's size in its screen's device pixels.
+  static QSize DevicePixels(const QWidget* widget);
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -42,6 +49,11 @@ class MainWindow : public QMainWindow {
   // window's content, bar included); null until first shown.
   WindowRef toolboxWindow() const { return m_HostWindow; }
 
+  // The first window's size: `wanted` (the visualizer area asked for, the bars, the menu bar),
+  // made to fit the free part of the screen with room for the window manager's frame; with
+  // `asked` (the size came from the command line) a window that had to shrink is said on
+  // standard error.
+  static QSize FirstWindowSize(QSize wanted, const QScreen* screen, bool asked);
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
 
@@ -90,6 +102,7 @@ class MainWindow : public QMainWindow {
   QSize m_SizeBeforeSmallForm;
   QAction* m_VisualizerAction = nullptr;
   WindowRef m_HostWindow = nullptr;
+  bool m_ScreenWatched = false;
 };
 
 }  // namespace player

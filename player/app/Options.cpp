@@ -135,6 +135,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--size wants WIDTHxHEIGHT with each from 64 to 8192, not \"" + v + "\"";
         return false;
       }
+      options->sizeGiven = true;
     } else {
       *error = "unknown option \"" + arg + "\"";
       return false;

@@ -8,6 +8,7 @@
 #include <QSessionManager>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -195,7 +196,11 @@ int PlayerApp::RunHeadless() {
     std::fprintf(stderr, "marlivo-player: cannot make the capture folder %s\n", m_Options.captureDir.c_str());
     return 1;
   }
-  m_Visualizer.SetAreaSize(m_Options.width, m_Options.height);
+  // The frames have the pixels a window of that size would have on the screen: device pixels
+  // at the screen's scale (QT_SCALE_FACTOR and the like), window pixels without one.
+  const double ratio = HeadlessWindow::ScreenPixelRatio();
+  m_Visualizer.SetAreaSize(int(std::lround(m_Options.width * ratio)), int(std::lround(m_Options.height * ratio)),
+                           ratio);
   // The plug-in finds, queries and clicks a window as in a windowed run; scenario input goes
   // through it, commands nobody handles come back to the player, and no pop-up menu waits
   // for a choice nobody can make.

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -36,8 +37,22 @@ std::vector<DisplayDescription> Displays() {
     d.y = g.y();
     d.widthPixels = int(g.width() * ratio);
     d.heightPixels = int(g.height() * ratio);
-    d.widthMillimetres = int(screen->physicalSize().width() + 0.5);
-    d.heightMillimetres = int(screen->physicalSize().height() + 0.5);
+    double widthMm = screen->physicalSize().width(), heightMm = screen->physicalSize().height();
+    if (ratio > 1 && d.widthPixels > 0 && d.heightPixels > 0) {
+      // A desktop scaled by `ratio` is made for a screen of ratio x its logical resolution
+      // (96 dpi at scale 1 on X and Wayland), and the plug-in sizes its case from the screen's
+      // resolution: a screen is never reported coarser than its scale says, so that the case
+      // grows with the windows when the scale is set higher than the screen's own resolution
+      // would ask for (or is only emulated), and one that gives no size at all counts as 72 dpi
+      // per unit of scale, as a screen without size does at scale 1.
+      const double logical = screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+      const double least = (widthMm > 0 && heightMm > 0 ? logical : 72.0) * ratio;
+      const double widthAtLeast = d.widthPixels * 25.4 / least, heightAtLeast = d.heightPixels * 25.4 / least;
+      widthMm = widthMm > 0 ? std::min(widthMm, widthAtLeast) : widthAtLeast;
+      heightMm = heightMm > 0 ? std::min(heightMm, heightAtLeast) : heightAtLeast;
+    }
+    d.widthMillimetres = int(widthMm + 0.5);
+    d.heightMillimetres = int(heightMm + 0.5);
     out.push_back(d);
   }
   return out;

@@ -1,5 +1,7 @@
 #include "toolbox/host/HostPort.h"
 
+#include <cmath>
+
 #include "toolbox/internal/Drawable.h"
 #include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/QuickDraw.h"
@@ -45,5 +47,12 @@ UInt64 PortSwapCount(CGrafPtr port) { return port && port->drawable ? port->draw
 void SetPortPresentedCallback(CGrafPtr port, std::function<void()> callback) {
   if (port && port->drawable) port->drawable->presented = std::move(callback);
 }
+
+void SetPortPixelRatio(CGrafPtr port, double ratio) {
+  if (!port) return;
+  port->pixelRatio = std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
+}
+
+double PortPixelRatio(CGrafPtr port) { return port ? port->pixelRatio : 1.0; }
 
 }  // namespace toolbox

@@ -17,5 +17,10 @@ void DisposeWindowPort(CGrafPtr port);
 const QImage& PortImage(CGrafPtr port);
 UInt64 PortSwapCount(CGrafPtr port);
 void SetPortPresentedCallback(CGrafPtr port, std::function<void()> callback);
+// Port pixels per pixel of global coordinates (the screen's device pixel ratio when the host
+// draws at device pixels); 1 unless set.  Ratios that are not finite or not above 0 are taken
+// as 1.
+void SetPortPixelRatio(CGrafPtr port, double ratio);
+double PortPixelRatio(CGrafPtr port);
 
 }  // namespace toolbox
