@@ -9,15 +9,16 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
+#include <string>
 
 #include "player/app/PlayerApp.h"
 #include "player/app/PlayerMenus.h"
+#include "player/app/VisualizerView.h"
 #include "player/library/LibraryScanner.h"
 #include "player/app/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
@@ -30,9 +31,6 @@
 
 namespace player {
 namespace {
-
-// The same modifier bits as the toolbox's window events carry.
-EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
 
 QString TimeText(UInt32 ms) {
   const UInt32 seconds = ms / 1000;
@@ -48,63 +46,6 @@ QString MainWindow::ScanText(const PlayerSession& session) {
   if (p.listing)
     return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
   return QStringLiteral("Reading the library\u2026 %1 of %2 files").arg(p.read).arg(p.found);
-}
-
-VisualizerView::VisualizerView(PlayerApp& app, QWidget* parent) : QWidget(parent), m_App(app) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(64, 64);
-}
-
-void VisualizerView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (!m_App.visualizer().shown()) {
-    painter.fillRect(rect(), Qt::black);
-    return;
-  }
-  // Paint straight from the port's picture: no copy of the area each frame.  The picture is at
-  // the screen's device pixels, so it goes into the logical rectangle that covers exactly as
-  // many of them: one pixel of the picture for one of the screen.
-  const Rect r = m_App.visualizer().drawRect();
-  const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  const qreal ratio = m_App.visualizer().pixelRatio();
-  const QRectF target(0, 0, area.width() / ratio, area.height() / ratio);
-  painter.drawImage(target, toolbox::PortImage(m_App.visualizer().port()), QRectF(area));
-  if (target.width() < width() || target.height() < height()) {
-    painter.fillRect(QRectF(target.width(), 0, width() - target.width(), height()), Qt::black);
-    painter.fillRect(QRectF(0, target.height(), target.width(), height() - target.height()), Qt::black);
-  }
-}
-
-QSize VisualizerView::DevicePixels(const QWidget* widget) {
-  const qreal ratio = widget->devicePixelRatioF();
-  return QSize(qRound(widget->width() * ratio), qRound(widget->height() * ratio));
-}
-
-void VisualizerView::resizeEvent(QResizeEvent*) { FollowSize(); }
-
-void VisualizerView::FollowSize() {
-  if (m_App.visualizer().fullScreen()) return;
-  const QSize device = DevicePixels(this);
-  m_App.visualizer().SetAreaSize(device.width(), device.height(), devicePixelRatioF());
-}
-
-void VisualizerView::keyPressEvent(QKeyEvent* event) {
-  // The toolbox's translation, so that a key reaches the plug-in as the same character from
-  // this window as from its own windows.
-  const UInt8 code = toolbox::MacCharCode(*event);
-  if (code && m_App.visualizer().shown()) {
-    EventRecord record{};
-    record.what = event->isAutoRepeat() ? autoKey : keyDown;
-    // The plug-in compares the whole low 16 bits with the character code, so the key code
-    // byte stays 0.
-    record.message = code;
-    record.when = TickCount();
-    record.modifiers = Modifiers(event->modifiers());
-    m_App.host().Event(record);
-  }
-  // The plug-in never consumes the event: the player goes on with it.
-  QWidget::keyPressEvent(event);
 }
 
 MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
@@ -160,7 +101,14 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   connect(next, &QPushButton::clicked, this, [this] { m_App.playback().Next(); });
 
   m_TopBar->installEventFilter(this);
-  m_View = new VisualizerView(app, central);
+  std::string why;
+  const ViewKind kind = ChooseViewKind(&why);
+  if (m_App.options().trace)
+    std::fprintf(stderr, "trace: the visualizer view %s (%s)\n",
+                 kind == ViewKind::Texture ? "copies the plug-in's texture" : "paints the plug-in's image",
+                 why.c_str());
+  m_View = NewVisualizerView(app, central, kind);
+  m_App.visualizer().SetReadsBack(kind == ViewKind::Image);
   layout->addWidget(m_TopBar);
   layout->addWidget(m_View, 1);
   setCentralWidget(central);
@@ -221,6 +169,7 @@ MainWindow::~MainWindow() {
   target.menuBar = nullptr;
   m_App.hostWindow = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
+  m_App.visualizer().SetReadsBack(false);
   toolbox::SetCommandFallback(nullptr);
   toolbox::SetPopUpMenuChooser(nullptr);
   toolbox::SetHostMenuBar(nullptr);
@@ -295,12 +244,12 @@ void MainWindow::PlaceViewButtons() {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  m_View->FollowSize();
+  FollowViewSize(m_App, m_View);
   // A window moved to a screen of another scale keeps its size in window pixels but not in
   // device pixels: the area follows.
   if (windowHandle() && !m_ScreenWatched) {
     m_ScreenWatched = true;
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { m_View->FollowSize(); });
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FollowViewSize(m_App, m_View); });
   }
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());

@@ -19,26 +19,6 @@ namespace player {
 class PlayerApp;
 class PlayerSession;
 
-// Shows what the plug-in presents in the visualizer area, and passes keys to it.
-class VisualizerView : public QWidget {
-  Q_OBJECT
- public:
-  VisualizerView(PlayerApp& app, QWidget* parent);
-  // The visualizer area follows the view's size in device pixels (at the view's screen's
-  // pixel ratio), unless it is full screen.
-  void FollowSize();
-  // A widget's size in its screen's device pixels.
-  static QSize DevicePixels(const QWidget* widget);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  PlayerApp& m_App;
-};
-
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -88,7 +68,7 @@ class MainWindow : public QMainWindow {
 
   PlayerApp& m_App;
   QWidget* m_TopBar = nullptr;
-  VisualizerView* m_View = nullptr;
+  QWidget* m_View = nullptr;
   QLabel* m_TrackLabel = nullptr;
   QLabel* m_TimeLabel = nullptr;
   QLabel* m_ScanLabel = nullptr;

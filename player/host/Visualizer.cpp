@@ -42,10 +42,17 @@ void Visualizer::SetAreaSize(int width, int height, double pixelRatio) {
   if (!m_WindowPort) {
     m_WindowPort = toolbox::NewWindowPort(width, height + topBarPixels());
     toolbox::SetPortPresentedCallback(m_WindowPort, [this] { Presented(); });
+    toolbox::SetPortReadsBack(m_WindowPort, m_ReadsBack);
   } else
     toolbox::ResizeWindowPort(m_WindowPort, width, height + topBarPixels());
   toolbox::SetPortPixelRatio(m_WindowPort, pixelRatio);
   if (m_Shown && !m_FullScreen && m_Enabled) m_Host.SetWindow(m_WindowPort, drawRect());
+}
+
+void Visualizer::SetReadsBack(bool on) {
+  m_ReadsBack = on;
+  toolbox::SetPortReadsBack(m_WindowPort, on);
+  toolbox::SetPortReadsBack(m_FullScreenPort, on);
 }
 
 void Visualizer::SetPresentedCallback(std::function<void()> callback) { m_Presented = std::move(callback); }
@@ -74,6 +81,7 @@ void Visualizer::EnterFullScreen(int width, int height) {
   if (!m_FullScreenPort) {
     m_FullScreenPort = toolbox::NewWindowPort(m_FullWidth, m_FullHeight);
     toolbox::SetPortPresentedCallback(m_FullScreenPort, [this] { Presented(); });
+    toolbox::SetPortReadsBack(m_FullScreenPort, m_ReadsBack);
   } else
     toolbox::ResizeWindowPort(m_FullScreenPort, m_FullWidth, m_FullHeight);
   toolbox::SetPortPixelRatio(m_FullScreenPort, m_PixelRatio);

@@ -53,6 +53,9 @@ class Visualizer {
 
   // Called after every swap into either port (the window repaints from it).
   void SetPresentedCallback(std::function<void()> callback);
+  // Swaps read each frame straight back into the ports' images, for a window that paints the
+  // image every frame; otherwise frames stay in the renderer until a picture is asked for.
+  void SetReadsBack(bool on);
 
   CGrafPtr port() const;
   // The port of the window (not of full screen); null until the area has a size.
@@ -75,6 +78,7 @@ class Visualizer {
   bool m_Shown = false;
   bool m_FullScreen = false;
   bool m_Enabled = true;
+  bool m_ReadsBack = false;
   std::function<void()> m_Presented;
   UInt64 m_RenderMessages = 0;
   UInt64 m_OwnPresents = 0;

@@ -497,7 +497,7 @@ void aglSwapBuffers(AGLContext ctx) {
     QOpenGLFunctions* gl = ctx->qt->functions();
     GLint boundTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    if (PrepareTexture(ctx, target, w == portWidth && h == portHeight)) {
+    if (!target->readsBack && PrepareTexture(ctx, target, w == portWidth && h == portHeight)) {
       // Into the picture's texture at the buffer's place; GL rows run bottom to top in both.
       glBindTexture(GL_TEXTURE_2D, target->texture);
       glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x + col0, portHeight - (top + row1), col0, height - row1, w, h);
@@ -505,7 +505,9 @@ void aglSwapBuffers(AGLContext ctx) {
       // Other contexts (a host's view, a read-back) see the texture once this one has flushed.
       glFlush();
     } else {
-      // No texture to be had: straight into the image, as before there was one.
+      // Straight into the image (a host that paints it each frame, or no texture to be had);
+      // the texture, if there is one, falls behind it.
+      target->ImageForWriting();
       ReadIntoImage(gl, target->front, col0, height - row1, w, h, x + col0, top + row0);
     }
     glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));

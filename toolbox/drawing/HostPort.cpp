@@ -45,6 +45,10 @@ unsigned PortTexture(CGrafPtr port, int* width, int* height) {
   return texture;
 }
 
+void SetPortReadsBack(CGrafPtr port, bool on) {
+  if (port && port->drawable) port->drawable->readsBack = on;
+}
+
 UInt64 PortSwapCount(CGrafPtr port) { return port && port->drawable ? port->drawable->swapCount : 0; }
 
 void SetPortPresentedCallback(CGrafPtr port, std::function<void()> callback) {

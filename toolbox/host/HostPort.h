@@ -24,6 +24,10 @@ void SetPortPresentedCallback(CGrafPtr port, std::function<void()> callback);
 // context of its own current (one that shares), and the picture never leaves the renderer.
 // 0 while nothing was swapped into the port (the picture is then PortImage's alone).
 unsigned PortTexture(CGrafPtr port, int* width, int* height);
+// Swaps into the port read each frame straight back into its image (for a host that paints the
+// image every frame: one copy less than through the texture), or keep it in the texture until
+// asked for (the default).
+void SetPortReadsBack(CGrafPtr port, bool on);
 // What the swaps into the port cost so far (steady clock): waiting for the renderer to finish
 // each frame, copying the frames into the picture's texture, and reading the texture back into
 // the picture's image (when someone asked for PortImage).

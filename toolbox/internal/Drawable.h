@@ -50,6 +50,9 @@ class Drawable {
   QRect behind;
   // `front` was written directly and is newer than the texture.
   bool textureBehind = false;
+  // Swaps read the frame straight into `front` and keep no texture: for hosts that paint the
+  // image every frame anyway.
+  bool readsBack = false;
   // The picture as an image; use Image() and ImageForWriting().
   QImage front;
 };
