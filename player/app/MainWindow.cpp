@@ -140,9 +140,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     toolbox::SetPopUpMenuChooser(
         [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
+  std::string fitting;
   resize(FirstWindowSize(
-      QSize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height()), screen(),
-      m_App.options().sizeGiven));
+      QSize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height()),
+      minimumSizeHint(), screen(), m_App.options().sizeGiven, &fitting));
+  if (!fitting.empty()) std::fprintf(stderr, "marlivo-player: %s\n", fitting.c_str());
 
   m_Clock.start();
   m_Timer.setTimerType(Qt::PreciseTimer);
@@ -212,17 +214,31 @@ void MainWindow::ScenarioWheel(int x, int y, int steps) {
   SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
 }
 
-QSize MainWindow::FirstWindowSize(QSize wanted, const QScreen* screen, bool asked) {
-  if (!screen) return wanted;
+QSize MainWindow::FirstWindowSize(QSize wanted, QSize smallest, const QScreen* screen, bool asked,
+                                  std::string* message) {
+  message->clear();
+  const QRect free = screen ? screen->availableGeometry() : QRect();
+  // No screen yet (a compositor without outputs): the window keeps its size for the one that
+  // comes.
+  if (free.isEmpty()) {
+    *message = "there is no screen to open the window on; it opens at its own size";
+    return wanted;
+  }
   // Room for the window manager's frame around the content (title bar and borders), which is
   // not known before the window is first shown.
   const QSize frame(16, 48);
-  const QSize room = screen->availableGeometry().size() - frame;
-  const QSize fits = wanted.boundedTo(room.expandedTo(QSize(1, 1)));
-  if (fits != wanted && asked)
-    std::fprintf(stderr, "marlivo-player: a %dx%d window does not fit the screen (%dx%d free); it opens at %dx%d\n",
-                 wanted.width(), wanted.height(), screen->availableGeometry().width(),
-                 screen->availableGeometry().height(), fits.width(), fits.height());
+  const QSize room = (free.size() - frame).expandedTo(QSize(1, 1));
+  const QSize fits = wanted.boundedTo(room).expandedTo(smallest);
+  char text[200];
+  if (smallest.width() > room.width() || smallest.height() > room.height()) {
+    std::snprintf(text, sizeof text, "the screen (%dx%d free) is smaller than the smallest window; it opens at %dx%d",
+                  free.width(), free.height(), fits.width(), fits.height());
+    *message = text;
+  } else if (fits != wanted && asked) {
+    std::snprintf(text, sizeof text, "a %dx%d window does not fit the screen (%dx%d free); it opens at %dx%d",
+                  wanted.width(), wanted.height(), free.width(), free.height(), fits.width(), fits.height());
+    *message = text;
+  }
   return fits;
 }
 
@@ -232,6 +248,13 @@ int MainWindow::ViewButtonX(int windowWidth, int view) {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_TopBar && event->type() == QEvent::Resize) PlaceViewButtons();
+  // A double click on the bar (beside its buttons) is full screen, as the menu item's: the
+  // plug-in keeps double clicks in its area for itself (the case's back, the lyrics).
+  if (watched == m_TopBar && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ProcessHostCommand(FOUR_CHAR_CODE("full"));
+    return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <string>
 
 class QScreen;
 
@@ -30,10 +31,11 @@ class MainWindow : public QMainWindow {
   WindowRef toolboxWindow() const { return m_HostWindow; }
 
   // The first window's size: `wanted` (the visualizer area asked for, the bars, the menu bar),
-  // made to fit the free part of the screen with room for the window manager's frame; with
-  // `asked` (the size came from the command line) a window that had to shrink is said on
-  // standard error.
-  static QSize FirstWindowSize(QSize wanted, const QScreen* screen, bool asked);
+  // made to fit the free part of the screen with room for the window manager's frame, but not
+  // below `smallest`.  `message` says what could not be done: a screen smaller than the
+  // smallest window, no screen at all (the window keeps `wanted`), or, with `asked` (the size
+  // came from the command line), a window that had to shrink; empty otherwise.
+  static QSize FirstWindowSize(QSize wanted, QSize smallest, const QScreen* screen, bool asked, std::string* message);
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
 

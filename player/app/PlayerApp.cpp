@@ -15,6 +15,7 @@
 #include <iterator>
 #include <thread>
 
+#include "player/app/DisplayLoss.h"
 #include "player/app/HeadlessWindow.h"
 #include "player/app/HostServices.h"
 #include "player/app/MainWindow.h"
@@ -308,6 +309,12 @@ void PlayerApp::TellHostWindowActive(bool active) {
 }
 
 int PlayerApp::RunWindow() {
+  // The window system may go away under the player (a compositor that crashes): the plug-in's
+  // run ends then, so its settings are saved, before Qt ends the process.
+  WatchDisplayLoss([this] { EndPluginRun(); });
+  struct Unwatch {
+    ~Unwatch() { WatchDisplayLoss({}); }
+  } unwatch;
   MainWindow window(*this);
   window.show();
   // The plug-in's run ends before Qt closes any window, and the quit it was told of happens:

@@ -1,6 +1,7 @@
 #include "player/app/VisualizerView.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "player/app/PlayerApp.h"
+#include "player/app/WindowInput.h"
 #include "toolbox/Events.h"
 #include "toolbox/Timing.h"
 #include "toolbox/host/HostPort.h"
@@ -34,6 +36,14 @@ void SendKey(PlayerApp& app, const QKeyEvent& event) {
   record.when = TickCount();
   record.modifiers = EventModifiers(toolbox::CarbonModifiers(int(event.modifiers())));
   app.host().Event(record);
+}
+
+// In full screen a double click leaves it (the plug-in takes no double clicks there; in the
+// window they are its own: the case's back, the lyrics).
+bool LeaveFullScreenOnDoubleClick(PlayerApp& app, const QMouseEvent& event) {
+  if (!app.visualizer().fullScreen() || event.button() != Qt::LeftButton) return false;
+  ProcessHostCommand(FOUR_CHAR_CODE("full"));
+  return true;
 }
 
 // The area of the port's image, one picture pixel for one device pixel: the logical rectangle
@@ -126,6 +136,10 @@ void VisualizerView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
+void VisualizerView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!LeaveFullScreenOnDoubleClick(m_App, *event)) QWidget::mouseDoubleClickEvent(event);
+}
+
 GLVisualizerView::GLVisualizerView(PlayerApp& app, QWidget* parent) : QOpenGLWidget(parent), m_App(app) {
   setFocusPolicy(Qt::StrongFocus);
   setMinimumSize(64, 64);
@@ -195,6 +209,10 @@ void GLVisualizerView::resizeEvent(QResizeEvent* event) {
 void GLVisualizerView::keyPressEvent(QKeyEvent* event) {
   SendKey(m_App, *event);
   QOpenGLWidget::keyPressEvent(event);
+}
+
+void GLVisualizerView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (!LeaveFullScreenOnDoubleClick(m_App, *event)) QOpenGLWidget::mouseDoubleClickEvent(event);
 }
 
 }  // namespace player

@@ -45,6 +45,7 @@ class VisualizerView : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   PlayerApp& m_App;
@@ -64,6 +65,7 @@ class GLVisualizerView : public QOpenGLWidget {
   void paintGL() override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool DrawTexture();

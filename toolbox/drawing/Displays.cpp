@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -38,18 +39,28 @@ std::vector<DisplayDescription> Displays() {
     d.widthPixels = int(g.width() * ratio);
     d.heightPixels = int(g.height() * ratio);
     double widthMm = screen->physicalSize().width(), heightMm = screen->physicalSize().height();
-    if (ratio > 1 && d.widthPixels > 0 && d.heightPixels > 0) {
-      // A desktop scaled by `ratio` is made for a screen of ratio x its logical resolution
-      // (96 dpi at scale 1 on X and Wayland), and the plug-in sizes its case from the screen's
-      // resolution: a screen is never reported coarser than its scale says, so that the case
-      // grows with the windows when the scale is set higher than the screen's own resolution
-      // would ask for (or is only emulated), and one that gives no size at all counts as 72 dpi
-      // per unit of scale, as a screen without size does at scale 1.
-      const double logical = screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
-      const double least = (widthMm > 0 && heightMm > 0 ? logical : 72.0) * ratio;
-      const double widthAtLeast = d.widthPixels * 25.4 / least, heightAtLeast = d.heightPixels * 25.4 / least;
-      widthMm = widthMm > 0 ? std::min(widthMm, widthAtLeast) : widthAtLeast;
-      heightMm = heightMm > 0 ? std::min(heightMm, heightAtLeast) : heightAtLeast;
+    // The resolution the desktop is set up for: its logical resolution (96 dpi on X and
+    // Wayland) at its scale.
+    const double logical = screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    const double desktop = logical * (ratio > 0 ? ratio : 1.0);
+    // Virtual outputs (a headless compositor's, a remote desktop's) often give a millimetre a
+    // pixel, which is no size at all; a screen without a size is taken at the desktop's
+    // resolution, so that the case has the size it has on an ordinary screen.
+    const auto millimetreAPixel = [&](int width, int height) {
+      return std::lround(widthMm) == width && std::lround(heightMm) == height;
+    };
+    const bool sized = widthMm > 0 && heightMm > 0 && !millimetreAPixel(g.width(), g.height()) &&
+                       !millimetreAPixel(d.widthPixels, d.heightPixels);
+    if (!sized && d.widthPixels > 0 && d.heightPixels > 0) {
+      widthMm = d.widthPixels * 25.4 / desktop;
+      heightMm = d.heightPixels * 25.4 / desktop;
+    } else if (ratio > 1 && d.widthPixels > 0 && d.heightPixels > 0) {
+      // The plug-in sizes its case from the screen's resolution.  A desktop scaled by `ratio`
+      // is made for a screen of at least the desktop's resolution: a screen is never reported
+      // coarser than that, so that the case grows with the windows when the scale is set
+      // higher than the screen's own resolution would ask for (or is only emulated).
+      widthMm = std::min(widthMm, d.widthPixels * 25.4 / desktop);
+      heightMm = std::min(heightMm, d.heightPixels * 25.4 / desktop);
     }
     d.widthMillimetres = int(widthMm + 0.5);
     d.heightMillimetres = int(heightMm + 0.5);
