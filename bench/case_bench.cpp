@@ -7,7 +7,6 @@
 
 #include <GL/glu.h>
 
-#include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <cmath>
@@ -214,12 +213,3 @@ void BM_CreateFrontCover(benchmark::State& state) {
 BENCHMARK(BM_CreateFrontCover)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

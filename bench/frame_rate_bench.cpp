@@ -14,8 +14,6 @@
 //   taskset -c 0,1 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/frame_rate_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -119,12 +117,3 @@ void BM_AlbumExchanges_720p(benchmark::State& state) {
 BENCHMARK(BM_AlbumExchanges_720p)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,6 +1,7 @@
-// The player's start-up on a large library and on a hostile one: how long until the first album
-// is played to the plug-in (its case swings in from there), how long the scan takes, and the
-// run's peak resident memory.  The libraries are made once into a folder of their own (kept for
+// The player's start-up on a large library and on a hostile one: how long until the first frame
+// (the visualizer shown and drawn), until the first album is played to the plug-in (in a window
+// that is when its sound starts; its case swings in from there), how long the scan takes, and
+// the run's peak resident memory.  The libraries are made once into a folder of their own (kept for
 // later runs): 50 000 tiny tagged MP3 tracks in albums of ten, and 5 000 hostile files (text,
 // random bytes and empty files named as audio, tracks with oversized tags and pictures, sparse
 // files of 256 MB and 4 GB).  The player runs in a window, so run it under an X server:
@@ -186,7 +187,7 @@ double PeakMiB(pid_t pid) {
 }
 
 struct Figures {
-  double firstAlbum_s = -1, scanned_s = -1, peak_MiB = -1;
+  double firstFrame_s = -1, firstAlbum_s = -1, scanned_s = -1, peak_MiB = -1;
   std::string scanLine;
 };
 
@@ -239,6 +240,7 @@ Figures Run(const std::string& player, const fs::path& library, const fs::path& 
       (&p == &fds[0] ? outText : errText).append(buffer, std::size_t(n));
     }
     if (f.firstAlbum_s < 0 && errText.find("trace: vply", errScanned) != std::string::npos) f.firstAlbum_s = seconds();
+    if (f.firstFrame_s < 0 && errText.find("trace: show", errScanned) != std::string::npos) f.firstFrame_s = seconds();
     if (errText.size() > 64) errScanned = errText.size() - 64;
     const std::size_t line = outText.find("scanned in");
     if (f.scanned_s < 0 && line != std::string::npos) {
@@ -290,10 +292,11 @@ int main(int argc, char** argv) {
   if (hostile > 0)
     libraries.emplace_back(std::to_string(hostile) + " hostile files",
                            Library(base, g_Large ? "hostile" : "hostile-small", hostile, MakeHostile, audio));
-  std::printf("%-22s %14s %12s %10s\n", "library", "first album", "scan ended", "peak RSS");
+  std::printf("%-22s %12s %14s %12s %10s\n", "library", "first frame", "first sound", "scan ended", "peak RSS");
   for (const auto& [name, dir] : libraries) {
     const Figures f = Run(player, dir, base / "home");
-    std::printf("%-22s %12.2f s %10.2f s %6.0f MiB\n", name.c_str(), f.firstAlbum_s, f.scanned_s, f.peak_MiB);
+    std::printf("%-22s %10.2f s %12.2f s %10.2f s %6.0f MiB\n", name.c_str(), f.firstFrame_s, f.firstAlbum_s,
+                f.scanned_s, f.peak_MiB);
     std::printf("  %s\n", f.scanLine.c_str());
     std::fflush(stdout);
   }

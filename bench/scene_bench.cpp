@@ -21,8 +21,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,27 +30,15 @@
 
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
-#include "player/library/TrackInfo.h"
-#include "player/scripting/ScriptingInterface.h"
 #include "plugin/imaging/C_Texture.h"
-#include "plugin/scene/C_CoverArt.h"
-#include "toolbox/CoreFoundation.h"
-#include "toolbox/host/HostPort.h"
+#include "tools/standin-host/StandInHost.h"
 #include "toolbox/Memory.h"
 
 namespace {
 
-constexpr int kTopBar = 76;
-
-// The scene with the user interface's part of the start done by hand, and its times in reach.
-class BenchScene : public C_CoverArt {
+// The scene started by the stand-in host, and its times in reach.
+class BenchScene : public standin::StandInScene {
  public:
-  void BeforeFirstPort() {
-    LateSetUp();
-    m_GLContext.GrafPort(nullptr);
-  }
-  void SkipIntro() { m_LogoCountdown = -1; }
-  bool Exchanging() const { return m_ExchangeState != 0; }
   // As the user interface's profiling start: the swap's steps are measured from here.
   void ProfilerStart() override { m_ProfileTimes[3] = float(Now()); }
   float Profile(int slot) const { return m_ProfileTimes[slot]; }
@@ -115,69 +101,28 @@ class BenchScene : public C_CoverArt {
   }
 };
 
-class BenchPlayer : public player::QuietScriptablePlayer {
- public:
-  const player::Album* album = nullptr;
-  const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
-  const player::Album* ScriptCurrentAlbum() const override { return album; }
-};
-
-BenchPlayer g_player;
-
-OSStatus HostProc(void*, OSType message, PlayerMessageInfo* info) {
-  if (message != kPlayerGetCurrentTrackCoverArtMessage || !info) return noErr;
-  info->u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
-  const player::Track* track = g_player.ScriptCurrentTrack();
-  if (!track) return noErr;
-  const player::Artwork art = player::LoadArtwork(*track);
-  if (art.Empty()) return noErr;
-  info->u.getCurrentTrackCoverArtMessage.coverArt = NewHandleWithData(art.bytes.data(), Size(art.bytes.size()));
-  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art.format;
-  return noErr;
-}
-
-// One scene for the whole run, as in the host: made once, shown at 1280 x 720.
+// One scene for the whole run, as in the host: made once, shown at 1280 x 720.  Like the host's
+// plug-in object, the scene and its host live until the process ends.
 struct Stage {
   player::Library library;
   BenchScene* scene = nullptr;
-  CGrafPtr port = nullptr;
+  standin::StandInHost* host = nullptr;
   std::size_t next = 0;
   bool ok = false;
 
   Stage() {
     library = player::ScanLibrary(std::string(MARLIVO_SOURCE_DIR) + "/demo");
-    const std::string path = std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
-    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    CFBundleRef bundle = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    CFRelease(s);
-    if (!bundle || library.albums.empty()) return;
-    player::RegisterScriptingInterface(g_player);
-    port = toolbox::NewWindowPort(1280, 720 + kTopBar);
+    if (!standin::RegisterBundle(std::string(MARLIVO_BUILD_DIR) + "/Marlivo.bundle") || library.albums.empty()) return;
+    host = new standin::StandInHost(1280, 720);
     scene = new BenchScene;
-    VisualPluginMessageInfo init{};
-    init.u.initMessage.appProc = HostProc;
-    Send(kVisualPluginInitMessage, &init);
-    scene->BeforeFirstPort();
-    VisualPluginMessageInfo show{};
-    show.u.showWindowMessage.port = port;
-    show.u.showWindowMessage.drawRect = Rect{SInt16(kTopBar), 0, SInt16(kTopBar + 720), 1280};
-    Send(kVisualPluginShowWindowMessage, &show);
-    scene->SkipIntro();
+    host->Start(scene);
     ok = true;
   }
-  void Send(OSType message, VisualPluginMessageInfo* info) { VisualPluginHandler(message, info, scene); }
-  void Frame() { Send(kVisualPluginRenderMessage, nullptr); }
+  void Frame() { host->Render(); }
   // Plays the next album's first track and runs frames until its case has arrived; returns the
   // longest frame in milliseconds.
   double Exchange() {
-    g_player.album = &library.albums[next++ % library.albums.size()];
-    ITTrackInfo record;
-    player::FillTrackInfo(g_player.album->tracks.front(), &record);
-    VisualPluginMessageInfo play{};
-    play.u.playMessage.trackInfo = &record;
-    Send(kVisualPluginPlayMessage, &play);
+    host->Play(library.albums[next++ % library.albums.size()]);
     double longest = 0;
     for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) {
       const auto start = std::chrono::steady_clock::now();
@@ -273,7 +218,7 @@ void BM_SwapSteps(benchmark::State& state) {
   }
   if (stage.next == 0) stage.Exchange();
   const player::Album& album = stage.library.albums.front();
-  g_player.album = &album;
+  stage.host->player.album = &album;
   const player::Artwork art = player::LoadArtwork(album.tracks.front());
   double songList = 0, artwork = 0, screenText = 0, back = 0, spines = 0, front = 0;
   BenchScene& s = *stage.scene;
@@ -323,12 +268,3 @@ void BM_ExchangeMemory(benchmark::State& state) {
 BENCHMARK(BM_ExchangeMemory)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

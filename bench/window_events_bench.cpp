@@ -4,7 +4,7 @@
 // Run by hand: xvfb-run -a build/bench/window_events_bench
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -102,12 +102,3 @@ void BM_SaveSixtyPreferences(benchmark::State& state) {
 BENCHMARK(BM_SaveSixtyPreferences)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

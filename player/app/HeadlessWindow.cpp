@@ -18,8 +18,8 @@ HeadlessWindow::HeadlessWindow(PlayerSession& session, Visualizer& visualizer, P
     m_ViewButtons[v] = new QPushButton(this);
     m_ViewButtons[v]->setFixedSize(24, 20);
     m_ViewButtons[v]->setCheckable(true);
-    m_ViewButtons[v]->setChecked(v == 0);
-    connect(m_ViewButtons[v], &QPushButton::clicked, this, [this, v] { m_Session.SelectView(v + 1); });
+    m_ViewButtons[v]->setChecked(v + 1 == session.view());
+    connect(m_ViewButtons[v], &QPushButton::clicked, this, [this, v] { m_Session.ChooseView(v + 1); });
   }
   m_Session.windowSelectView = [this](int view) {
     for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);

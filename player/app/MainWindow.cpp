@@ -30,14 +30,6 @@
 #include "toolbox/Timing.h"
 
 namespace player {
-namespace {
-
-QString TimeText(UInt32 ms) {
-  const UInt32 seconds = ms / 1000;
-  return QString::asprintf("%u:%02u", seconds / 60, seconds % 60);
-}
-
-}  // namespace
 
 QString MainWindow::ScanText(const PlayerSession& session) {
   const LibraryScan* scan = session.scan();
@@ -55,62 +47,34 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  m_TopBar = new QWidget(central);
-  m_TopBar->setFixedHeight(kTopBarHeight);
-  m_TopBar->setAutoFillBackground(true);
-  auto* bar = new QHBoxLayout(m_TopBar);
-  bar->setContentsMargins(12, 8, 240, 8);
-  auto* previous = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipBackward), QString(), m_TopBar);
-  m_PlayButton = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), QString(), m_TopBar);
-  auto* next = new QPushButton(style()->standardIcon(QStyle::SP_MediaSkipForward), QString(), m_TopBar);
-  for (QPushButton* b : {previous, m_PlayButton, next}) {
-    b->setFixedSize(36, 36);
-    b->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(b);
-  }
-  m_TrackLabel = new QLabel(m_TopBar);
-  m_TrackLabel->setAlignment(Qt::AlignCenter);
-  // The scan's progress goes under the track, small, and gives way when the bar is narrow.
-  m_ScanLabel = new QLabel(m_TopBar);
-  m_ScanLabel->setObjectName("scanProgress");
-  m_ScanLabel->setAlignment(Qt::AlignCenter);
-  m_ScanLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  QFont small = m_ScanLabel->font();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  m_ScanLabel->setFont(small);
-  m_ScanLabel->hide();
-  m_TimeLabel = new QLabel(m_TopBar);
-  auto* middle = new QVBoxLayout;
-  middle->setSpacing(0);
-  middle->addWidget(m_TrackLabel, 1);
-  middle->addWidget(m_ScanLabel);
-  bar->addLayout(middle, 1);
-  bar->addWidget(m_TimeLabel);
-  const char* viewNames[3] = {"List", "Album", "Cover"};
-  for (int v = 0; v < 3; ++v) {
-    m_ViewButtons[v] = new QPushButton(m_TopBar);
-    m_ViewButtons[v]->setToolTip(viewNames[v]);
-    m_ViewButtons[v]->setFixedSize(24, 20);
-    m_ViewButtons[v]->setFocusPolicy(Qt::NoFocus);
-    m_ViewButtons[v]->setCheckable(true);
-    m_ViewButtons[v]->setChecked(v == 0);
-    connect(m_ViewButtons[v], &QPushButton::clicked, this, [this, v] { m_App.session().SelectView(v + 1); });
-  }
-  connect(previous, &QPushButton::clicked, this, [this] { m_App.playback().Previous(); });
-  connect(m_PlayButton, &QPushButton::clicked, this, [this] { m_App.playback().PlayPause(); });
-  connect(next, &QPushButton::clicked, this, [this] { m_App.playback().Next(); });
-
-  m_TopBar->installEventFilter(this);
+  m_TopBar = new TopBar(app, central);
+  connect(m_TopBar, &TopBar::searchEdited, this, [this](const QString& text) {
+    // Typed over the visualizer, the search shows the track list it filters.
+    if (!text.isEmpty() && m_App.session().view() == PlayerSession::kVisualizerView)
+      m_App.session().ChooseView(PlayerSession::kTrackList);
+    m_App.session().Search(text.toStdString());
+  });
+  m_Pages = new QStackedWidget(central);
+  m_Library = new LibraryPages(app.playback(), m_Pages);
   std::string why;
   const ViewKind kind = ChooseViewKind(&why);
   if (m_App.options().trace)
     std::fprintf(stderr, "trace: the visualizer view %s (%s)\n",
                  kind == ViewKind::Texture ? "copies the plug-in's texture" : "paints the plug-in's image",
                  why.c_str());
-  m_View = NewVisualizerView(app, central, kind);
+  m_View = NewVisualizerView(app, m_Pages, kind);
   m_App.visualizer().SetReadsBack(kind == ViewKind::Image);
+  m_Pages->addWidget(m_Library->trackList());
+  m_Pages->addWidget(m_Library->albumGrid());
+  m_Pages->addWidget(m_View);
+  m_Pages->setCurrentIndex(app.session().view() - 1);
+  // The visualizer's area follows the pages' size whichever page is shown, so that its view
+  // comes back at the window's size.
+  m_Pages->installEventFilter(this);
+  // A double click on the bar (beside its controls) is full screen.
+  m_TopBar->installEventFilter(this);
   layout->addWidget(m_TopBar);
-  layout->addWidget(m_View, 1);
+  layout->addWidget(m_Pages, 1);
   setCentralWidget(central);
 
   m_VisualizerAction = AddPlayerMenus(menuBar(), m_App, [this] { showMinimized(); });
@@ -119,6 +83,7 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   session.windowFullScreen = [this](bool on) { SetFullScreen(on); };
   session.windowSmallForm = [this](bool on) { SetSmallForm(on); };
   session.windowSelectView = [this](int view) { SelectView(view); };
+  session.windowSearch = [this](const std::string& text) { Searched(text); };
   PlayerScenarioTarget& target = m_App.scenarioTarget();
   target.windowResize = [this](int width, int height) {
     resize(width, height + kTopBarHeight + (menuBar()->isVisible() ? menuBar()->sizeHint().height() : 0));
@@ -140,10 +105,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
     toolbox::SetPopUpMenuChooser(
         [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
+  m_App.viewPicture = [this] { return ViewPicture(); };
   std::string fitting;
   resize(FirstWindowSize(
       QSize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height()),
-      minimumSizeHint(), screen(), m_App.options().sizeGiven, &fitting));
+      minimumSizeHint(), screen(), m_App.options().sizeSet, &fitting));
   if (!fitting.empty()) std::fprintf(stderr, "marlivo-player: %s\n", fitting.c_str());
 
   m_Clock.start();
@@ -163,6 +129,7 @@ MainWindow::~MainWindow() {
   session.windowFullScreen = nullptr;
   session.windowSmallForm = nullptr;
   session.windowSelectView = nullptr;
+  session.windowSearch = nullptr;
   PlayerScenarioTarget& target = m_App.scenarioTarget();
   target.windowResize = nullptr;
   target.windowMouse = nullptr;
@@ -170,6 +137,7 @@ MainWindow::~MainWindow() {
   target.windowKey = nullptr;
   target.menuBar = nullptr;
   m_App.hostWindow = nullptr;
+  m_App.viewPicture = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
   m_App.visualizer().SetReadsBack(false);
   toolbox::SetCommandFallback(nullptr);
@@ -179,7 +147,25 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::SelectView(int view) {
-  for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);
+  m_TopBar->SelectView(view);
+  const bool hadFocus = m_Pages->currentWidget() && m_Pages->currentWidget()->hasFocus();
+  m_Pages->setCurrentIndex(view - 1);
+  if (hadFocus) m_Pages->currentWidget()->setFocus();
+}
+
+void MainWindow::Searched(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  if (m_TopBar->search()->text() != shown) m_TopBar->search()->setText(shown);
+  m_Library->Search(shown);
+}
+
+QImage MainWindow::ViewPicture() {
+  if (m_App.session().view() == PlayerSession::kVisualizerView || m_App.visualizer().fullScreen() || m_SmallForm)
+    return QImage();
+  QWidget* page = m_Pages->currentWidget();
+  // Covers read meanwhile are drawn before the picture is taken.
+  QCoreApplication::processEvents();
+  return page->grab().toImage();
 }
 
 void MainWindow::SetSmallForm(bool on) {
@@ -188,30 +174,31 @@ void MainWindow::SetSmallForm(bool on) {
   if (on) {
     m_SizeBeforeSmallForm = size();
     m_App.visualizer().Hide();
-    m_View->hide();
+    m_Pages->hide();
     menuBar()->hide();
-    m_TopBar->setFixedHeight(kSmallFormHeight);
+    m_TopBar->SetSmallForm(true);
     setFixedHeight(kSmallFormHeight);
   } else {
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
-    m_TopBar->setFixedHeight(kTopBarHeight);
+    m_TopBar->SetSmallForm(false);
     menuBar()->show();
-    m_View->show();
+    m_Pages->show();
     if (m_SizeBeforeSmallForm.isValid()) resize(m_SizeBeforeSmallForm);
-    if (m_App.visualizer().enabled()) m_App.visualizer().Show();
+    if (m_App.visualizer().enabled() && m_App.session().view() == PlayerSession::kVisualizerView)
+      m_App.visualizer().Show();
   }
 }
 
 // Scenario input goes to the window's QWindow, as the window system's would, and from there to
 // the toolbox's window events and to the view.
 void MainWindow::ScenarioMouse(int what, int x, int y, int clickCount) {
-  SendWindowMouse(this, m_View->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
+  SendWindowMouse(this, m_Pages->mapTo(this, QPoint(x, y)), ScenarioTarget::Mouse(what), clickCount,
                   m_App.scenarioTarget().mouseModifiers);
 }
 
 void MainWindow::ScenarioWheel(int x, int y, int steps) {
-  SendWindowWheel(this, m_View->mapTo(this, QPoint(x, y)), steps);
+  SendWindowWheel(this, m_Pages->mapTo(this, QPoint(x, y)), steps);
 }
 
 QSize MainWindow::FirstWindowSize(QSize wanted, QSize smallest, const QScreen* screen, bool asked,
@@ -242,13 +229,11 @@ QSize MainWindow::FirstWindowSize(QSize wanted, QSize smallest, const QScreen* s
   return fits;
 }
 
-int MainWindow::ViewButtonX(int windowWidth, int view) {
-  return windowWidth - 26 + 26 * view - int(219 + 137 * (windowWidth - 700) / 1860.0);
-}
+int MainWindow::ViewButtonX(int windowWidth, int view) { return TopBar::ViewButtonX(windowWidth, view); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_TopBar && event->type() == QEvent::Resize) PlaceViewButtons();
-  // A double click on the bar (beside its buttons) is full screen, as the menu item's: the
+  if (watched == m_Pages && event->type() == QEvent::Resize && isVisible()) FollowViewSize(m_App, m_Pages);
+  // A double click on the bar (beside its controls) is full screen, as the menu item's: the
   // plug-in keeps double clicks in its area for itself (the case's back, the lyrics).
   if (watched == m_TopBar && event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -258,27 +243,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::PlaceViewButtons() {
-  const int width = m_TopBar->width();
-  for (int v = 0; v < 3; ++v)
-    m_ViewButtons[v]->move(ViewButtonX(width, v + 1) - m_ViewButtons[v]->width() / 2,
-                           20 - m_ViewButtons[v]->height() / 2);
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  FollowViewSize(m_App, m_View);
+  // The pages share the area (only the one shown is laid out), at their screen's device pixels.
+  FollowViewSize(m_App, m_Pages);
   // A window moved to a screen of another scale keeps its size in window pixels but not in
   // device pixels: the area follows.
   if (windowHandle() && !m_ScreenWatched) {
     m_ScreenWatched = true;
-    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FollowViewSize(m_App, m_View); });
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FollowViewSize(m_App, m_Pages); });
   }
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
   m_App.hostWindow = m_HostWindow;
-  m_App.visualizer().Show();
-  m_View->setFocus();
+  if (m_App.session().visualizerAreaShown()) m_App.visualizer().Show();
+  m_Pages->currentWidget()->setFocus();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
@@ -287,7 +266,7 @@ void MainWindow::changeEvent(QEvent* event) {
   // A minimised window shows nothing, so the plug-in is told its area is hidden.
   if (isMinimized())
     m_App.visualizer().Hide();
-  else if (m_App.visualizer().enabled())
+  else if (m_App.visualizer().enabled() && m_App.session().visualizerAreaShown())
     m_App.visualizer().Show();
 }
 
@@ -298,10 +277,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+  Playback& playback = m_App.playback();
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
   switch (event->key()) {
     case Qt::Key_Escape: m_App.session().EscapeKey(); return;
-    case Qt::Key_Left: m_App.playback().Previous(); return;
-    case Qt::Key_Right: m_App.playback().Next(); return;
+    // Shift with an arrow moves ten seconds in the track; an arrow alone changes the track.
+    case Qt::Key_Left:
+      if (shift)
+        playback.Seek(playback.position_ms() > 10000 ? playback.position_ms() - 10000 : 0);
+      else
+        playback.Previous();
+      return;
+    case Qt::Key_Right:
+      if (shift)
+        playback.Seek(playback.position_ms() + 10000);
+      else
+        playback.Next();
+      return;
+    // A keyboard's media keys, when the window has the keyboard (the desktop sends them over
+    // MPRIS otherwise).
+    case Qt::Key_MediaPlay: playback.Play(); return;
+    case Qt::Key_MediaPause: playback.Pause(); return;
+    case Qt::Key_MediaTogglePlayPause: playback.PlayPause(); return;
+    case Qt::Key_MediaStop: playback.Stop(); return;
+    case Qt::Key_MediaNext: playback.Next(); return;
+    case Qt::Key_MediaPrevious: playback.Previous(); return;
     default: QMainWindow::keyPressEvent(event);
   }
 }
@@ -324,19 +324,8 @@ void MainWindow::SetFullScreen(bool on) {
 }
 
 void MainWindow::UpdateTrackText() {
-  const Track* track = m_App.playback().current();
-  m_TrackLabel->setText(track ? QString::fromStdString(track->title + "\n" + track->artist + " \u2014 " + track->album)
-                              : QString());
-  const bool playing = m_App.playback().playing();
-  if (playing != m_ShowsPlaying) {
-    m_ShowsPlaying = playing;
-    m_PlayButton->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
-  }
-  m_TimeLabel->setText(track ? TimeText(m_App.playback().position_ms()) + " / " + TimeText(track->duration_ms)
-                             : QString());
-  const QString scan = ScanText(m_App.session());
-  if (scan != m_ScanLabel->text()) m_ScanLabel->setText(scan);
-  m_ScanLabel->setVisible(!scan.isEmpty());
+  m_TopBar->Update(ScanText(m_App.session()));
+  m_Library->Update(m_App.session().scanning());
   if (m_VisualizerAction->isChecked() != m_App.visualizer().enabled()) {
     const QSignalBlocker block(m_VisualizerAction);
     m_VisualizerAction->setChecked(m_App.visualizer().enabled());
@@ -357,6 +346,11 @@ void MainWindow::Tick() {
   const qint64 nowUs = m_Clock.nsecsElapsed() / 1000;
   Frame(UInt64(nowUs - m_LastUs));
   m_LastUs = nowUs;
+  // With the visualizer hidden (the track list, the album grid, the small form, minimised) there
+  // is no picture to keep up: the bar, the sound's events and the plug-in's idle need a twentieth
+  // of a second, not a sixtieth.
+  const int interval = m_App.visualizer().shown() ? 16 : 50;
+  if (m_Timer.interval() != interval) m_Timer.setInterval(interval);
 }
 
 }  // namespace player

@@ -1,16 +1,21 @@
-// The player's main window: a menu bar, the 76-pixel top bar (transport, track, time, the
-// three view buttons) and the visualizer area below it, and a full-screen form.
+// The player's main window: a menu bar, the 76-pixel top bar (TopBar: transport, track, seek
+// bar, volume, the three view buttons, search) and below it the view they choose: the track
+// list, the album grid (LibraryPages) or the visualizer area; and a full-screen form.
 #pragma once
 
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QMainWindow>
-#include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
 #include <string>
 
 class QScreen;
+
+class QScreen;
+
+#include "player/app/LibraryPages.h"
+#include "player/app/TopBar.h"
 
 #include "toolbox/MacTypes.h"
 #include "toolbox/MacWindows.h"
@@ -47,7 +52,12 @@ class MainWindow : public QMainWindow {
   void StartTicking();
   // The small player form: only a bar of kSmallFormHeight pixels, no visualizer area.
   void SetSmallForm(bool on);
-  static constexpr int kSmallFormHeight = 60;
+  static constexpr int kSmallFormHeight = TopBar::kSmallFormHeight;
+  TopBar* topBar() { return m_TopBar; }
+  LibraryPages* libraryPages() { return m_Library; }
+  // What the view in use shows: the track list or the album grid as drawn, else null (the
+  // visualizer area is the plug-in's picture).
+  QImage ViewPicture();
   // What the top bar says of the library scan while it runs ("Reading the library… 1200 of
   // 5000 files", "… found so far" while it is still looking); empty once it is over.
   static QString ScanText(const PlayerSession& session);
@@ -56,8 +66,8 @@ class MainWindow : public QMainWindow {
   void showEvent(QShowEvent*) override;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Tick();
@@ -66,20 +76,16 @@ class MainWindow : public QMainWindow {
   void ScenarioMouse(int what, int x, int y, int clickCount);
   void ScenarioWheel(int x, int y, int steps);
   void UpdateTrackText();
-  void PlaceViewButtons();
+  void Searched(const std::string& text);
 
   PlayerApp& m_App;
-  QWidget* m_TopBar = nullptr;
+  TopBar* m_TopBar = nullptr;
+  QStackedWidget* m_Pages = nullptr;
+  LibraryPages* m_Library = nullptr;
   QWidget* m_View = nullptr;
-  QLabel* m_TrackLabel = nullptr;
-  QLabel* m_TimeLabel = nullptr;
-  QLabel* m_ScanLabel = nullptr;
-  QPushButton* m_PlayButton = nullptr;
-  QPushButton* m_ViewButtons[3] = {nullptr, nullptr, nullptr};
   QTimer m_Timer;
   QElapsedTimer m_Clock;
   qint64 m_LastUs = 0;
-  bool m_ShowsPlaying = false;
   bool m_SmallForm = false;
   QSize m_SizeBeforeSmallForm;
   QAction* m_VisualizerAction = nullptr;

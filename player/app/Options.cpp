@@ -22,7 +22,7 @@ const char* Usage() {
   return "usage: marlivo-player [--plugin PATH] [--library DIR] [--headless] [--frames N]\n"
          "                      [--capture DIR] [--capture-every K] [--size WxH] [--scenario FILE]\n"
          "                      [--trace] [--url-log FILE] [--follow [NAME]] [--network-artwork]\n"
-         "                      [--clock-start SECONDS]\n"
+         "                      [--clock-start SECONDS] [--no-audio] [--audio-output NAME]\n"
          "       marlivo-player --help | --version\n";
 }
 
@@ -52,6 +52,9 @@ const char* Help() {
          "                         (org.mpris.MediaPlayer2.NAME; no NAME: whichever plays)\n"
          "  --network-artwork      with --follow, fetch a followed player's http(s) artwork\n"
          "  --clock-start SECONDS  headless: start the virtual clock at SECONDS\n"
+         "  --no-audio             in a window, no sound: the silent clock of headless runs\n"
+         "  --audio-output NAME    the sound's output: pulse, pipewire, alsa or null (no sound,\n"
+         "                         the same clock); default: the desktop's sound server\n"
          "  --help, -h             this text\n"
          "  --version              the version\n"
          "\n"
@@ -91,6 +94,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
           *error = "--follow wants the end of a bus name such as mpv or vlc, not \"" + options->followName + "\"";
           return false;
         }
+      }
+    } else if (arg == "--no-audio") {
+      options->noAudio = true;
+    } else if (arg == "--audio-output") {
+      if (!value(&options->audioOutput)) return false;
+      // A name of libmpv's outputs, never its option syntax.
+      if (options->audioOutput.empty() || options->audioOutput.size() > 32 ||
+          options->audioOutput.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_-") != std::string::npos) {
+        *error = "--audio-output wants an output name such as pulse or null, not \"" + options->audioOutput + "\"";
+        return false;
       }
     } else if (arg == "--network-artwork") {
       options->networkArtwork = true;
@@ -135,7 +148,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options* options, std::s
         *error = "--size wants WIDTHxHEIGHT with each from 64 to 8192, not \"" + v + "\"";
         return false;
       }
-      options->sizeGiven = true;
+      options->sizeSet = true;
     } else {
       *error = "unknown option \"" + arg + "\"";
       return false;

@@ -15,7 +15,9 @@ struct Options {
   bool captureEverySet = false;  // given: a scenario run captures every K-th frame too
   int width = 800;               // --size WxH: the visualizer area
   int height = 500;
-  bool sizeGiven = false;       // --size was given (the first window says so when it must shrink)
+  bool sizeSet = false;         // --size given: it wins over the window size the last run left
+  bool noAudio = false;         // --no-audio: a window plays on the silent clock, as headless runs do
+  std::string audioOutput;      // --audio-output NAME: libmpv's audio output (pulse, pipewire, alsa, null)
   std::string library;          // --library DIR: the music folder (default: the demo library)
   std::string scenario;         // --scenario FILE
   bool trace = false;           // --trace: each message to the plug-in and each host call, on stderr

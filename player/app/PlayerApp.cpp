@@ -8,11 +8,14 @@
 #include <QSessionManager>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <thread>
 
 #include "player/app/DisplayLoss.h"
@@ -20,6 +23,7 @@
 #include "player/app/HostServices.h"
 #include "player/app/MainWindow.h"
 #include "player/app/PlayerMenus.h"
+#include "player/app/PlayerState.h"
 #include "player/app/PreferencesWindow.h"
 #include "player/app/QuitSignals.h"
 #include "player/app/RemoteControl.h"
@@ -27,6 +31,7 @@
 #include "player/library/LibraryScanner.h"
 #include "player/mpris/FollowMode.h"
 #include "player/mpris/MprisServer.h"
+#include "player/playback/MpvAudio.h"
 #include "player/scenario/PlayerScenarioTarget.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/host/HostWindow.h"
@@ -66,7 +71,26 @@ class QuitEventFilter : public QObject {
 
 PlayerApp::PlayerApp(Options options) : m_Options(std::move(options)), m_Visualizer(m_Host) {}
 
-PlayerApp::~PlayerApp() = default;
+PlayerApp::~PlayerApp() {
+  // Playback lets go of the sound before it goes.
+  if (m_Session) m_Session->playback().SetAudio(nullptr);
+}
+
+void PlayerApp::StartAudio() {
+  std::string output = m_Options.audioOutput;
+  if (output.empty() && !MpvAudio::SoundDeviceLikely()) {
+    std::fprintf(stderr, "marlivo-player: no sound server and no sound card found; playing on without sound\n");
+    output = "null";
+  }
+  const char* extra = std::getenv("MARLIVO_AUDIO_OPTIONS");
+  auto audio = std::make_unique<MpvAudio>(output, extra ? extra : "");
+  if (!audio->Start()) {
+    std::fprintf(stderr, "marlivo-player: %s; playing on without sound\n", audio->error().c_str());
+    return;
+  }
+  m_Audio = std::move(audio);
+  m_Session->playback().SetAudio(m_Audio.get());
+}
 
 bool PlayerApp::Start() {
   if (m_Options.headless) toolbox::UseVirtualClock(UInt64(m_Options.clockStartSeconds) * 1000000u);
@@ -90,9 +114,13 @@ bool PlayerApp::Start() {
     // fixed share of it, so runs stay repeatable.
     m_Session->StartScan(folder, m_Options.headless ? kHeadlessScanFilesPerFrame : 0);
     m_Target = std::make_unique<PlayerScenarioTarget>(*m_Session, m_Host, m_Visualizer);
+    // A window plays the sound, and its clock is the playing position; headless runs keep the
+    // silent virtual clock, so that every frame is the same on every run.
+    if (!m_Options.headless && !m_Options.noAudio) StartAudio();
   }
   m_Target->captureDir = m_Options.captureDir;
   m_Target->capture = [this](const std::string& path) { return CaptureTo(path); };
+  m_Session->SetTrace(m_Options.trace);
   m_Target->finished = [this] {
     return m_QuitAsked || QuitSignalled() || (m_Options.frames >= 0 && m_Frame >= m_Options.frames);
   };
@@ -183,7 +211,10 @@ bool PlayerApp::CaptureTo(const std::string& path) {
   const QString target = QString::fromStdString(path);
   QTemporaryFile file(target + ".XXXXXX");
   if (!file.open()) return false;
-  if (!m_Visualizer.Picture().save(&file, "PNG") || !file.flush()) return false;
+  // In a window showing the track list or the album grid, that view is what a capture shows.
+  QImage picture = viewPicture ? viewPicture() : QImage();
+  if (picture.isNull()) picture = m_Visualizer.Picture();
+  if (!picture.save(&file, "PNG") || !file.flush()) return false;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                       QFileDevice::ReadOther);
   if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
@@ -309,14 +340,56 @@ void PlayerApp::TellHostWindowActive(bool active) {
 }
 
 int PlayerApp::RunWindow() {
-  // The window system may go away under the player (a compositor that crashes): the plug-in's
-  // run ends then, so its settings are saved, before Qt ends the process.
-  WatchDisplayLoss([this] { EndPluginRun(); });
+  // Where the user left off: the view before the window is made (it shows that page), the
+  // window's size and place unless --size says otherwise, playback's settings, and the track.
+  const bool remembers = !m_Follow;
+  const PlayerState remembered = remembers ? PlayerState::Load() : PlayerState();
+  if (remembers) {
+    Playback& playback = m_Session->playback();
+    playback.SetVolume(remembered.volume);
+    playback.SetMuted(remembered.muted);
+    playback.SetShuffle(remembered.shuffle);
+    playback.SetRepeat(remembered.repeat);
+    m_Session->SelectView(remembered.view);
+  }
+  MainWindow window(*this);
+  if (remembers && !m_Options.sizeSet && !remembered.geometry.isEmpty()) window.restoreGeometry(remembered.geometry);
+  window.show();
+  auto remember = [this, &window, &remembered, remembers] {
+    if (!remembers) return;
+    PlayerState state;
+    const Playback& playback = m_Session->playback();
+    if (const Track* track = playback.current()) {
+      state.trackPath = track->path;
+      state.position_ms = playback.position_ms();
+    } else {
+      state.trackPath = remembered.trackPath;
+      state.position_ms = remembered.position_ms;
+    }
+    state.volume = playback.volume();
+    state.muted = playback.muted();
+    state.shuffle = playback.shuffle();
+    state.repeat = playback.repeat();
+    state.view = m_Session->view();
+    // Full screen, the small form and a minimised window are not the size to come back to.
+    const bool ordinary = !m_Visualizer.fullScreen() && !m_Session->smallWindow() && !window.isMinimized();
+    state.geometry = ordinary ? window.saveGeometry() : remembered.geometry;
+    state.Save();
+  };
+  // Kept as it goes too, so that a run that is killed loses little.
+  QTimer rememberEvery;
+  QObject::connect(&rememberEvery, &QTimer::timeout, remember);
+  if (remembers) rememberEvery.start(15000);
+  // The window system may go away under the player (a compositor that crashes): what it
+  // remembers is kept and the plug-in's run ends then, so its settings are saved, before Qt
+  // ends the process.
+  WatchDisplayLoss([this, &remember] {
+    remember();
+    EndPluginRun();
+  });
   struct Unwatch {
     ~Unwatch() { WatchDisplayLoss({}); }
   } unwatch;
-  MainWindow window(*this);
-  window.show();
   // The plug-in's run ends before Qt closes any window, and the quit it was told of happens:
   // a window that refused to close would otherwise keep a player whose plug-in has gone.
   QuitEventFilter quitFirst([this] {
@@ -352,10 +425,30 @@ int PlayerApp::RunWindow() {
   if (hasScenario()) {
     // In a window the steps run as fast as frames draw, from the event loop.
     QTimer::singleShot(0, &window, [this, &window] {
-      m_Target->frame = [this, &window] {
+      // With sound, the steps keep to the sound's pace: a frame is 1/120 s of the wall clock, so
+      // "wait 120" lets a second of music play; the silent clock runs as fast as frames draw.
+      // The time a frame gives playback is then the wall clock's too, which is the plug-in's own
+      // clock in a window: a frame late on a busy machine tells both the same.
+      auto paced = std::make_shared<QElapsedTimer>();
+      paced->start();
+      auto last_us = std::make_shared<qint64>(0);
+      const int firstFrame = m_Frame;
+      m_Target->frame = [this, &window, paced, firstFrame, last_us] {
         ++m_Frame;
-        window.Frame(1000000 / 120);
+        if (m_Audio) {
+          const qint64 now_us = paced->nsecsElapsed() / 1000;
+          window.Frame(UInt64(std::max<qint64>(0, now_us - *last_us)));
+          *last_us = now_us;
+        } else {
+          window.Frame(1000000 / 120);
+        }
         QCoreApplication::processEvents();
+        if (!m_Audio) return;
+        const qint64 due_us = qint64(FrameStartUs(m_Frame - firstFrame));
+        for (qint64 ahead_us; (ahead_us = due_us - paced->nsecsElapsed() / 1000) > 0;) {
+          std::this_thread::sleep_for(std::chrono::microseconds(std::min<qint64>(ahead_us, 4000)));
+          QCoreApplication::processEvents();
+        }
       };
       // A step waiting for the library lets the window draw, the top bar saying how far the
       // scan is.
@@ -367,9 +460,13 @@ int PlayerApp::RunWindow() {
       else
         window.StartTicking();
     });
-  } else if (!m_Follow) {
+  } else if (!m_Follow && remembered.trackPath.empty()) {
     m_Session->PlayWhenTracksArrive();
   }
+  // The track played last comes back where it was: playing on, or chosen for a scenario's
+  // "play" to resume.
+  if (remembers && !remembered.trackPath.empty())
+    m_Session->ResumeWhenTrackArrives(remembered.trackPath, remembered.position_ms, !hasScenario());
   // The desktop's media keys and tools such as playerctl control this player over MPRIS; a
   // player that follows another is not one to control.
   if (!m_Follow) {
@@ -381,6 +478,8 @@ int PlayerApp::RunWindow() {
     }
   }
   const int status = QApplication::exec();
+  rememberEvery.stop();
+  remember();
   QObject::disconnect(sessionEnds);
   QObject::disconnect(leaving);
   QCoreApplication::instance()->removeEventFilter(&quitFirst);

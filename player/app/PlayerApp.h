@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +19,9 @@
 
 namespace player {
 
+class MpvAudio;
 class PlayerScenarioTarget;
+class PlayerState;
 class PreferencesWindow;
 namespace mpris {
 class FollowMode;
@@ -59,6 +63,9 @@ class PlayerApp {
   PlayerScenarioTarget& scenarioTarget() { return *m_Target; }
   // Follow mode (--follow): another player's music instead of a library; null otherwise.
   mpris::FollowMode* follow() { return m_Follow.get(); }
+  // The sound of a windowed run (null headless, with --no-audio, following another player, or
+  // when libmpv cannot start: the silent clock then).
+  MpvAudio* audio() { return m_Audio.get(); }
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }
@@ -76,10 +83,16 @@ class PlayerApp {
   const std::string& bundlePath() const { return m_BundlePath; }
   // The host's toolbox window (the main window's, or the headless one), while it exists.
   WindowRef hostWindow = nullptr;
+  // Set by the window: the track list or the album grid as shown, when one of them is the view
+  // (a null picture otherwise); captures take it in place of the visualizer's area.
+  std::function<QImage()> viewPicture;
 
  private:
   int RunHeadless();
   int RunWindow();
+  // A window's sound: libmpv on the desktop's sound server, or on the null output when there is
+  // none (said once); the silent clock when libmpv cannot start.
+  void StartAudio();
   void PreferencesClosed();
   void TellHostWindowActive(bool active);
 
@@ -88,6 +101,7 @@ class PlayerApp {
   PluginHost m_Host;
   Visualizer m_Visualizer;
   Library m_Library;
+  std::unique_ptr<MpvAudio> m_Audio;
   std::unique_ptr<PlayerSession> m_Session;
   std::unique_ptr<PlayerScenarioTarget> m_Target;
   // Both go before the session does.

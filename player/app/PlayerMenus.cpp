@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <utility>
 
 #include "player/app/PlayerApp.h"
 #include "player/app/WindowInput.h"
@@ -23,8 +24,36 @@ QAction* AddPlayerMenus(QMenuBar* bar, PlayerApp& app, std::function<void()> min
 
   QMenu* controls = bar->addMenu("&Controls");
   controls->addAction("Play/Pause", QKeySequence(Qt::Key_Space), [&app] { app.playback().PlayPause(); });
+  controls->addAction("Stop", QKeySequence(Qt::CTRL | Qt::Key_Period), [&app] { app.playback().Stop(); });
   controls->addAction("Next", QKeySequence(Qt::CTRL | Qt::Key_Right), [&app] { app.playback().Next(); });
   controls->addAction("Previous", QKeySequence(Qt::CTRL | Qt::Key_Left), [&app] { app.playback().Previous(); });
+  controls->addSeparator();
+  controls->addAction("Volume Up", QKeySequence(Qt::CTRL | Qt::Key_Up),
+                      [&app] { app.playback().SetVolume(app.playback().volume() + 5); });
+  controls->addAction("Volume Down", QKeySequence(Qt::CTRL | Qt::Key_Down),
+                      [&app] { app.playback().SetVolume(app.playback().volume() - 5); });
+  controls->addAction("Mute", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down),
+                      [&app] { app.playback().SetMuted(!app.playback().muted()); });
+  controls->addSeparator();
+  QAction* shuffle = controls->addAction("Shuffle");
+  shuffle->setCheckable(true);
+  QObject::connect(shuffle, &QAction::triggered, [&app](bool on) { app.playback().SetShuffle(on); });
+  QMenu* repeat = controls->addMenu("Repeat");
+  const std::pair<const char*, Playback::Repeat> repeats[] = {
+      {"Off", Playback::Repeat::Off}, {"All", Playback::Repeat::All}, {"Album", Playback::Repeat::Album}};
+  for (const auto& [name, mode] : repeats) {
+    QAction* item = repeat->addAction(name, [&app, mode = mode] { app.playback().SetRepeat(mode); });
+    item->setCheckable(true);
+  }
+  // The marks follow playback, however it was changed (the top bar's buttons, a restart).
+  QObject::connect(controls, &QMenu::aboutToShow, [&app, shuffle, repeat] {
+    shuffle->setChecked(app.playback().shuffle());
+    const QList<QAction*> items = repeat->actions();
+    for (int i = 0; i < items.size(); ++i)
+      items[i]->setChecked(i == int(app.playback().repeat() == Playback::Repeat::Off   ? 0
+                                    : app.playback().repeat() == Playback::Repeat::All ? 1
+                                                                                       : 2));
+  });
   // Tags edited by another program while the track plays: the plug-in gets the new data.
   controls->addAction("Reread Track Tags", [&app] {
     const Track* current = app.playback().current();
@@ -33,8 +62,9 @@ QAction* AddPlayerMenus(QMenuBar* bar, PlayerApp& app, std::function<void()> min
   });
 
   QMenu* view = bar->addMenu("&View");
-  const char* views[3] = {"List", "Album", "Cover"};
-  for (int v = 0; v < 3; ++v) view->addAction(views[v], [&app, v] { app.session().SelectView(v + 1); });
+  const char* views[3] = {"Track List", "Album Grid", "Visualizer"};
+  for (int v = 0; v < 3; ++v)
+    view->addAction(views[v], QKeySequence(Qt::CTRL | (Qt::Key_1 + v)), [&app, v] { app.session().ChooseView(v + 1); });
 
   QMenu* visualizer = bar->addMenu("&Visualizer");
   QAction* show = visualizer->addAction("Show Visualizer");

@@ -87,7 +87,11 @@ void RemoteControl::Read(QLocalSocket* socket) {
     if (socket->bytesAvailable() > kLongestRequest) socket->abort();
     return;
   }
-  const QByteArray request = socket->readLine(kLongestRequest + 1).trimmed();
+  // A line longer than the longest request is unknown as a whole: cut short, its start could
+  // read as a request it never was.
+  const QByteArray line = socket->readLine(kLongestRequest + 2);
+  const bool whole = line.endsWith('\n') && line.size() <= kLongestRequest + 1;
+  const QByteArray request = whole ? line.trimmed() : QByteArray();
   bool quit = false;
   QByteArray answer;
   if (request == "status") {
@@ -105,32 +109,38 @@ void RemoteControl::Read(QLocalSocket* socket) {
   if (quit && m_Quit) QTimer::singleShot(0, this, [this] { m_Quit(); });
 }
 
-std::string AskPlayer(const std::string& request, int timeoutMs, std::string* why) {
-  const std::string path = RemoteControlSocketPath(why);
-  if (path.empty()) return {};
+std::string AskPlayer(const std::string& request, int timeoutMs, std::string* why, NoAnswer* noAnswer) {
+  auto none = [&](NoAnswer kind, const std::string& reason) {
+    if (why) *why = reason;
+    if (noAnswer) *noAnswer = kind;
+    return std::string();
+  };
+  std::string folderWhy;
+  const std::string path = RemoteControlSocketPath(&folderWhy);
+  if (path.empty()) return none(NoAnswer::CannotTell, "no private runtime folder to look in (" + folderWhy + ")");
   QElapsedTimer clock;
   clock.start();
   auto left = [&] { return std::max(1, timeoutMs - int(clock.elapsed())); };
   QLocalSocket socket;
   socket.connectToServer(QString::fromStdString(path));
   if (!socket.waitForConnected(left())) {
-    if (why) *why = "no marlivo-player answers on " + path;
-    return {};
+    // No socket, or one left by a player that has gone: nobody listens.  Anything else (a
+    // socket that cannot be reached) leaves the question open.
+    const bool nobody =
+        socket.error() == QLocalSocket::ServerNotFoundError || socket.error() == QLocalSocket::ConnectionRefusedError;
+    return none(nobody ? NoAnswer::NoPlayer : NoAnswer::CannotTell,
+                nobody ? "no marlivo-player answers on " + path
+                       : path + " cannot be reached (" + socket.errorString().toStdString() + ")");
   }
   // The runtime folder is the user's alone, but a socket of someone else's is never believed.
-  if (PeerUser(socket.socketDescriptor()) != long(::geteuid())) {
-    if (why) *why = path + " belongs to another user";
-    return {};
-  }
+  if (PeerUser(socket.socketDescriptor()) != long(::geteuid()))
+    return none(NoAnswer::CannotTell, path + " belongs to another user");
   socket.write(QByteArray::fromStdString(request) + "\n");
   socket.waitForBytesWritten(left());
   while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState) {
     if (!socket.waitForReadyRead(left()) || clock.elapsed() >= timeoutMs) break;
   }
-  if (!socket.canReadLine()) {
-    if (why) *why = "marlivo-player on " + path + " gave no answer";
-    return {};
-  }
+  if (!socket.canReadLine()) return none(NoAnswer::CannotTell, "marlivo-player on " + path + " gave no answer");
   return socket.readLine(256).trimmed().toStdString();
 }
 

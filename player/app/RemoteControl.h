@@ -44,8 +44,15 @@ class RemoteControl : public QObject {
   std::string m_Error;
 };
 
+// Why a request got no answer: no player listens (no socket, or one nobody listens on), or
+// whether one runs cannot be told (no private runtime folder to look in, a socket of another
+// user's, a player that took the request and gave no answer).
+enum class NoAnswer { NoPlayer, CannotTell };
+
 // Sends one request to the running player and gives its answer line (without the line end);
-// empty, with the reason in `why`, when no player of this user answers within `timeoutMs`.
-std::string AskPlayer(const std::string& request, int timeoutMs, std::string* why = nullptr);
+// empty, with the reason in `why` and its kind in `noAnswer`, when no player of this user
+// answers within `timeoutMs`.
+std::string AskPlayer(const std::string& request, int timeoutMs, std::string* why = nullptr,
+                      NoAnswer* noAnswer = nullptr);
 
 }  // namespace player

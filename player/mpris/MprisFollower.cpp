@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "player/mpris/BusConnection.h"
 #include "toolbox/Memory.h"
 
 namespace player::mpris {
@@ -21,12 +22,41 @@ const QString kPrefix = QStringLiteral("org.mpris.MediaPlayer2.");
 const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-// A peer that takes longer than this to answer is taken as not answering.
-constexpr int kCallTimeout_ms = 3000;
 
 bool IsObjectPath(const QString& path) {
   static const QRegularExpression valid(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
   return path.size() <= 255 && valid.match(path).hasMatch();
+}
+
+// The characters of text (and bytes of data) a value holds, counted until `limit` is passed.
+qint64 TextSize(const QVariant& value, qint64 limit, int depth = 0) {
+  if (depth > 8) return 0;
+  const QVariant v =
+      value.metaType() == QMetaType::fromType<QDBusVariant>() ? value.value<QDBusVariant>().variant() : value;
+  switch (v.metaType().id()) {
+    case QMetaType::QString: return v.toString().size();
+    case QMetaType::QByteArray: return v.toByteArray().size();
+    case QMetaType::QStringList: {
+      qint64 n = 0;
+      for (const QString& item : v.toStringList())
+        if ((n += item.size() + 1) > limit) break;
+      return n;
+    }
+    case QMetaType::QVariantList: {
+      qint64 n = 0;
+      for (const QVariant& item : v.toList())
+        if ((n += TextSize(item, limit - n, depth + 1) + 1) > limit) break;
+      return n;
+    }
+    case QMetaType::QVariantMap: {
+      qint64 n = 0;
+      const QVariantMap map = v.toMap();
+      for (auto it = map.begin(); it != map.end() && n <= limit; ++it)
+        n += it.key().size() + TextSize(it.value(), limit - n, depth + 1);
+      return n;
+    }
+    default: return 8;
+  }
 }
 
 }  // namespace
@@ -45,6 +75,7 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
       m_Playback(listener, [this] { return Now(); }),
       m_Media(m_Options.networkArtwork) {
   m_Clock.start();
+  m_Builder.setMaxThreadCount(1);
   m_Poll.setInterval(kPollInterval_ms);
   // Players that never signal a seek, and rates other than 1, are caught by asking.
   connect(&m_Poll, &QTimer::timeout, this, [this] {
@@ -53,12 +84,24 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
 }
 
 MprisFollower::~MprisFollower() {
+  // A build under way finishes first: it uses this object's media builder.
+  m_Builder.clear();
+  m_Builder.waitForDone();
   if (m_ArtworkFetch) m_ArtworkFetch->abort();
   if (!m_Bus.isConnected()) return;
   m_Bus.disconnect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                    SLOT(OnNameOwnerChanged(QString, QString, QString)));
-  for (auto& [name, player] : m_Players) {
+  for (auto& [name, player] : m_Players) Listen(player, false);
+}
+
+void MprisFollower::Listen(RemotePlayer* player, bool on) {
+  const QString& name = player->busName;
+  if (on) {
+    m_Bus.connect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
+                  SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
+    m_Bus.connect(name, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  } else {
     m_Bus.disconnect(name, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
                      SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
     m_Bus.disconnect(name, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
@@ -70,13 +113,14 @@ bool MprisFollower::Start(std::string* error) {
     *error = "no session bus to follow a player on (" + m_Bus.lastError().message().toStdString() + ")";
     return false;
   }
+  KeepReading(m_Bus);
   m_Bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
                 SLOT(OnNameOwnerChanged(QString, QString, QString)));
   const QDBusMessage list =
       QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(list, kCallTimeout_ms), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(list, m_Options.callTimeout_ms), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<QStringList> reply = *w;
@@ -119,19 +163,104 @@ void MprisFollower::Add(const QString& busName) {
   auto* player = new RemotePlayer(busName, this);
   player->seen = ++m_Seen;
   m_Players[busName] = player;
-  m_Bus.connect(busName, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
-                SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-  m_Bus.connect(busName, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  player->applyTimer.setSingleShot(true);
+  player->retryTimer.setSingleShot(true);
+  connect(&player->applyTimer, &QTimer::timeout, this, [this, player] { ApplyPending(player); });
+  connect(&player->retryTimer, &QTimer::timeout, this, [this, player] { ReadAll(player); });
+  connect(&player->floodTimer, &QTimer::timeout, this, [this, player] { FloodStep(player); });
   connect(player, &RemotePlayer::propertiesChanged, this,
           [this](RemotePlayer* p, const QVariantMap& changed, const QStringList& invalidated) {
-            if (!p->ready) return;  // the first reading answers everything
-            Apply(p, changed, false);
-            // Properties said to have changed without their values are read again.
-            if (!invalidated.isEmpty()) ReadAll(p);
+            Queue(p, changed, !invalidated.isEmpty(), nullptr);
           });
   connect(player, &RemotePlayer::seeked, this,
-          [this](RemotePlayer* p, qint64 position_us) { OnSeeked(p, position_us); });
+          [this](RemotePlayer* p, qint64 position_us) { Queue(p, {}, false, &position_us); });
+  Listen(player, true);
   ReadAll(player);
+}
+
+// Counts a signal in the current second; true when the peer floods (and is then no longer
+// listened to, but read slowly, until it has been quiet for a while).
+bool MprisFollower::CountSignal(RemotePlayer* p) {
+  if (p->flooding) return true;
+  const qint64 now = Now();
+  if (now - p->window_ms >= 1000) {
+    p->window_ms = now;
+    p->windowSignals = 0;
+  }
+  if (++p->windowSignals <= kFloodSignals) return false;
+  p->flooding = true;
+  p->floodSince_ms = now;
+  if (!p->floodTold) {
+    p->floodTold = true;
+    std::fprintf(stderr,
+                 "marlivo-player: %s floods the bus with changes (more than %d a second); it is read every %d ms "
+                 "instead until it calms down\n",
+                 p->busName.toLocal8Bit().constData(), kFloodSignals, kFloodReadInterval_ms);
+  }
+  Listen(p, false);
+  p->floodTimer.start(kFloodReadInterval_ms);
+  return true;
+}
+
+void MprisFollower::FloodStep(RemotePlayer* p) {
+  if (Now() - p->floodSince_ms < kFloodPause_ms) {
+    ReadAll(p);
+    return;
+  }
+  // Listening again; a peer still flooding is caught by the count again.
+  p->floodTimer.stop();
+  p->flooding = false;
+  p->window_ms = Now();
+  p->windowSignals = 0;
+  Listen(p, true);
+  ReadAll(p);
+}
+
+void MprisFollower::Queue(RemotePlayer* p, const QVariantMap& changed, bool invalidated, const qint64* seek_us) {
+  // Signals still on their way when listening stopped add to what is pending like any other.
+  CountSignal(p);
+  QVariantMap values = changed;
+  // The metadata is read out of the message here, so that its size is known.
+  if (values.contains(QStringLiteral("Metadata")))
+    values.insert(QStringLiteral("Metadata"), MetadataMap(values.value(QStringLiteral("Metadata"))));
+  if (TextSize(values, kMaxChangeChars) > kMaxChangeChars) {
+    if (!p->giantTold) {
+      p->giantTold = true;
+      std::fprintf(stderr, "marlivo-player: %s sent a change of more than %lld characters; refused\n",
+                   p->busName.toLocal8Bit().constData(), static_cast<long long>(kMaxChangeChars));
+    }
+    return;
+  }
+  for (auto it = values.begin(); it != values.end(); ++it) p->pending.insert(it.key(), it.value());
+  p->pendingInvalidated = p->pendingInvalidated || invalidated;
+  if (seek_us) p->pendingSeek_us = *seek_us;
+  if (p->applyTimer.isActive()) return;
+  p->applyTimer.start(int(std::clamp<qint64>(p->applied_ms + kApplyInterval_ms - Now(), 0, kApplyInterval_ms)));
+}
+
+void MprisFollower::ApplyPending(RemotePlayer* p) {
+  QVariantMap changed;
+  changed.swap(p->pending);
+  const bool invalidated = p->pendingInvalidated;
+  const std::optional<qint64> seek = p->pendingSeek_us;
+  p->pendingInvalidated = false;
+  p->pendingSeek_us.reset();
+  p->applied_ms = Now();
+  if (!p->ready) {
+    // Before its first reading has been answered, a change that tells the whole state (its
+    // status and its track) is taken as that reading; anything less waits for more.
+    if (changed.contains(QStringLiteral("PlaybackStatus")) && changed.contains(QStringLiteral("Metadata"))) {
+      p->retryTimer.stop();
+      Apply(p, changed, true);
+    } else {
+      for (auto it = changed.begin(); it != changed.end(); ++it) p->pending.insert(it.key(), it.value());
+    }
+    return;
+  }
+  if (!changed.isEmpty()) Apply(p, changed, false);
+  if (seek) OnSeeked(p, *seek);
+  // Properties said to have changed without their values are read again.
+  if (invalidated) ReadAll(p);
 }
 
 void MprisFollower::Remove(const QString& busName) {
@@ -139,9 +268,10 @@ void MprisFollower::Remove(const QString& busName) {
   if (it == m_Players.end()) return;
   RemotePlayer* player = it->second;
   m_Players.erase(it);
-  m_Bus.disconnect(busName, kPath, kProperties, QStringLiteral("PropertiesChanged"), player,
-                   SLOT(OnPropertiesChanged(QString, QVariantMap, QStringList)));
-  m_Bus.disconnect(busName, kPath, kPlayerInterface, QStringLiteral("Seeked"), player, SLOT(OnSeeked(qlonglong)));
+  Listen(player, false);
+  player->applyTimer.stop();
+  player->retryTimer.stop();
+  player->floodTimer.stop();
   const bool followed = player == m_Followed;
   player->deleteLater();
   if (followed) {
@@ -153,32 +283,57 @@ void MprisFollower::Remove(const QString& busName) {
 }
 
 void MprisFollower::ReadAll(RemotePlayer* player) {
+  if (player->readingAll) {
+    player->readAllAgain = true;
+    return;
+  }
+  player->readingAll = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("GetAll"));
   call << kPlayerInterface;
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     if (!target) return;  // it went away meanwhile
+    target->readingAll = false;
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
       if (m_Options.trace)
         std::fprintf(stderr, "trace: follow: %s does not tell its state: %s\n",
                      target->busName.toLocal8Bit().constData(), reply.errorMessage().toLocal8Bit().constData());
-      return;
+      // A player that has not told its state yet is asked again later, less and less often.
+      if (!target->ready && !target->retryTimer.isActive()) {
+        const int shift = std::min(target->readAllFailures, 5);
+        target->retryTimer.start(std::min(kLastRetry_ms, kFirstRetry_ms << shift));
+        ++target->readAllFailures;
+      }
+    } else {
+      target->readAllFailures = 0;
+      target->retryTimer.stop();
+      const bool initial = !target->ready;
+      // What it signalled before it answered is older than the answer.
+      if (initial) target->pending.clear();
+      Apply(target, MetadataMap(reply.arguments().first()), initial);
     }
-    Apply(target, MetadataMap(reply.arguments().first()), !target->ready);
+    if (target->readAllAgain) {
+      target->readAllAgain = false;
+      ReadAll(target);
+    }
   });
 }
 
 void MprisFollower::ReadPosition(RemotePlayer* player) {
+  // One question at a time: a peer that answers slowly is not asked again meanwhile.
+  if (player->readingPosition) return;
+  player->readingPosition = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("Get"));
   call << kPlayerInterface << QStringLiteral("Position");
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     if (!target) return;
+    target->readingPosition = false;
     const QDBusMessage reply = w->reply();
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return;
     QVariantMap one;
@@ -233,8 +388,12 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
   if (initial || statusChanged || trackChanged) Choose();
   if (player == m_Followed && player == before) {
     if (trackChanged) ShowTrack(player, player->track.SameTrack(m_Shown));
-    if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
-    if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    // While a track's media are on their way, its announcement brings the plug-in up to date
+    // (status and position as they are then); told now, they would go with the track before.
+    if (!TrackOnItsWay()) {
+      if (statusChanged) m_Playback.SetPlaying(player->status == Status::Playing, PositionMs(player));
+      if (positionRead) m_Playback.PositionRead(PositionMs(player));
+    }
   }
   // Where it is after a change of state is read again: few players signal it.
   if ((statusChanged || trackChanged) && !positionRead) ReadPosition(player);
@@ -242,7 +401,7 @@ void MprisFollower::Apply(RemotePlayer* player, const QVariantMap& properties, b
 
 void MprisFollower::OnSeeked(RemotePlayer* player, qint64 position_us) {
   player->clock.Set(position_us, Now());
-  if (player == m_Followed) m_Playback.Seeked(PositionMs(player));
+  if (player == m_Followed && !TrackOnItsWay()) m_Playback.Seeked(PositionMs(player));
 }
 
 void MprisFollower::Choose() {
@@ -258,6 +417,10 @@ void MprisFollower::Choose() {
   if (best == m_Followed) return;
   if (m_Followed) m_Playback.Lost();
   m_Followed = best;
+  // Media still on their way belong to the player followed before.
+  ++m_FetchGeneration;
+  if (m_ArtworkFetch) m_ArtworkFetch->abort();
+  m_NextBuild.reset();
   if (!best) {
     if (m_Options.trace) std::fprintf(stderr, "trace: follow: no player\n");
     return;
@@ -265,8 +428,10 @@ void MprisFollower::Choose() {
   std::printf("marlivo-player: following %s\n", best->busName.toLocal8Bit().constData());
   std::fflush(stdout);
   if (m_Options.trace) std::fprintf(stderr, "trace: follow %s\n", best->busName.toLocal8Bit().constData());
-  if (!best->track.Empty()) ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
-  m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
+  if (!best->track.Empty())
+    ShowTrack(best, best->track.SameTrack(m_Shown) && m_Playback.current());
+  else
+    m_Playback.SetPlaying(best->status == Status::Playing, PositionMs(best));
 }
 
 UInt32 MprisFollower::PositionMs(RemotePlayer* player) const {
@@ -278,10 +443,43 @@ UInt32 MprisFollower::PositionMs(RemotePlayer* player) const {
 void MprisFollower::ShowTrack(RemotePlayer* player, bool sameTrack) {
   if (player->track.Empty()) return;
   m_Shown = player->track;
-  FollowedMedia media = m_Media.Build(player->track);
-  // A newer track replaces an artwork fetch still running for an older one.
+  // A newer track replaces an artwork fetch still running, or a build, for an older one.
   ++m_FetchGeneration;
   if (m_ArtworkFetch) m_ArtworkFetch->abort();
+  m_NextBuild = BuildJob{player->track, sameTrack, m_FetchGeneration};
+  StartBuild();
+}
+
+// The track's files (tags, pictures, lyrics, its folder's other tracks) are read off the
+// event loop, so that frames go on meanwhile; the answer comes back as an event.
+void MprisFollower::StartBuild() {
+  if (m_Building || !m_NextBuild) return;
+  BuildJob job = std::move(*m_NextBuild);
+  m_NextBuild.reset();
+  m_Building = true;
+  m_Builder.start([this, job = std::move(job)] {
+    auto media = std::make_shared<FollowedMedia>(m_Media.Build(job.track));
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = job.generation, sameTrack = job.sameTrack, media] {
+          Built(generation, sameTrack, std::move(*media));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MprisFollower::Built(quint64 generation, bool sameTrack, FollowedMedia media) {
+  m_Building = false;
+  if (generation == m_FetchGeneration) {
+    Fetch(std::move(media), sameTrack);
+  } else if (!m_NextBuild && m_Followed) {
+    // Outdated, and nothing newer on its way: what was held back meanwhile is told now.
+    m_Playback.SetPlaying(m_Followed->status == Status::Playing, PositionMs(m_Followed));
+  }
+  StartBuild();
+}
+
+void MprisFollower::Fetch(FollowedMedia media, bool sameTrack) {
   if (media.networkArtUrl.isEmpty()) {
     Announce(std::move(media), sameTrack);
     return;
@@ -346,7 +544,7 @@ void MprisFollower::Call(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(m_Followed->busName, kPath, kPlayerInterface, method);
   call.setArguments(arguments);
   // Answers are not waited for: what the player does shows in its signals.
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, kCallTimeout_ms), this);
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
 }
 

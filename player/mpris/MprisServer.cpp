@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "player/library/Artwork.h"
+#include "player/mpris/BusConnection.h"
 
 namespace player::mpris {
 namespace {
@@ -43,6 +44,8 @@ QString MprisPlayerAdaptor::PlaybackStatus() const {
 }
 
 QVariantMap MprisPlayerAdaptor::Metadata() const { return m_Server.Metadata(); }
+
+double MprisPlayerAdaptor::Volume() const { return m_Server.playback().volume() / 100.0; }
 
 qlonglong MprisPlayerAdaptor::Position() const { return qlonglong(m_Server.playback().position_ms()) * 1000; }
 
@@ -116,6 +119,7 @@ bool MprisServer::Start(std::string* error) {
     *error = "no session bus (" + m_Bus.lastError().message().toStdString() + ")";
     return false;
   }
+  KeepReading(m_Bus);
   if (!m_Bus.registerObject(kPath, &m_Object, QDBusConnection::ExportAdaptors)) {
     *error = "cannot register " + kPath.toStdString() + " on the session bus";
     return false;

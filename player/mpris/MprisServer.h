@@ -69,8 +69,8 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   QString PlaybackStatus() const;
   double Rate() const { return 1.0; }
   QVariantMap Metadata() const;
-  // Without audio output there is no volume to change.
-  double Volume() const { return 1.0; }
+  // The player's volume (read-only to peers, as the rest but the playback state).
+  double Volume() const;
   qlonglong Position() const;
   bool CanControl() const;
 

@@ -22,13 +22,16 @@ PlayerSession::~PlayerSession() {
 
 void PlayerSession::FullScreen(bool on) {
   if (on && m_SmallWindow) SmallWindow(false);
+  // Full screen is the visualizer's, and leaving it comes back to its view.
+  if (on && m_View != kVisualizerView) SelectView(kVisualizerView);
   if (on && !m_Visualizer.enabled()) ShowVisualizer(true);
-  if (windowFullScreen) {
-    windowFullScreen(on);
-    return;
-  }
-  if (!on) {
-    m_Visualizer.ExitFullScreen();
+  if (windowFullScreen || !on) {
+    if (windowFullScreen)
+      windowFullScreen(on);
+    else
+      m_Visualizer.ExitFullScreen();
+    // Back in the window, a view chosen meanwhile covers the visualizer's area.
+    if (!on && !visualizerAreaShown()) m_Visualizer.Hide();
     return;
   }
   // Headless there is no display: the mode the plug-in asked for, else the window's size.
@@ -51,20 +54,47 @@ void PlayerSession::SmallWindow(bool on) {
   // The small form has no visualizer area: the plug-in is told it is hidden.
   if (on)
     m_Visualizer.Hide();
-  else
+  else if (visualizerAreaShown())
     m_Visualizer.Show();
+}
+
+bool PlayerSession::visualizerAreaShown() const {
+  return m_Visualizer.fullScreen() || (m_View == kVisualizerView && !m_SmallWindow);
 }
 
 void PlayerSession::ShowVisualizer(bool on) {
   if (on && m_SmallWindow) SmallWindow(false);
   if (!on && m_Visualizer.fullScreen()) FullScreen(false);
+  if (on && m_View != kVisualizerView) SelectView(kVisualizerView);
   m_Visualizer.SetEnabled(on);
+  if (!on && m_View == kVisualizerView) SelectView(m_LastBrowserView);
 }
 
 void PlayerSession::SelectView(int view) {
   if (view < 1 || view > 3) return;
   m_View = view;
+  if (view != kVisualizerView) m_LastBrowserView = view;
+  // The track list and the album grid cover the visualizer's area: the plug-in is told it is
+  // hidden, as for the small form, and draws nothing meanwhile.
+  // Before the window has given the area a size there is nothing to show yet.
+  if (view != kVisualizerView && !m_Visualizer.fullScreen())
+    m_Visualizer.Hide();
+  else if (visualizerAreaShown() && m_Visualizer.windowPort())
+    m_Visualizer.Show();
   if (windowSelectView) windowSelectView(view);
+}
+
+void PlayerSession::ChooseView(int view) {
+  if (view == kVisualizerView && !m_Visualizer.enabled())
+    ShowVisualizer(true);
+  else
+    SelectView(view);
+}
+
+void PlayerSession::Search(const std::string& text) {
+  if (text == m_SearchText) return;
+  m_SearchText = text;
+  if (windowSearch) windowSearch(text);
 }
 
 void PlayerSession::EscapeKey() {
@@ -89,6 +119,7 @@ void PlayerSession::StartScan(const std::string& folder, std::size_t filesPerFra
 void PlayerSession::TakeScanned() {
   if (!scanning()) return;
   std::vector<Track> tracks;
+  const std::size_t before = m_Playback.queueSize();
   if (m_ScanFilesPerFrame == 0) {
     tracks = m_Scan->TakeReady();
   } else {
@@ -105,10 +136,12 @@ void PlayerSession::TakeScanned() {
     m_PlayWhenTracksArrive = false;
     m_Playback.PlayQueueIndex(0);
   }
+  if (m_Playback.queueSize() != before) TryResume(false);
   if (done) {
     // Whatever the thread handed over since the take above.
     m_Playback.AddTracks(m_Scan->TakeAll());
     m_ScanTaken = true;
+    TryResume(true);
     const Library& library = m_Playback.library();
     std::printf("marlivo-player: %s: %zu tracks in %zu albums, scanned in %lld ms\n", m_ScanFolder.c_str(),
                 library.TrackCount(), library.albums.size(), m_Scan->elapsed_ms());
@@ -124,6 +157,31 @@ void PlayerSession::FinishScan() {
   m_Playback.AddTracks(m_Scan->TakeAll());
   m_ScanFilesTaken = m_Scan->progress().found;
   TakeScanned();
+}
+
+void PlayerSession::ResumeWhenTrackArrives(const std::string& path, UInt32 position_ms, bool play) {
+  m_Resume = std::make_unique<Resume>(Resume{path, position_ms, play});
+  TryResume(!scanning() && m_Scan);
+}
+
+void PlayerSession::TryResume(bool scanDone) {
+  if (!m_Resume) return;
+  // A track chosen meanwhile (a click, a scenario's step) is what the user wants now.
+  if (m_Playback.current()) {
+    m_Resume.reset();
+    return;
+  }
+  if (m_Playback.Select(m_Resume->path, m_Resume->position_ms)) {
+    if (m_Resume->play) m_Playback.Play();
+    m_Resume.reset();
+    return;
+  }
+  if (!scanDone) return;
+  std::fprintf(stderr, "marlivo-player: the track played last, %s, is no longer in the library\n",
+               m_Resume->path.c_str());
+  const bool play = m_Resume->play;
+  m_Resume.reset();
+  if (play && m_Playback.queueSize() > 0 && !m_Playback.current()) m_Playback.PlayQueueIndex(0);
 }
 
 void PlayerSession::PlayWhenTracksArrive() {

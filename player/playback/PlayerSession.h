@@ -1,6 +1,7 @@
 // What the player is doing, apart from its window: the library, playback and the messages it
 // sends, the artwork it hands the plug-in, the view state (visualizer on or off, full screen,
-// the small window form, the view button) and the scripting interface over all of it.
+// the small window form, the view: the track list, the album grid or the visualizer, and the
+// search text that filters the first two) and the scripting interface over all of it.
 //
 // Changes asked for by scripts arrive while the plug-in is in the middle of one of its own
 // messages, so they are queued and carried out at the start of the next frame: the plug-in
@@ -35,16 +36,37 @@ class PlayerSession : public ScriptablePlayer {
   std::function<void(bool on)> windowFullScreen;
   std::function<void(bool on)> windowSmallForm;
   std::function<void(int view)> windowSelectView;
+  std::function<void(const std::string& text)> windowSearch;
+
+  // The views behind the three view buttons.
+  enum View { kTrackList = 1, kAlbumGrid = 2, kVisualizerView = 3 };
 
   void FullScreen(bool on);
   void SmallWindow(bool on);
+  // On: the visualizer is enabled and its view shown.  Off: disabled (the plug-in hears
+  // "voff"), and the view goes back to the list or the grid, whichever was used last.
   void ShowVisualizer(bool on);
+  // Shows a view: the visualizer's area is shown to the plug-in only in view 3 (and full
+  // screen); the track list and the album grid hide it, as the small form does.
   void SelectView(int view);  // 1, 2 or 3
+  // What a view button does: view 3 also turns the visualizer on.
+  void ChooseView(int view);
   void EscapeKey();
+  // Out of full screen and the small form, the first view (the track list).
   void SafeView();
 
   bool smallWindow() const { return m_SmallWindow; }
   int view() const { return m_View; }
+  // Whether the visualizer's area is where the plug-in may be shown now: its view, or full
+  // screen, not the small form.
+  bool visualizerAreaShown() const;
+
+  // The search text of the track list and the album grid (typed, or a scenario's "search").
+  void Search(const std::string& text);
+  const std::string& searchText() const { return m_SearchText; }
+  // "trace: ..." lines for the player's own changes (view, search, volume).
+  void SetTrace(bool on) { m_Trace = on; }
+  bool trace() const { return m_Trace; }
 
   // Carries out what scripts asked for since the last frame.
   void RunDeferred();
@@ -67,6 +89,10 @@ class PlayerSession : public ScriptablePlayer {
   const LibraryScan* scan() const { return m_Scan.get(); }
   // Plays the first track as soon as the library has one.
   void PlayWhenTracksArrive();
+  // Makes the track at `path` current at `position_ms` once the scan has read it (playing it
+  // when `play`), where the last run left off; when the scan ends without it, one line says so
+  // and, when `play`, the first track plays.
+  void ResumeWhenTrackArrives(const std::string& path, UInt32 position_ms, bool play);
 
   // ScriptablePlayer.  The current track comes with its lyrics, read from its file when the
   // scan left them there.
@@ -94,9 +120,19 @@ class PlayerSession : public ScriptablePlayer {
   std::size_t m_ScanFilesTaken = 0;
   bool m_ScanTaken = false;
   bool m_PlayWhenTracksArrive = false;
+  struct Resume {
+    std::string path;
+    UInt32 position_ms = 0;
+    bool play = false;
+  };
+  std::unique_ptr<Resume> m_Resume;
+  void TryResume(bool scanDone);
   mutable Track m_ScriptTrack;  // the current track with its lyrics, for scripts
   bool m_SmallWindow = false;
-  int m_View = 1;
+  int m_View = kVisualizerView;
+  int m_LastBrowserView = kTrackList;
+  std::string m_SearchText;
+  bool m_Trace = false;
 };
 
 }  // namespace player

@@ -10,6 +10,7 @@
 #include "toolbox/Events.h"
 #include "toolbox/host/HostWindow.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace player {
@@ -68,6 +69,8 @@ EventModifiers Modifiers(unsigned m) {
 
 PlayerScenarioTarget::PlayerScenarioTarget(PlayerSession& session, PluginHost& host, Visualizer& visualizer)
     : m_Session(session), m_Host(host), m_Visualizer(visualizer) {}
+
+void PlayerScenarioTarget::Volume(int percent) { m_Session.playback().SetVolume(percent); }
 
 UInt32 PlayerScenarioTarget::KeyMessage(const std::string& name) {
   // The key as the window would get it, in the toolbox's translation, as from the player's

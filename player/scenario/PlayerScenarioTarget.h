@@ -75,6 +75,10 @@ class PlayerScenarioTarget : public ScenarioTarget {
   void FullScreen(bool on) override { m_Session.FullScreen(on); }
   void ShowVisualizer(bool on) override { m_Session.ShowVisualizer(on); }
   void SmallWindow(bool on) override { m_Session.SmallWindow(on); }
+  void View(int view) override { m_Session.ChooseView(view); }
+  void Search(const std::string& text) override { m_Session.Search(text); }
+  void Volume(int percent) override;
+  bool Heard() override { return m_Session.playback().heard(); }
   bool PluginMenu(const std::vector<std::string>& path, std::string* why) override;
   bool Control(const std::string& signature, int id, int value, std::string* why) override;
   bool Finished() const override { return finished && finished(); }

@@ -115,6 +115,12 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     step->seconds = s;
     return true;
   }
+  if (verb == "wait" && n == 3 && w[1] == "heard") {
+    step->kind = Kind::WaitHeard;
+    if (Int(w[2], 0, 10000000, &step->a)) return true;
+    *why = "wait heard wants a whole number of frames";
+    return false;
+  }
   if (verb == "wait") {
     if (!want(2, "FRAMES")) return false;
     step->kind = Kind::Wait;
@@ -243,6 +249,25 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
       return *why = "menu wants a menu's title and an item, \"TITLE>ITEM\"", false;
     return true;
   }
+  if (verb == "view") {
+    if (!want(2, "list|album|visualizer")) return false;
+    step->kind = Kind::View;
+    step->a = w[1] == "list" ? 1 : w[1] == "album" ? 2 : w[1] == "visualizer" ? 3 : 0;
+    if (step->a) return true;
+    return *why = "view wants list, album or visualizer", false;
+  }
+  if (verb == "search") {
+    if (!want(2, "TEXT (quoted when it has spaces, \"\" to clear)")) return false;
+    step->kind = Kind::Search;
+    step->text = w[1];
+    return true;
+  }
+  if (verb == "volume") {
+    if (!want(2, "PERCENT")) return false;
+    step->kind = Kind::Volume;
+    if (Int(w[1], 0, 100, &step->a)) return true;
+    return *why = "volume wants a whole number from 0 to 100", false;
+  }
   if (verb == "visualizer") {
     if (!want(2, "show|hide")) return false;
     step->kind = Kind::Visualizer;
@@ -331,6 +356,11 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::Wait:
         for (int i = 0; i < s.a && !target.Finished(); ++i) target.Frame();
         break;
+      case Kind::WaitHeard:
+        for (int i = 0; i < s.a && !target.Heard() && !target.Finished(); ++i) target.Frame();
+        if (!target.Heard() && !target.Finished())
+          Report(fileName, s.line, "nothing was heard in " + std::to_string(s.a) + " frames");
+        break;
       case Kind::Capture:
         if (!target.Capture(s.text)) Report(fileName, s.line, "cannot write the capture " + s.text);
         break;
@@ -392,6 +422,9 @@ bool RunScenario(const std::vector<ScenarioStep>& steps, const std::string& file
       case Kind::FullScreen: target.FullScreen(s.on); break;
       case Kind::Visualizer: target.ShowVisualizer(s.on); break;
       case Kind::SmallWindow: target.SmallWindow(s.on); break;
+      case Kind::View: target.View(s.a); break;
+      case Kind::Search: target.Search(s.text); break;
+      case Kind::Volume: target.Volume(s.a); break;
       case Kind::PluginMenu: {
         std::vector<std::string> path;
         std::size_t start = 0;

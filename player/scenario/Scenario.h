@@ -20,6 +20,9 @@
 //   fullscreen on|off
 //   visualizer show|hide
 //   small-window on|off
+//   view list|album|visualizer   the view behind the three view buttons
+//   search TEXT                  the track list's search ("" clears it)
+//   volume PERCENT               0 ... 100
 //   plugin-menu ITEM[>SUBITEM]   an item of the plug-in's menu, each level by number or text
 //   control SIGNATURE ID VALUE   a control of the plug-in's open windows, operated to VALUE
 //   menu "TITLE>ITEM[>ITEM...]"  choose an item of an open pop-up menu titled TITLE, or of the
@@ -37,12 +40,13 @@ struct ScenarioStep {
   enum class Kind {
     Play, PlayAlbumTrack, PlayPath, Pause, Stop, Next, Previous, Seek, Wait, Capture,
     MouseDown, MouseMove, MouseUp, Click, DoubleClick, SecondaryClick, Drag, Wheel, Key,
-    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu,
+    Resize, FullScreen, Visualizer, SmallWindow, PluginMenu, Control, Quit, Menu, WaitHeard,
+    View, Search, Volume,
   };
   // clang-format on
   Kind kind = Kind::Wait;
   int line = 0;                           // line in the file, for messages
-  int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size
+  int a = 0, b = 0, c = 0, d = 0, e = 0;  // album/track, frames, x/y, x2/y2, drag frames, size, view, volume
   double seconds = 0;                     // seek
   bool on = false;                        // fullscreen, visualizer, small-window
   std::string text;                       // path, capture file, key name, menu path, control signature
@@ -83,6 +87,13 @@ class ScenarioTarget {
   virtual void FullScreen(bool on) = 0;
   virtual void ShowVisualizer(bool on) = 0;
   virtual void SmallWindow(bool on) = 0;
+  // The view (1 track list, 2 album grid, 3 visualizer), the search text, the volume (0 ... 100).
+  virtual void View(int /*view*/) {}
+  virtual void Search(const std::string& /*text*/) {}
+  virtual void Volume(int /*percent*/) {}
+  // Whether the current track is playing and the plug-in has heard of it (with sound, once its
+  // first sample is heard); "wait heard" waits for it.
+  virtual bool Heard() { return true; }
   // Chooses an item of the menu the plug-in put into the host's menu bar: `path` is the levels
   // from that menu down, each an item number from 1 or an item's exact text.  False, with the
   // reason in `why`, when there is no such item or it cannot be chosen.

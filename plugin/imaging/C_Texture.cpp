@@ -2,20 +2,8 @@
 
 #include <cmath>
 
+#include "plugin/imaging/GLNames.h"
 #include "plugin/imaging/MipMapBuilder.h"
-
-#ifndef GL_GENERATE_MIPMAP_SGIS
-#define GL_GENERATE_MIPMAP_SGIS 0x8191
-#endif
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8
-#define GL_UNSIGNED_INT_8_8_8_8 0x8035
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8_REV
-#define GL_UNSIGNED_INT_8_8_8_8_REV 0x8367
-#endif
 
 bool C_Texture::s_SoftMipMap = true;
 int C_Texture::s_TextureCount = 0;

@@ -4,6 +4,7 @@
 
 #include "plugin/layout/C_ScreenLayout.h"
 #include "plugin/layout/LayoutMath.h"
+#include "plugin/platform/Utilities.h"
 
 void C_ScreenLayout::Underlay(float x0, float y0, float x1, float y1, bool top, float extent) {
   // Black vertices whose alpha scales what is on screen (blending is set by the caller):
@@ -104,26 +105,9 @@ void C_ScreenLayout::RenderExtraCorner() {
 
 void C_ScreenLayout::RenderCDBounds() {
   if (!G_LayoutLines) return;
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
   const float x0 = float(m_CDBounds.x), y0 = float(m_CDBounds.y);
   const float x1 = x0 + float(m_CDBounds.width) - 1, y1 = y0 + float(m_CDBounds.height) - 1;
-  glColor3f(0.2f, 0.2f, 0.0f);
-  glBegin(GL_QUADS);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
-  glColor3f(1, 1, 1);
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x0, y0);
-  glVertex2f(x0, y1);
-  glVertex2f(x1, y1);
-  glVertex2f(x1, y0);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
+  DrawGuideFrame(x0, y0, x1, y1, 0.2f, 0.2f, 0.0f);
 }
 
 bool C_ScreenLayout::IsMouseOnCD(Point p) {

@@ -58,6 +58,27 @@ void gluXPerspective(double fovx, double aspect, double zNear, double zFar) {
   glFrustum(-t, t, -t / aspect, t / aspect, zNear, zFar);
 }
 
+void DrawGuideFrame(float x0, float y0, float x1, float y1, float red, float green, float blue) {
+  glDisable(GL_LIGHTING);
+  glDisable(GL_TEXTURE_2D);
+  glColor3f(red, green, blue);
+  glBegin(GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glColor3f(1, 1, 1);
+  glBegin(GL_LINE_LOOP);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+  glColor3f(1, 1, 1);
+}
+
 UInt32 Now() {
   UnsignedWide micro;
   Microseconds(&micro);

@@ -61,6 +61,10 @@ float RadToDeg(float radians);
 // Perspective with a fixed vertical (Y) or horizontal (X) angle in degrees.
 void gluYPerspective(double fovy, double aspect, double zNear, double zFar);
 void gluXPerspective(double fovx, double aspect, double zNear, double zFar);
+// A guide of the layout lines: the rectangle from (x0, y0) to (x1, y1) in the current
+// coordinates filled in a dark colour and outlined in white, drawn with lighting and texturing
+// off; texturing is on again and the colour white afterwards (lighting stays off).
+void DrawGuideFrame(float x0, float y0, float x1, float y1, float red, float green, float blue);
 
 // Milliseconds: the low 32 bits of the microsecond counter divided by 1000, so the value
 // restarts from 0 about every 71.6 minutes.

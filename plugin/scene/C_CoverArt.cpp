@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "plugin/platform/Utilities.h"
 #include "plugin/text/C_Text.h"
 #include "toolbox/QuickDraw.h"
 
@@ -346,24 +347,7 @@ void C_CoverArt::RenderCDBounds(GLRect rect) {
 
   const float x0 = float(m_CDFrontRect.x), y0 = float(m_CDFrontRect.y);
   const float x1 = x0 + float(bw), y1 = y0 + float(bh);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(0, 0, 0.2f);
-  glBegin(GL_QUADS);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
-  glColor3f(1, 1, 1);
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
-  glEnable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
+  DrawGuideFrame(x0, y0, x1, y1, 0, 0, 0.2f);
 }
 
 void C_CoverArt::RenderBorder() {
@@ -372,26 +356,9 @@ void C_CoverArt::RenderBorder() {
   const float b = float(m_ScreenLayout.Border());
   const float x0 = b, y0 = b;
   const float x1 = b + float(bounds.width) - 2 * b - 1, y1 = b + float(bounds.height) - 2 * b - 1;
-  glDisable(GL_LIGHTING);
   m_GLContext.ScreenSpacePush();
-  glDisable(GL_TEXTURE_2D);
-  glColor3f(0.2f, 0.1f, 0.1f);
-  glBegin(GL_QUADS);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
-  glColor3f(1, 1, 1);
-  glBegin(GL_LINE_LOOP);
-  glVertex2f(x0, y0);
-  glVertex2f(x1, y0);
-  glVertex2f(x1, y1);
-  glVertex2f(x0, y1);
-  glEnd();
+  DrawGuideFrame(x0, y0, x1, y1, 0.2f, 0.1f, 0.1f);
   m_GLContext.ScreenSpacePop();
-  glEnable(GL_TEXTURE_2D);
-  glColor3f(1, 1, 1);
 }
 
 void C_CoverArt::RenderLayout() {

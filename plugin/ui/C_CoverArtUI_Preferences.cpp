@@ -24,6 +24,12 @@ constexpr MenuID kSpineFontMenuID = 146;
 constexpr MenuID kBackFontMenuID = 147;
 // Font popups hold the font number plus 2 (the capitals item and a separator come first).
 constexpr int kFontItemOffset = 2;
+// Font numbers run from 1 to 17; each font setting has a default of its own.
+constexpr int kFirstFontNumber = 1;
+constexpr int kLastFontNumber = 17;
+constexpr int kDefaultScreenFont = 6;
+constexpr int kDefaultSpineFont = 9;
+constexpr int kDefaultBackFont = 1;
 
 // The keys a clear removes, in the order it removes them.  "ShowH" is kept on purpose.
 // clang-format off
@@ -72,6 +78,15 @@ void MoveWindowTo(C_Window& window, int h, int v, const char* key) {
 bool IsScreenLayout(int layout) { return (layout >= 1 && layout <= 7) || layout == 9; }
 
 bool IsTextureLimit(int size) { return size == 256 || size == 512 || size == 1024 || size == 2048; }
+
+// A stored font number is checked before any arithmetic on it: one beyond the fonts (up to
+// INT_MAX, from a damaged or hand-edited file) is told and the setting's default is used.
+int StoredFont(int number, const char* what, int fallback) {
+  if (number >= kFirstFontNumber && number <= kLastFontNumber) return number;
+  std::fprintf(stderr, "Marlivo: the stored %s font %d is none of the fonts; font %d is used\n", what, number,
+               fallback);
+  return fallback;
+}
 
 }  // namespace
 
@@ -291,7 +306,9 @@ void C_CoverArtUI::LoadPreferences() {
                  layout);
     layout = 9;
   }
-  const int screenFont = key("ScreenFont"), spineFont = key("SpineFont"), backFont = key("BackFont");
+  const int screenFont = StoredFont(key("ScreenFont"), "screen", kDefaultScreenFont);
+  const int spineFont = StoredFont(key("SpineFont"), "spine", kDefaultSpineFont);
+  const int backFont = StoredFont(key("BackFont"), "back", kDefaultBackFont);
   const int blurBack = key("BlurBack"), reverseBack = key("ReverseBack");
   m_COMP.SetValue(composer);
   m_YEAR.SetValue(year);

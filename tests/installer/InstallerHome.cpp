@@ -1,12 +1,17 @@
 #include "tests/installer/InstallerHome.h"
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QThread>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +111,10 @@ InstallerHome::InstallerHome() : m_Dir(QDir::tempPath() + "/marlivo it's \"q\" Ã
 }
 
 InstallerHome::~InstallerHome() {
+  if (m_Foreign > 0) {
+    ::kill(m_Foreign, SIGKILL);
+    ::waitpid(m_Foreign, nullptr, 0);
+  }
   for (auto& player : m_Players) {
     if (player->state() == QProcess::NotRunning) continue;
     player->terminate();
@@ -126,29 +135,57 @@ InstallerHome::~InstallerHome() {
   QProcess::execute("chmod", {"-R", "u+rwX", QString::fromStdString(m_Root)});
 }
 
+bool InstallerHome::StartForeignSocket(std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "only root can listen as another user";
+    return false;
+  }
+  const std::string path = m_Runtime + "/marlivo-player.socket";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    *why = "the runtime folder's path is too long for a socket";
+    return false;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    *why = std::string("cannot make the socket: ") + std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The peer's credentials are those of the process that listens: nobody's.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::listen(fd, 8) != 0) ::_exit(1);
+    for (;;) {
+      const int peer = ::accept(fd, nullptr, nullptr);
+      if (peer < 0) continue;
+      char request[128];
+      if (::read(peer, request, sizeof request) > 0) {
+        const char answer[] = "running 1\n";
+        if (::write(peer, answer, sizeof answer - 1) < 0) {
+        }
+      }
+      ::close(peer);
+    }
+  }
+  ::close(fd);
+  if (child < 0) {
+    *why = std::string("cannot fork: ") + std::strerror(errno);
+    return false;
+  }
+  m_Foreign = child;
+  return true;
+}
+
 Result InstallerHome::Run(const std::string& program, const QStringList& arguments, bool unprivileged) const {
   QProcess process;
   process.setProgram(QString::fromStdString(program));
   process.setArguments(arguments);
   if (unprivileged) process.setChildProcessModifier([] { testsupport::DropCapabilitiesForExec(); });
-  Result result;
   process.start();
-  if (!process.waitForStarted(10000)) {
-    result.err = program + " could not be started";
-    return result;
-  }
-  if (!process.waitForFinished(120000)) {
-    process.kill();
-    process.waitForFinished();
-    result.err = program + " timed out";
-    result.crashed = true;
-    return result;
-  }
-  result.crashed = process.exitStatus() == QProcess::CrashExit;
-  result.exitCode = process.exitCode();
-  result.out = process.readAllStandardOutput().toStdString();
-  result.err = process.readAllStandardError().toStdString();
-  return result;
+  return testsupport::FinishProcess(process, program, 120000);
 }
 
 Result InstallerHome::RunInstaller(const QStringList& arguments, bool unprivileged) const {

@@ -14,13 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace installertest {
 
-struct Result {
-  int exitCode = -1;
-  bool crashed = false;
-  std::string out, err;
-};
+using Result = testsupport::ProcessResult;
 
 class InstallerHome {
  public:
@@ -49,6 +47,10 @@ class InstallerHome {
   bool WaitForPlayer(bool running) const;
   // The process number the running player gives, 0 when none answers.
   long PlayerPid() const;
+  // A process of another user (nobody's) listening on the runtime folder's control socket and
+  // answering as a player would: a socket this user must not believe.  False, with the reason,
+  // when this process cannot switch users (not run as root).
+  bool StartForeignSocket(std::string* why);
 
  private:
   QTemporaryDir m_Dir;
@@ -56,6 +58,7 @@ class InstallerHome {
   std::string m_Root, m_Home, m_Runtime;
   std::map<std::string, std::pair<bool, std::string>> m_Saved;
   std::vector<std::unique_ptr<QProcess>> m_Players;
+  int m_Foreign = 0;  // the foreign socket's process, 0 when none
 };
 
 // The build tree's installer bundle, its carried Marlivo.bundle and its scripts.

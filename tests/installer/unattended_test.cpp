@@ -141,4 +141,19 @@ TEST_F(Unattended, TellsWhetherThePlayerIsRunning) {
   EXPECT_NE(result.out.find("marlivo-player is running: quit it and start it again"), std::string::npos) << result.out;
 }
 
+// A control socket of another user's cannot be believed either way: the check says it cannot
+// tell whether the player runs, never that it does not.
+TEST_F(Unattended, AControlSocketOfAnotherUserCannotTell) {
+  std::string why;
+  if (!home.StartForeignSocket(&why)) GTEST_SKIP() << why;
+  const auto check = home.RunScript("iTunesCheck.scpt");
+  EXPECT_EQ(check.exitCode, 1) << check.out;
+  EXPECT_EQ(check.out, "");
+  EXPECT_NE(check.err.find("cannot be told"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("belongs to another user"), std::string::npos) << check.err;
+  const auto result = home.RunInstaller({"--install"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("whether marlivo-player is running could not be told"), std::string::npos) << result.out;
+}
+
 }  // namespace

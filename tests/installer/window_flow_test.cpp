@@ -166,6 +166,21 @@ TEST_F(WindowFlow, NotNowLeavesThePlayerRunningUntilNextTime) {
   EXPECT_NE(home.PlayerPid(), 0) << "the player was not asked to quit";
 }
 
+// When the control socket cannot be believed (another user's), the window says it cannot tell
+// whether the player runs and offers neither quitting nor the demonstration.
+TEST_F(WindowFlow, AnUnknownPlayerStateIsShown) {
+  std::string why;
+  if (!home.StartForeignSocket(&why)) GTEST_SKIP() << why;
+  Start();
+  Click("install");
+  TickUntilInstalled();
+  EXPECT_EQ(Text(Control("STAT")), "Marlivo is installed in " + home.installed() +
+                                       ". Whether marlivo-player is running could not be told: if it is, quit it "
+                                       "and start it again.");
+  EXPECT_EQ(installer.SheetName(), "");
+  EXPECT_EQ(installer.ExitStatus(), 0);
+}
+
 // A copy that fails says why in the window and in the exit status, and can be tried again.
 TEST_F(WindowFlow, FailedCopyIsShownAndCanBeTriedAgain) {
   const std::string blocker = home.home() + "/.local/share/marlivo-player";

@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QProcess>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/Controls.h"
+#include "toolbox/Displays.h"
 #include "toolbox/host/HostWindow.h"
 #include "toolbox/Menus.h"
 
@@ -290,6 +293,40 @@ TEST_F(Controls, FontStylesColourAndSizeTheText) {
   auto* readout = Widget<QLabel>("readout");
   EXPECT_LT(readout->font().pointSizeF(), before);
   EXPECT_EQ(readout->palette().color(QPalette::WindowText), QColor(Qt::white));
+}
+
+// What the leak check finds at exit of a run that asked for pop-up menu handles and display
+// modes: nothing from either (their owners give them back).  The check needs the sanitizer
+// build; the probe below is the run it watches.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakCheck = true;
+#else
+constexpr bool kLeakCheck = false;
+#endif
+
+TEST_F(Controls, LeakProbe) {
+  if (!std::getenv("MARLIVO_LEAK_PROBE")) GTEST_SKIP() << "run by PopupHandlesAndDisplayModesAreGivenBack";
+  ASSERT_NE(GetControlPopupMenuHandle(Find("POPU")), nullptr);
+  EXPECT_NE(CGDisplayCurrentMode(CGMainDisplayID()), nullptr);
+  boolean_t exact = 0;
+  EXPECT_NE(CGDisplayBestModeForParameters(CGMainDisplayID(), 32, 640, 480, &exact), nullptr);
+}
+
+TEST(LeakCheck, PopupHandlesAndDisplayModesAreGivenBack) {
+  if (!kLeakCheck) GTEST_SKIP() << "the leak check needs the sanitizer build (preset asan)";
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("MARLIVO_LEAK_PROBE", "1");
+  environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0");
+  probe.setProcessEnvironment(environment);
+  probe.start(QStringLiteral("/proc/self/exe"), {"--gtest_filter=Controls.LeakProbe"});
+  const testsupport::ProcessResult result = testsupport::FinishProcess(probe, "the leak probe", 120000);
+  const std::string& err = result.err;
+  ASSERT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out << err;
+  if (err.find("LeakSanitizer has encountered a fatal error") != std::string::npos)
+    GTEST_SKIP() << "the leak check cannot run here: " << err.substr(0, 400);
+  for (const char* source : {"CGDisplayCurrentMode", "CGDisplayBestModeForParameters", "PopupMenuOf"})
+    EXPECT_EQ(err.find(source), std::string::npos) << source << " leaks:\n" << err.substr(0, 20000);
 }
 
 }  // namespace

@@ -6,14 +6,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/mount.h>
+#include <vector>
+#include <unistd.h>
 
 #include "tests/support/ConfigFolder.h"
 #include "tests/support/TestSupport.h"
 #include "toolbox/CoreFoundation.h"
 #include "toolbox/Preferences.h"
+#include "toolbox/host/PreferencesFaults.h"
 
 namespace {
 
@@ -185,6 +191,175 @@ TEST_F(PreferencesStore, AFailedWriteKeepsTheValuesAndSaysSo) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("cannot be written"), std::string::npos) << err;
   EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 600);
+}
+
+std::string ReadAll(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return "(none)";
+  return file.readAll().toStdString();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A save that fails part-way (the disk full, the sync refused) keeps the old file whole, leaves
+// no temporary file, says so once however often it is tried again, and keeps the new values.
+class FailedSave : public PreferencesStore, public ::testing::WithParamInterface<toolbox::PreferencesFault> {
+ protected:
+  void TearDown() override { toolbox::InjectPreferencesFault(toolbox::PreferencesFault::None); }
+};
+
+TEST_P(FailedSave, KeepsTheOldFileAndSaysSoOnce) {
+  SetInt("Marlivo:CDSize", 400);
+  SetString("Marlivo:Name", "before");
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  const std::string before = ReadAll(File());
+  toolbox::InjectPreferencesFault(GetParam());
+  SetInt("Marlivo:CDSize", 600);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  SetInt("Marlivo:CDSize", 650);
+  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(err, "cannot be written"), 1) << err;
+  EXPECT_NE(err.find(File()), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(File()), before);
+  const QStringList files = QFileInfo(QString::fromStdString(File())).dir().entryList(QDir::Files | QDir::Hidden);
+  EXPECT_EQ(files, QStringList{"Preferences.plist"});
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 650);
+  // Once the disk takes it again the new values are saved, and a later failure is told again.
+  toolbox::InjectPreferencesFault(toolbox::PreferencesFault::None);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 650);
+  toolbox::InjectPreferencesFault(GetParam());
+  SetInt("Marlivo:CDSize", 700);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "cannot be written"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FailedSave,
+                         ::testing::Values(toolbox::PreferencesFault::Write, toolbox::PreferencesFault::Sync),
+                         [](const ::testing::TestParamInfo<toolbox::PreferencesFault>& info) {
+                           return std::string(info.param == toolbox::PreferencesFault::Write ? "Write" : "Sync");
+                         });
+
+// The same on a real full file system: a small tmpfs mounted over the configuration folder and
+// filled up.  Mounting needs root (CI runs as root); elsewhere the test says why it cannot run.
+TEST_F(PreferencesStore, ASaveOnAFullDiskKeepsTheOldFile) {
+  const std::string mountPoint = folder + "/small-disk";
+  QDir().mkpath(QString::fromStdString(mountPoint));
+  if (::mount("marlivo-test", mountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+    GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << std::strerror(errno)
+                 << "); the injected write failures cover the same path";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  setenv("XDG_CONFIG_HOME", mountPoint.c_str(), 1);
+  toolbox::ForgetPreferences();
+  SetInt("Marlivo:CDSize", 400);
+  ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  const std::string before = ReadAll(File());
+  ASSERT_NE(before.find("400"), std::string::npos);
+  // Fill the disk to the last byte.
+  {
+    QFile filler(QString::fromStdString(mountPoint + "/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    while (filler.write("x", 1) == 1) {
+    }
+  }
+  for (int i = 0; i < 200; ++i) SetString(("Marlivo:Key" + std::to_string(i)).c_str(), "a value of some length");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(err, "cannot be written"), 1) << err;
+  EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(File()), before);
+  // The next run reads the old settings, and nothing counts as damaged.
+  toolbox::ForgetPreferences();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 400);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  toolbox::ForgetPreferences();
+}
+
+// Each damaged file is kept under a name of its own: a later damaged (or empty) file never
+// replaces a copy kept before.
+TEST_F(PreferencesStore, DamagedCopiesAreNeverReplaced) {
+  const std::vector<std::string> damaged = {"first damaged file", "", "<plist><dict><integer>3</integer>"};
+  testing::internal::CaptureStderr();
+  for (std::size_t i = 0; i < damaged.size(); ++i) {
+    toolbox::ForgetPreferences();
+    WriteFile(damaged[i]);
+    SetInt("Marlivo:CDSize", int(500 + i));
+    ASSERT_TRUE(CFPreferencesAppSynchronize(app));
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadAll(File() + ".damaged"), damaged[0]);
+  EXPECT_EQ(ReadAll(File() + ".damaged.2"), damaged[1]);
+  EXPECT_EQ(ReadAll(File() + ".damaged.3"), damaged[2]);
+  toolbox::ForgetPreferences();
+  EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 502);
+  // When every name is taken, the copies kept stay as they are and the new settings replace
+  // the last damaged file.
+  for (int n = 4; n <= toolbox::kMaxDamagedCopies; ++n) {
+    QFile f(QString::fromStdString(File() + ".damaged." + std::to_string(n)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  toolbox::ForgetPreferences();
+  WriteFile("one damaged file too many");
+  SetInt("Marlivo:CDSize", 600);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CFPreferencesAppSynchronize(app));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("kept already"), std::string::npos) << err;
+  EXPECT_NE(ReadAll(File()).find("600"), std::string::npos);
+  EXPECT_EQ(ReadAll(File() + ".damaged"), damaged[0]);
+  EXPECT_EQ(ReadAll(File() + ".damaged.3"), damaged[2]);
+}
+
+// Without an absolute HOME or XDG_CONFIG_HOME there is no settings folder: nothing is written
+// where the program happens to run, one line says so, and the values live in memory.
+TEST_F(PreferencesStore, WithoutAHomeTheSettingsStayInMemory) {
+  const std::string cwd = testsupport::FreshDir("no-home-cwd");
+  char old[4096] = {};
+  ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  testing::internal::CaptureStderr();
+  for (const char* value : {static_cast<const char*>(nullptr), "relative/home", ""}) {
+    SCOPED_TRACE(value ? value : "(unset)");
+    unsetenv("XDG_CONFIG_HOME");
+    if (value)
+      setenv("HOME", value, 1);
+    else
+      unsetenv("HOME");
+    toolbox::ForgetPreferences();
+    EXPECT_EQ(toolbox::PreferencesFile(app), "");
+    EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 0);
+    SetInt("Marlivo:CDSize", 420);
+    EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+    EXPECT_FALSE(CFPreferencesAppSynchronize(app));
+    EXPECT_EQ(CFPreferencesGetAppIntegerValue(CFSTR("Marlivo:CDSize"), app, nullptr), 420);
+    EXPECT_EQ(QDir(QString::fromStdString(cwd)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(err, "no settings folder"), 1) << err;
+  setenv("HOME", oldHome.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  toolbox::ForgetPreferences();
+  ASSERT_EQ(::chdir(old), 0);
 }
 
 struct Damaged {

@@ -83,12 +83,20 @@ std::vector<std::pair<int, int>> Modes(const DisplayDescription& d) {
   return modes;
 }
 
-// Mode dictionaries are kept for the life of the process, as the display services keep theirs.
+// Mode dictionaries belong to the display services, which keep each one made until the
+// program ends and then release them.
+struct ModeCache {
+  std::mutex lock;
+  std::map<std::tuple<int, int, int>, CFDictionaryRef> modes;
+  ~ModeCache() {
+    for (auto& [key, mode] : modes) CFRelease(mode);
+  }
+};
+
 CFDictionaryRef ModeDictionary(int width, int height, int bits) {
-  static std::mutex lock;
-  static std::map<std::tuple<int, int, int>, CFDictionaryRef> cache;
-  std::lock_guard<std::mutex> guard(lock);
-  auto& slot = cache[{width, height, bits}];
+  static ModeCache cache;
+  std::lock_guard<std::mutex> guard(cache.lock);
+  auto& slot = cache.modes[{width, height, bits}];
   if (!slot) {
     CFMutableDictionaryRef mode = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
     const std::pair<const char*, int> entries[] = {{"Width", width}, {"Height", height}, {"BitsPerPixel", bits}};

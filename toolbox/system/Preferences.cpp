@@ -1,22 +1,28 @@
 // Preferences domains in memory, stored as property-list files: a <dict> of keys with
-// <integer>, <real>, <true/>, <false/> and <string> values, written through QSaveFile (a
-// temporary file renamed over the old one).  Keys and strings keep every character: carriage
-// returns as character references, text with characters XML cannot hold as base64.
+// <integer>, <real>, <true/>, <false/> and <string> values, written whole into a temporary file
+// beside the old one, synced, and renamed over it only when every write, the sync and the close
+// succeeded.  Keys and strings keep every character: carriage returns as character references,
+// text with characters XML cannot hold as base64.
 #include "toolbox/Preferences.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "toolbox/host/PreferencesFaults.h"
 
 const CFStringRef kCFPreferencesCurrentApplication = CFSTR("kCFPreferencesCurrentApplication");
 
@@ -30,13 +36,17 @@ struct Value {
 };
 
 struct Domain {
-  std::string path;
+  std::string path;  // empty when there is no settings folder: the values live in memory only
   bool loaded = false;
   bool dirty = false;
   // The file could not be read as preferences; it is kept beside the new one when saved.
   bool damaged = false;
+  // The last save failed and said so; the next failures stay quiet until one succeeds.
+  bool failed = false;
   std::map<std::string, Value> values;
 };
+
+toolbox::PreferencesFault G_Fault = toolbox::PreferencesFault::None;
 
 std::map<std::string, Domain>& Domains() {
   static std::map<std::string, Domain> domains;
@@ -83,11 +93,24 @@ std::string DomainName(CFStringRef applicationID) {
   return name;
 }
 
+// $XDG_CONFIG_HOME, else $HOME/.config; empty when neither is an absolute path (a relative
+// one would put the settings wherever the program happens to be started).
 std::string ConfigFolder() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && xdg[0] == '/') return xdg;
   const char* home = std::getenv("HOME");
-  return std::string(home && home[0] ? home : ".") + "/.config";
+  if (!home || home[0] != '/') return {};
+  return std::string(std::strcmp(home, "/") == 0 ? "" : home) + "/.config";
+}
+
+// Told once a run: without a settings folder nothing is read or written.
+void SayNoSettingsFolder() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::fprintf(stderr,
+               "Preferences: HOME is unset or not an absolute path and XDG_CONFIG_HOME is not one either: no "
+               "settings folder; the settings start from their defaults and stay in memory\n");
 }
 
 std::string ReadText(QXmlStreamReader& xml);
@@ -97,6 +120,7 @@ void WriteText(QXmlStreamWriter& xml, const char* tag, const std::string& utf8);
 void Load(Domain& d) {
   d.loaded = true;
   d.values.clear();
+  if (d.path.empty()) return;
   QFile file(QString::fromStdString(d.path));
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
@@ -171,23 +195,11 @@ void Load(Domain& d) {
   d.values = std::move(values);
 }
 
-bool Store(Domain& d) {
-  const QString path = QString::fromStdString(d.path);
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  if (d.damaged && QFile::exists(path)) {
-    // The damaged file is kept for whoever wants to look at it; the new settings replace it.
-    const QString kept = path + ".damaged";
-    QFile::remove(kept);
-    if (QFile::rename(path, kept))
-      std::fprintf(stderr, "Preferences: the damaged file is kept as %s\n", kept.toUtf8().constData());
-  }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    std::fprintf(stderr, "Preferences: %s cannot be written (%s); the settings stay unsaved\n", d.path.c_str(),
-                 file.errorString().toUtf8().constData());
-    return false;
-  }
-  QXmlStreamWriter xml(&file);
+QByteArray Serialise(const Domain& d) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QXmlStreamWriter xml(&buffer);
   xml.setAutoFormatting(true);
   xml.setAutoFormattingIndent(1);
   xml.writeStartDocument();
@@ -206,13 +218,133 @@ bool Store(Domain& d) {
   xml.writeEndElement();
   xml.writeEndElement();
   xml.writeEndDocument();
-  if (!file.commit()) {
-    std::fprintf(stderr, "Preferences: %s cannot be written (%s); the settings stay unsaved\n", d.path.c_str(),
-                 file.errorString().toUtf8().constData());
+  return bytes;
+}
+
+// Writes all of it; false with errno set when any write fails or writes nothing.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n;
+    if (G_Fault == toolbox::PreferencesFault::Write) {
+      errno = ENOSPC;
+      n = -1;
+    } else {
+      n = ::write(fd, data, size);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= std::size_t(n);
+  }
+  return true;
+}
+
+// The bytes in a new file beside `path`, synced and closed; its name, or empty with `why` set
+// (the temporary file is gone then).
+std::string WriteTemporary(const std::string& path, const QByteArray& bytes, std::string* why) {
+  std::string temporary = path + ".XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return {};
+  }
+  ::fchmod(fd, 0600);
+  bool ok = WriteAll(fd, bytes.constData(), std::size_t(bytes.size()));
+  if (ok) {
+    if (G_Fault == toolbox::PreferencesFault::Sync) {
+      errno = EIO;
+      ok = false;
+    } else {
+      ok = ::fsync(fd) == 0;
+    }
+  }
+  int error = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    *why = std::strerror(error);
+    return {};
+  }
+  return temporary;
+}
+
+// Keeps the damaged file at path under the first free name of "NAME.damaged", "NAME.damaged.2"
+// ... "NAME.damaged.9": a copy kept earlier is never replaced.  With every name taken the
+// earlier copies are kept and this one is not (true: the new settings may replace it).  False
+// when it cannot be moved (it then stays where it is).
+bool KeepDamaged(const std::string& path) {
+  for (int n = 1; n <= toolbox::kMaxDamagedCopies; ++n) {
+    const std::string kept = path + ".damaged" + (n == 1 ? std::string() : "." + std::to_string(n));
+    int moved = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE);
+    // File systems without that kind of rename: a link, which never replaces either.
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      moved = ::link(path.c_str(), kept.c_str());
+      if (moved == 0) ::unlink(path.c_str());
+    }
+    if (moved == 0) {
+      std::fprintf(stderr, "Preferences: the damaged file is kept as %s\n", kept.c_str());
+      return true;
+    }
+    if (errno != EEXIST) {
+      std::fprintf(stderr, "Preferences: the damaged file %s cannot be kept aside (%s)\n", path.c_str(),
+                   std::strerror(errno));
+      return false;
+    }
+  }
+  std::fprintf(stderr,
+               "Preferences: %d damaged copies of %s are kept already; this one is not kept and the new settings "
+               "replace it\n",
+               toolbox::kMaxDamagedCopies, path.c_str());
+  return true;
+}
+
+// A save never leaves less than there was: the new file replaces the old one only once it is
+// whole on the disk.  A failure is told once until a save succeeds again.
+bool Store(Domain& d) {
+  if (d.path.empty()) {
+    SayNoSettingsFolder();
     return false;
+  }
+  auto fail = [&d](const std::string& why) {
+    if (!d.failed)
+      std::fprintf(stderr,
+                   "Preferences: %s cannot be written (%s); the file stays as it was and the settings "
+                   "stay unsaved\n",
+                   d.path.c_str(), why.c_str());
+    d.failed = true;
+    return false;
+  };
+  const QString folder = QFileInfo(QString::fromStdString(d.path)).absolutePath();
+  if (!QDir().mkpath(folder)) return fail("its folder cannot be made");
+  std::string why;
+  const std::string temporary = WriteTemporary(d.path, Serialise(d), &why);
+  if (temporary.empty()) return fail(why);
+  struct stat st {};
+  if (d.damaged && ::lstat(d.path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !KeepDamaged(d.path)) {
+    // The damaged file stays; the new settings are not written over it.
+    ::unlink(temporary.c_str());
+    return fail("the damaged file in its place could not be kept aside");
+  }
+  if (::rename(temporary.c_str(), d.path.c_str()) != 0) {
+    const std::string error = std::strerror(errno);
+    ::unlink(temporary.c_str());
+    return fail(error);
+  }
+  // The rename itself reaches the disk with the folder.
+  const int dir = ::open(folder.toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
   }
   d.dirty = false;
   d.damaged = false;
+  d.failed = false;
   Reported().erase(d.path);
   return true;
 }
@@ -258,7 +390,9 @@ Domain& DomainFor(CFStringRef applicationID) {
   const std::string name = DomainName(applicationID);
   Domain& d = Domains()[name];
   if (!d.loaded) {
-    d.path = ConfigFolder() + "/" + name + "/Preferences.plist";
+    const std::string folder = ConfigFolder();
+    if (folder.empty()) SayNoSettingsFolder();
+    d.path = folder.empty() ? std::string() : folder + "/" + name + "/Preferences.plist";
     Load(d);
   }
   return d;
@@ -342,12 +476,16 @@ CFIndex CFPreferencesGetAppIntegerValue(CFStringRef key, CFStringRef application
 namespace toolbox {
 
 std::string PreferencesFile(CFStringRef applicationID) {
-  return ConfigFolder() + "/" + DomainName(applicationID) + "/Preferences.plist";
+  const std::string folder = ConfigFolder();
+  if (folder.empty()) return {};
+  return folder + "/" + DomainName(applicationID) + "/Preferences.plist";
 }
 
 void ForgetPreferences() {
   Domains().clear();
   Reported().clear();
 }
+
+void InjectPreferencesFault(PreferencesFault fault) { G_Fault = fault; }
 
 }  // namespace toolbox

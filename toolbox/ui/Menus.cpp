@@ -34,6 +34,9 @@ struct OpaqueMenuRef {
   bool listed = false;  // in the menu list
   bool inBar = false;   // inserted for the host's menu bar, which may be set only later
   MenuAttributes attributes = 0;
+  // Forgets the record when the widget it stands for goes (records of widgets the toolbox
+  // did not make, and of pop-up controls).
+  QMetaObject::Connection widgetGone;
 };
 
 namespace {
@@ -41,7 +44,17 @@ namespace {
 QPointer<QMenuBar> g_menuBar;
 QPointer<QMenuBar> g_programBar;
 bool g_programBarPlaced = false;
-std::vector<MenuRef> g_menus;
+// The records; those still here when the program ends go with it.
+struct MenuList {
+  std::vector<MenuRef> records;
+  ~MenuList() {
+    for (MenuRef m : records) {
+      QObject::disconnect(m->widgetGone);
+      delete m;
+    }
+  }
+} g_menuList;
+std::vector<MenuRef>& g_menus = g_menuList.records;
 std::function<void(const HICommand&)> g_fallback;
 std::function<UInt16(MenuRef, Point)> g_chooser;
 MenuID g_nextHostID = 30000;
@@ -99,6 +112,29 @@ MenuRef NewRecord(OpaqueMenuRef::Kind kind) {
   return record;
 }
 
+// Removes a record from the list and deletes it; handles to it then read as no menu.
+void Forget(MenuRef record) {
+  QObject::disconnect(record->widgetGone);
+  g_menus.erase(std::remove(g_menus.begin(), g_menus.end(), record), g_menus.end());
+  delete record;
+}
+
+// When the application ends, the menus the toolbox made go, while widgets can still go (a
+// plug-in keeps its menus for the life of the process; nothing else would delete them).
+void ReleaseAtApplicationEnd() {
+  std::vector<QMenu*> owned;
+  for (MenuRef m : g_menus)
+    if (m->owned && m->menu) owned.push_back(m->menu.data());
+  for (MenuRef m : std::vector<MenuRef>(g_menus)) Forget(m);
+  for (QMenu* menu : owned) delete menu;
+  if (g_programBar && !g_programBarPlaced) delete g_programBar.data();
+}
+
+// The record goes with `widget`.
+void ForgetWith(MenuRef record, QObject* widget) {
+  record->widgetGone = QObject::connect(widget, &QObject::destroyed, [record] { Forget(record); });
+}
+
 // The record of a QMenu, made for menus the toolbox did not make (the host's, submenus of a
 // window file's menu); their ID is their `menuId` property, or one of the host's range.
 MenuRef RecordOf(QMenu* menu) {
@@ -109,6 +145,7 @@ MenuRef RecordOf(QMenu* menu) {
   record->menu = menu;
   record->id = MenuID(menu->property("menuId").toInt());
   if (record->id == 0) record->id = g_nextHostID++;
+  ForgetWith(record, menu);
   ConnectItems(record);
   return record;
 }
@@ -203,6 +240,8 @@ MenuRef PopupMenuOf(QWidget* widget) {
   MenuRef record = NewRecord(OpaqueMenuRef::Kind::Popup);
   record->combo = combo;
   record->id = MenuID(combo->property("menuId").toInt());
+  // The handle belongs to the control, as the control's own data does.
+  ForgetWith(record, combo);
   return record;
 }
 
@@ -260,6 +299,8 @@ OSStatus CreateMenuFromNib(IBNibRef nib, CFStringRef name, MenuRef* outMenu) {
   menu->setParent(nullptr, menu->windowFlags() | Qt::Popup);
   delete root;
 
+  static const bool releasedAtEnd = (qAddPostRoutine(ReleaseAtApplicationEnd), true);
+  (void)releasedAtEnd;
   MenuRef record = RecordOf(menu);
   record->owned = true;
   record->references = 1;
@@ -308,13 +349,11 @@ void ReleaseMenu(MenuRef menu) {
   if (menu->owned && menu->menu) {
     // Submenu records go with their QMenu.
     const QList<QMenu*> subs = menu->menu->findChildren<QMenu*>();
-    g_menus.erase(std::remove_if(g_menus.begin(), g_menus.end(),
-                                 [&](MenuRef m) { return m != menu && subs.contains(m->menu.data()); }),
-                  g_menus.end());
+    for (MenuRef m : std::vector<MenuRef>(g_menus))
+      if (m != menu && subs.contains(m->menu.data())) Forget(m);
     menu->menu->deleteLater();
   }
-  g_menus.erase(std::find(g_menus.begin(), g_menus.end(), menu));
-  delete menu;
+  Forget(menu);
 }
 
 void InsertMenu(MenuRef menu, MenuID beforeID) {

@@ -26,19 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
-#include "player/library/TrackInfo.h"
-#include "player/scripting/ScriptingInterface.h"
-#include "plugin/scene/C_CoverArt.h"
-#include "toolbox/CoreFoundation.h"
-#include "toolbox/host/HostPort.h"
-#include "toolbox/Memory.h"
+#include "tools/standin-host/StandInHost.h"
 #include "toolbox/Timing.h"
 
 namespace {
-
-constexpr int kTopBar = 76;  // the port has the player's bar above the visualizer area
 
 struct Options {
   QString library, out;
@@ -51,15 +43,10 @@ int Fail(const QString& message) {
   return 1;
 }
 
-// The scene as a viewer holds it: the user interface's part of the start (the late set-up
-// before the first port), no intro, no screen text, and the case put at rest at an angle.
-class ViewerScene : public C_CoverArt {
+// The scene as a viewer holds it: started by the stand-in host (no intro), no screen text, and
+// the case put at rest at an angle.
+class ViewerScene : public standin::StandInScene {
  public:
-  void BeforeFirstPort() {
-    LateSetUp();
-    // As the user interface does: the port that follows makes the visualizer's context current.
-    m_GLContext.GrafPort(nullptr);
-  }
   // The case fills the area (the largest 8 : 7 viewport), centred, without text around it.
   void CaseOnly(int width, int height) {
     m_LayoutOn = 0;
@@ -67,8 +54,6 @@ class ViewerScene : public C_CoverArt {
     CDSize(size);
     m_CurrentCDSize = m_CDSize;
   }
-  void SkipIntro() { m_LogoCountdown = -1; }
-  bool Exchanging() const { return m_ExchangeState != 0; }
   // One frame of motion without drawing; the exchange's swap runs inside it.
   void Move() {
     m_GLContext.MakeCurrent();
@@ -84,30 +69,6 @@ class ViewerScene : public C_CoverArt {
   }
   bool Composed() const { return m_NoCover != 0; }
 };
-
-// The player as the scripts and the artwork request see it: one album, one of its tracks.
-class ViewerPlayer : public player::QuietScriptablePlayer {
- public:
-  const player::Album* album = nullptr;
-  const player::Track* ScriptCurrentTrack() const override { return album ? &album->tracks.front() : nullptr; }
-  const player::Album* ScriptCurrentAlbum() const override { return album; }
-};
-
-ViewerPlayer g_player;
-
-// The host's side of the plug-in's calls: only the artwork request is answered.
-OSStatus HostProc(void*, OSType message, PlayerMessageInfo* info) {
-  if (message != kPlayerGetCurrentTrackCoverArtMessage || !info) return noErr;
-  info->u.getCurrentTrackCoverArtMessage.coverArt = nullptr;
-  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = 0;
-  const player::Track* track = g_player.ScriptCurrentTrack();
-  if (!track) return noErr;
-  const player::Artwork art = player::LoadArtwork(*track);
-  if (art.Empty()) return noErr;
-  info->u.getCurrentTrackCoverArtMessage.coverArt = NewHandleWithData(art.bytes.data(), Size(art.bytes.size()));
-  info->u.getCurrentTrackCoverArtMessage.coverArtFormat = art.format;
-  return noErr;
-}
 
 bool ParseSize(const QString& text, int* width, int* height) {
   const QStringList parts = text.split('x');
@@ -185,39 +146,23 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 
   // The bundle's resources and scripts, found by its identifier as on the host's init.
-  const std::string bundlePath = QFileInfo(options.plugin).absoluteFilePath().toStdString();
-  CFStringRef pathString = CFStringCreateWithCString(nullptr, bundlePath.c_str(), kCFStringEncodingUTF8);
-  CFURLRef bundleURL = CFURLCreateWithFileSystemPath(nullptr, pathString, kCFURLPOSIXPathStyle, true);
-  CFBundleRef bundle = CFBundleCreate(nullptr, bundleURL);
-  CFRelease(bundleURL);
-  CFRelease(pathString);
-  if (!bundle) return Fail("there is no plug-in bundle at " + options.plugin);
+  if (!standin::RegisterBundle(QFileInfo(options.plugin).absoluteFilePath().toStdString()))
+    return Fail("there is no plug-in bundle at " + options.plugin);
 
   // Time moves only when told: the frame timer never fires behind the viewer's back.
   toolbox::UseVirtualClock(0);
-  player::RegisterScriptingInterface(g_player);
 
   const int W = options.width, H = options.height;
-  CGrafPtr port = toolbox::NewWindowPort(W, H + kTopBar);
-  const Rect drawRect{SInt16(kTopBar), 0, SInt16(kTopBar + H), SInt16(W)};
-
+  standin::StandInHost host(W, H);
+  // Like the host's plug-in object, the scene lives until the process ends; its GL contexts do too.
   ViewerScene* scene = new ViewerScene;
-  auto send = [scene](OSType message, VisualPluginMessageInfo* info) { VisualPluginHandler(message, info, scene); };
-  VisualPluginMessageInfo init{};
-  init.u.initMessage.appProc = HostProc;
-  send(kVisualPluginInitMessage, &init);
-  scene->BeforeFirstPort();
-  VisualPluginMessageInfo show{};
-  show.u.showWindowMessage.port = port;
-  show.u.showWindowMessage.drawRect = drawRect;
-  send(kVisualPluginShowWindowMessage, &show);
-  scene->SkipIntro();
+  host.Start(scene);
   scene->CaseOnly(W, H);
 
   auto capture = [&](float angle) {
     scene->RestAt(angle);
-    send(kVisualPluginRenderMessage, nullptr);
-    return toolbox::PortImage(port).copy(0, kTopBar, W, H);
+    host.Render();
+    return host.Area();
   };
 
   QFile tsv(options.out + "/albums.tsv");
@@ -229,12 +174,7 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < library.albums.size(); ++i) {
     const player::Album& album = library.albums[i];
     if (album.tracks.empty()) continue;
-    g_player.album = &album;
-    ITTrackInfo record;
-    player::FillTrackInfo(album.tracks.front(), &record);
-    VisualPluginMessageInfo play{};
-    play.u.playMessage.trackInfo = &record;
-    send(kVisualPluginPlayMessage, &play);
+    host.Play(album);
     // The old case leaves, the new one is built and arrives.
     for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) scene->Move();
 
@@ -262,10 +202,5 @@ int main(int argc, char** argv) {
   if (sheet.isNull() || !sheet.save(options.out + "/contact-sheet.png"))
     return Fail("cannot write " + options.out + "/contact-sheet.png");
   std::printf("case-viewer: %zu albums in %s\n", labels.size(), options.out.toLocal8Bit().constData());
-
-  scene->CleanUp();
-  player::UnregisterScriptingInterface();
-  // Like the host's plug-in object, the scene lives until the process ends; its GL contexts do too.
-  toolbox::DisposeWindowPort(port);
   return 0;
 }

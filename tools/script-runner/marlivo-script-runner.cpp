@@ -88,9 +88,21 @@ std::string FindPlayer() {
 
 bool PlayerRunning() { return player::AskPlayer("status", kAskTimeoutMs).rfind("running", 0) == 0; }
 
+// True or false when the socket tells; an error when it cannot (another user's control folder
+// or socket, a player that does not answer), so that the script fails and its caller knows it
+// cannot tell rather than taking the player for stopped.
+HostScriptValue IsRunning() {
+  std::string why;
+  player::NoAnswer noAnswer = player::NoAnswer::NoPlayer;
+  const std::string answer = player::AskPlayer("status", kAskTimeoutMs, &why, &noAnswer);
+  if (answer.rfind("running", 0) == 0) return HostScriptValue::Boolean(true);
+  if (answer.empty() && noAnswer == player::NoAnswer::CannotTell)
+    return HostScriptValue::Error("whether marlivo-player is running cannot be told: " + why);
+  return HostScriptValue::Boolean(false);
+}
+
 void RegisterPlayerHandlers() {
-  toolbox::RegisterHostScriptHandler(
-      "is_running", [](const std::vector<HostScriptValue>&) { return HostScriptValue::Boolean(PlayerRunning()); });
+  toolbox::RegisterHostScriptHandler("is_running", [](const std::vector<HostScriptValue>&) { return IsRunning(); });
   toolbox::RegisterHostScriptHandler("quit", [](const std::vector<HostScriptValue>&) {
     if (player::AskPlayer("quit", kAskTimeoutMs) != "quitting") return HostScriptValue::Boolean(false);
     // Done when the player no longer answers, so that a player started next takes its place.

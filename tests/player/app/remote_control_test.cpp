@@ -71,6 +71,11 @@ TEST_F(RemoteControlTest, AnswersStatusQuitAndUnknownRequests) {
 
   EXPECT_EQ(Ask("status"), "running " + std::to_string(::getpid()));
   EXPECT_EQ(Ask("launch the missiles"), "unknown request");
+  // A request longer than any there is is unknown as a whole, never cut to a known one.
+  for (const std::string& padded :
+       {std::string(58, ' ') + "status" + std::string(40, 'x'), std::string(60, ' ') + "quit" + std::string(100, 'y'),
+        "quit" + std::string(61, ' ') + "z", std::string(59, ' ') + "quit    "})
+    EXPECT_EQ(Ask(padded), "unknown request") << padded.size() << " characters";
   EXPECT_EQ(quits, 0);
   EXPECT_EQ(Ask("quit"), "quitting");
   QCoreApplication::processEvents();

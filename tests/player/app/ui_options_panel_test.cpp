@@ -54,12 +54,27 @@ capture restart.png
 quit
 )";
 
+// What the changes store (the reversed back is on at first, and the back style's item 5 turns it
+// off), read back from the settings file after the first run and again after the second, which
+// changes nothing: nothing is lost on the way.
+struct Stored {
+  const char* key;
+  int value;
+};
+const Stored kStored[] = {{"Layout", 2},    {"ScreenFont", 10}, {"ScreenCaps", 1}, {"SpineFont", 1},
+                          {"BackFont", 14}, {"SpineStyle", 2},  {"BackStyle", 3},  {"ReverseBack", 0},
+                          {"BlurBack", 5},  {"SongList", 2},    {"Format", 3},     {"Time", 1},
+                          {"Year", 1},      {"Composer", 1},    {"Lyrics", 0},     {"OptionsShow", 1}};
+
+void ExpectStored(const uie2e::Folders& folders) {
+  for (const Stored& s : kStored) EXPECT_EQ(uie2e::StoredSetting(folders.config, s.key), s.value) << s.key;
+}
+
 TEST(OptionsEndToEnd, EveryControlAndARestart) {
-  // Two runs of the player, the second on the first one's settings, for all the checks.
+  // Two runs of the player, the second on the first one's settings.
   const uie2e::Folders folders = uie2e::MakeFolders("options");
   const std::string bundle = testsupport::BuildDir() + "/Marlivo.bundle";
   const auto first = uie2e::RunScenario(folders, kChange, bundle, kWidth, kHeight);
-  const auto second = uie2e::RunScenario(folders, kRestart, bundle, kWidth, kHeight);
 
   {
     SCOPED_TRACE("every control is operated without a complaint");
@@ -85,25 +100,10 @@ TEST(OptionsEndToEnd, EveryControlAndARestart) {
 
   {
     SCOPED_TRACE("the settings are stored");
-    const std::string& c = folders.config;
-    EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
-    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenCaps"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "SpineFont"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "BackFont"), 14);
-    EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
-    EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);  // on at first, toggled by item 5
-    EXPECT_EQ(uie2e::StoredSetting(c, "BlurBack"), 5);
-    EXPECT_EQ(uie2e::StoredSetting(c, "SongList"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Format"), 3);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Time"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Year"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Composer"), 1);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
-    EXPECT_EQ(uie2e::StoredSetting(c, "OptionsShow"), 1);
+    ExpectStored(folders);
   }
 
+  const auto second = uie2e::RunScenario(folders, kRestart, bundle, kWidth, kHeight);
   {
     SCOPED_TRACE("the next run starts with them");
     ASSERT_EQ(second.exitCode, 0) << second.err;
@@ -113,13 +113,7 @@ TEST(OptionsEndToEnd, EveryControlAndARestart) {
     EXPECT_GT(uie2e::LitCentreX(restart), kWidth * 0.5);
     EXPECT_GT(uie2e::Difference(restart, uie2e::Capture(folders, "before.png")), 2.0);
     // Nothing was changed, and nothing was lost on the way.
-    const std::string& c = folders.config;
-    EXPECT_EQ(uie2e::StoredSetting(c, "Layout"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "ScreenFont"), 10);
-    EXPECT_EQ(uie2e::StoredSetting(c, "SpineStyle"), 2);
-    EXPECT_EQ(uie2e::StoredSetting(c, "BackStyle"), 3);
-    EXPECT_EQ(uie2e::StoredSetting(c, "ReverseBack"), 0);
-    EXPECT_EQ(uie2e::StoredSetting(c, "Lyrics"), 0);
+    ExpectStored(folders);
   }
 }
 

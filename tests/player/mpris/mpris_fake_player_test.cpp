@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "player/mpris/MprisFollower.h"
+#include "tests/player/mpris/FakePlayer.h"
 #include "tests/player/mpris/PrivateBus.h"
 #include "tests/support/TestSupport.h"
 #include "toolbox/TextEncoding.h"
@@ -24,100 +25,9 @@ namespace {
 using namespace player::mpris;
 using mpristest::WaitFor;
 
-const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
-const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
-const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-// A player on its own connection whose every property is whatever the test puts there.
-class FakePlayer : public QDBusVirtualObject {
- public:
-  FakePlayer(mpristest::PrivateBus& bus, const QString& name) : m_Name(name), m_Bus(bus.Connect("fake-" + name)) {
-    properties["PlaybackStatus"] = QStringLiteral("Stopped");
-    properties["Rate"] = 1.0;
-    properties["Position"] = qlonglong(0);
-    properties["Metadata"] = QVariantMap();
-  }
-  ~FakePlayer() override { Vanish(); }
-
-  bool Appear() {
-    return m_Bus.registerVirtualObject(kPath, this) &&
-           m_Bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.") + m_Name);
-  }
-  void Vanish() {
-    m_Bus.unregisterService(QStringLiteral("org.mpris.MediaPlayer2.") + m_Name);
-    m_Bus.unregisterObject(kPath);
-  }
-  // Sets properties and signals the change, as a well-behaved player does.
-  void Change(const QVariantMap& changed) {
-    for (auto it = changed.begin(); it != changed.end(); ++it) properties[it.key()] = it.value();
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, QStringLiteral("PropertiesChanged"));
-    signal << kPlayer << changed << QStringList();
-    m_Bus.send(signal);
-  }
-  void SendSeeked(const QVariant& position) {
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
-    signal << position;
-    m_Bus.send(signal);
-  }
-
-  QVariantMap properties;
-  QStringList calls;
-  bool silent = false;  // never answers
-
-  QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (silent) return true;
-    if (message.interface() == kProperties && message.member() == QLatin1String("GetAll")) {
-      QVariantMap all;
-      for (auto it = properties.begin(); it != properties.end(); ++it) all[it.key()] = it.value();
-      connection.send(message.createReply(QVariantList{QVariant::fromValue(all)}));
-      return true;
-    }
-    if (message.interface() == kProperties && message.member() == QLatin1String("Get") &&
-        message.arguments().size() == 2) {
-      const QString name = message.arguments()[1].toString();
-      connection.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(properties.value(name)))}));
-      return true;
-    }
-    if (message.interface() == kPlayer) {
-      calls << message.member();
-      connection.send(message.createReply());
-      return true;
-    }
-    return false;
-  }
-
- private:
-  QString m_Name;
-  QDBusConnection m_Bus;
-};
-
-class Recorder : public player::PlaybackListener {
- public:
-  std::vector<std::string> messages;
-  void PlayMessage(const ITTrackInfo& t) override { Add("vply", t); }
-  void ChangeTrackMessage(const ITTrackInfo& t) override { Add("ctrk", t); }
-  void StopMessage() override { messages.push_back("vstp"); }
-  void SetPositionMessage(UInt32 ms) override { messages.push_back("setp " + std::to_string(ms)); }
-  bool Has(const std::string& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
-  std::vector<unsigned> lengths;
-
- private:
-  void Add(const char* code, const ITTrackInfo& t) {
-    messages.push_back(std::string(code) + " " +
-                       toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
-    lengths.push_back(t.totalTimeInMS);
-  }
-};
-
-QVariantMap Track(const QString& id, const QString& title, const QVariant& length) {
-  QVariantMap m;
-  m["mpris:trackid"] = QVariant::fromValue(QDBusObjectPath(id));
-  m["xesam:title"] = title;
-  m["xesam:artist"] = QStringLiteral("Fake Artist");  // a string, not a list
-  if (length.isValid()) m["mpris:length"] = length;
-  return m;
-}
+using mpristest::FakePlayer;
+using mpristest::Recorder;
+using mpristest::Track;
 
 class FakePlayerTest : public ::testing::Test {
  protected:
@@ -224,6 +134,8 @@ TEST_F(FakePlayerTest, SwitchesWhenTheFollowedPlayerQuitsOrAnotherStartsPlaying)
   a.Change({{"PlaybackStatus", QStringLiteral("Playing")}});
   ASSERT_TRUE(WaitFor([&] { return recorder.Has("vply From A"); }));
   EXPECT_EQ(follower->followed(), QStringLiteral("org.mpris.MediaPlayer2.a"));
+  // The switch plays A's track, never B's again on the way.
+  EXPECT_FALSE(recorder.Has("vply From B")) << ::testing::PrintToString(recorder.messages);
 }
 
 TEST_F(FakePlayerTest, ANamedPlayerIsTheOnlyOneFollowed) {
@@ -258,8 +170,10 @@ TEST_F(FakePlayerTest, GarbageAndSilenceChangeNothingAndHoldNothingUp) {
   ASSERT_TRUE(good.Appear());
   auto follower = Follow();
   // Found while the silent one has not answered (its call waits out its time limit).
-  ASSERT_TRUE(WaitFor([&] { return follower->followed() == QStringLiteral("org.mpris.MediaPlayer2.good"); }, 2500));
-  ASSERT_NE(follower->current(), nullptr);
+  // (The track's media are built off the event loop: the track is there a moment later.)
+  ASSERT_TRUE(WaitFor(
+      [&] { return follower->followed() == QStringLiteral("org.mpris.MediaPlayer2.good") && follower->current(); },
+      2500));
   EXPECT_LE(follower->current()->title.size(), std::size_t(kMaxTagChars));
   EXPECT_EQ(follower->current()->trackNumber, 0u);
   OSType format = 0;

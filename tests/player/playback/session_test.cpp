@@ -67,15 +67,43 @@ TEST_F(SessionFixture, ScriptRequestsWaitForTheNextFrame) {
   EXPECT_TRUE(target.IsTrue());
 }
 
-TEST_F(SessionFixture, SafeViewLeavesFullScreenAndTheSmallForm) {
+TEST_F(SessionFixture, SafeViewLeavesFullScreenAndTheSmallFormForTheTrackList) {
   session.FullScreen(true);
-  session.SelectView(3);
   Call("safe_view");
   session.RunDeferred();
   EXPECT_FALSE(visualizer.fullScreen());
   EXPECT_FALSE(session.smallWindow());
   EXPECT_EQ(session.view(), 1);
+  // The track list covers the visualizer's area, which the plug-in is told is hidden; it stays
+  // enabled, and its view shows it again.
+  EXPECT_FALSE(visualizer.shown());
+  EXPECT_TRUE(visualizer.enabled());
+  session.ChooseView(3);
   EXPECT_TRUE(visualizer.shown());
+}
+
+TEST_F(SessionFixture, TheViewsShowTheVisualizerOnlyInItsOwnViewAndFullScreen) {
+  EXPECT_EQ(session.view(), 3);
+  session.ChooseView(2);
+  EXPECT_FALSE(visualizer.shown());
+  // Full screen is the visualizer's: it takes its view, and leaving it shows that view.
+  session.FullScreen(true);
+  EXPECT_EQ(session.view(), 3);
+  EXPECT_TRUE(visualizer.shown());
+  session.FullScreen(false);
+  EXPECT_TRUE(visualizer.shown());
+  // Turned off, the visualizer gives way to the view used before it; turned on, it is shown.
+  session.ShowVisualizer(false);
+  EXPECT_FALSE(visualizer.enabled());
+  EXPECT_EQ(session.view(), 2);
+  session.ChooseView(3);
+  EXPECT_TRUE(visualizer.enabled());
+  EXPECT_TRUE(visualizer.shown());
+  // The small form hides it in any view, and leaving it shows it only in its own.
+  session.ChooseView(1);
+  session.SmallWindow(true);
+  session.SmallWindow(false);
+  EXPECT_FALSE(visualizer.shown());
 }
 
 TEST_F(SessionFixture, SmallFormHidesTheVisualizerUntilRestored) {

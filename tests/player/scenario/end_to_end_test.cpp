@@ -118,9 +118,13 @@ TEST(EndToEnd, WindowRunsAScenarioThroughItsSmallFormAndFullScreen) {
         "play album 3 track 1\nwait 5\nsmall-window on\nwait 3\nsmall-window off\nwait 3\n"
         "fullscreen on\nwait 3\nkey escape\nwait 3\ncapture window.png\nquit\n");
   }
-  const auto result = testsupport::RunPlayer({"--size", "400x300", "--trace", "--capture", QString::fromStdString(dir),
-                                              "--scenario", QString::fromStdString(scenario)},
-                                             60000);
+  // On the silent clock, where a track is announced the moment it is chosen: the order of the
+  // window's own messages is what is checked here (tests/player/app/audio_end_to_end_test.cpp
+  // has the window with sound).
+  const auto result =
+      testsupport::RunPlayer({"--size", "400x300", "--trace", "--no-audio", "--capture", QString::fromStdString(dir),
+                              "--scenario", QString::fromStdString(scenario)},
+                             60000);
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::vector<std::string> lines = TraceLines(result.err);

@@ -37,15 +37,18 @@ INSTANTIATE_TEST_SUITE_P(
                       GoodCase{"play path \"Mira Holm/Paper Satellites/03 Se\xC3\xB1or Static.mp3\"", Kind::PlayPath},
                       GoodCase{"pause", Kind::Pause}, GoodCase{"stop", Kind::Stop}, GoodCase{"next", Kind::Next},
                       GoodCase{"previous", Kind::Previous}, GoodCase{"seek 12.5", Kind::Seek},
-                      GoodCase{"wait 120   # two seconds", Kind::Wait}, GoodCase{"capture a.png", Kind::Capture},
-                      GoodCase{"mouse down 10 20", Kind::MouseDown}, GoodCase{"mouse move 11 21", Kind::MouseMove},
-                      GoodCase{"mouse up 12 22", Kind::MouseUp}, GoodCase{"click 5 5", Kind::Click},
-                      GoodCase{"double-click 5 5", Kind::DoubleClick},
+                      GoodCase{"wait 120   # two seconds", Kind::Wait}, GoodCase{"wait heard 600", Kind::WaitHeard},
+                      GoodCase{"capture a.png", Kind::Capture}, GoodCase{"mouse down 10 20", Kind::MouseDown},
+                      GoodCase{"mouse move 11 21", Kind::MouseMove}, GoodCase{"mouse up 12 22", Kind::MouseUp},
+                      GoodCase{"click 5 5", Kind::Click}, GoodCase{"double-click 5 5", Kind::DoubleClick},
                       GoodCase{"secondary-click 5 5", Kind::SecondaryClick}, GoodCase{"drag 1 2 3 4", Kind::Drag},
                       GoodCase{"drag 1 2 3 4 30", Kind::Drag}, GoodCase{"wheel 100 100 -3", Kind::Wheel},
                       GoodCase{"key space", Kind::Key}, GoodCase{"key f command shift", Kind::Key},
                       GoodCase{"resize 640 360", Kind::Resize}, GoodCase{"fullscreen on", Kind::FullScreen},
                       GoodCase{"visualizer hide", Kind::Visualizer}, GoodCase{"small-window on", Kind::SmallWindow},
+                      GoodCase{"view list", Kind::View}, GoodCase{"view visualizer", Kind::View},
+                      GoodCase{"search \"paper sat\"", Kind::Search}, GoodCase{"search \"\"", Kind::Search},
+                      GoodCase{"volume 0", Kind::Volume}, GoodCase{"volume 100", Kind::Volume},
                       GoodCase{"  quit\r", Kind::Quit}),
     [](const ::testing::TestParamInfo<GoodCase>& info) { return testsupport::ParamName(info.param.line); });
 
@@ -62,16 +65,15 @@ TEST_P(BadSteps, SkippedWithTheirLine) {
   EXPECT_EQ(steps[1].line, 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, BadSteps,
-                         ::testing::Values("dance", "play album 0 track 1", "play album x track 1", "play path",
-                                           "pause now", "seek -1", "seek soon", "wait", "wait -3", "wait 1.5",
-                                           "mouse sideways 1 2", "mouse down 1", "click 1 two", "drag 1 2 3",
-                                           "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana", "key a hyper",
-                                           "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
-                                           "play path \"unclosed", "click 99999 1"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return testsupport::ParamName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadSteps,
+    ::testing::Values("dance", "play album 0 track 1", "play album x track 1", "play path", "pause now", "seek -1",
+                      "seek soon", "wait", "wait -3", "wait 1.5", "wait heard", "wait heard soon", "mouse sideways 1 2",
+                      "mouse down 1", "click 1 two", "drag 1 2 3", "drag 1 2 3 4 0", "wheel 1 2", "key", "key banana",
+                      "key a hyper", "resize 10 10", "resize 640", "fullscreen maybe", "visualizer on", "capture",
+                      "play path \"unclosed", "click 99999 1", "view", "view cover", "search", "search two words",
+                      "volume", "volume 101", "volume -1", "volume loud"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return testsupport::ParamName(info.param); });
 
 TEST(Scenario, EmptyLinesAndCommentsAreNoSteps) {
   std::vector<std::string> errors;
@@ -137,12 +139,16 @@ class Recorder : public player::ScenarioTarget {
   void FullScreen(bool on) override { calls.push_back(on ? "full on" : "full off"); }
   void ShowVisualizer(bool on) override { calls.push_back(on ? "vis on" : "vis off"); }
   void SmallWindow(bool on) override { calls.push_back(on ? "small on" : "small off"); }
+  void View(int view) override { calls.push_back("view " + std::to_string(view)); }
+  void Search(const std::string& text) override { calls.push_back("search " + text); }
+  void Volume(int percent) override { calls.push_back("volume " + std::to_string(percent)); }
 };
 
 TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
   const char* text =
       "play album 1 track 2\nwait 3\nseek 1.25\ndouble-click 10 20\ndrag 0 0 30 60 3\n"
-      "key escape shift command\nplay album 9 track 1\nquit\nnext\n";
+      "key escape shift command\nplay album 9 track 1\nview album\nsearch \"blue birds\"\nvolume 35\n"
+      "view visualizer\nquit\nnext\n";
   std::vector<std::string> errors;
   auto steps = player::ParseScenario(text, "run.txt", &errors);
   ASSERT_TRUE(errors.empty());
@@ -152,9 +158,10 @@ TEST(Scenario, RunMakesTheCallsInOrderAndStopsAtQuit) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("run.txt:7:"), std::string::npos) << err;
   std::vector<std::string> expected = {
-      "album 1 2", "frames 3",    "seek 1250", "down 10,20", "frames 1", "up 10,20",     "frames 1", "down 10,20 x2",
-      "frames 1",  "up 10,20 x2", "frames 1",  "down 0,0",   "frames 1", "move 10,20",   "frames 1", "move 20,40",
-      "frames 1",  "move 30,60",  "frames 1",  "up 30,60",   "frames 1", "key escape 5", "album 9 1"};
+      "album 1 2",     "frames 3",   "seek 1250",   "down 10,20",        "frames 1",  "up 10,20", "frames 1",
+      "down 10,20 x2", "frames 1",   "up 10,20 x2", "frames 1",          "down 0,0",  "frames 1", "move 10,20",
+      "frames 1",      "move 20,40", "frames 1",    "move 30,60",        "frames 1",  "up 30,60", "frames 1",
+      "key escape 5",  "album 9 1",  "view 2",      "search blue birds", "volume 35", "view 3"};
   EXPECT_EQ(rec.calls, expected);
 }
 

@@ -12,15 +12,9 @@
 #include <vector>
 
 #include "plugin/imaging/C_Texture.h"
+#include "plugin/imaging/GLNames.h"
 #include "plugin/imaging/MipMapBuilder.h"
 #include "tests/plugin/imaging/GLTestContext.h"
-
-#ifndef GL_BGRA
-#define GL_BGRA 0x80E1
-#endif
-#ifndef GL_UNSIGNED_INT_8_8_8_8
-#define GL_UNSIGNED_INT_8_8_8_8 0x8035
-#endif
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
 
 namespace {
 

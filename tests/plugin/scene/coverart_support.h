@@ -24,66 +24,28 @@
 
 namespace scenetest {
 
-// The scene with its state in reach of the tests.
-class SceneProbe : public C_CoverArt {
+// The scene's state in reach of the tests, on the scene itself or on a class made from it (the
+// user interface's probe): the members of the scene and the levels below it that the tests read
+// and set, named once here.  C++ widens the access of a protected member only by naming it.
+template <class Scene>
+class SceneAccess : public Scene {
  public:
-  using C_CoverArt::m_AlbumChangePending;
-  using C_CoverArt::m_Angle;
-  using C_CoverArt::m_BackCreator;
-  using C_CoverArt::m_Blank;
-  using C_CoverArt::m_Case;
-  using C_CoverArt::m_CaseExchanges;
-  using C_CoverArt::m_CDFrontRect;
-  using C_CoverArt::m_CDSize;
-  using C_CoverArt::m_Compilation;
-  using C_CoverArt::m_CurrentCDSize;
-  using C_CoverArt::m_CurrentTextSize;
-  using C_CoverArt::m_DefaultSpinSpeed;
-  using C_CoverArt::m_DestAngle;
-  using C_CoverArt::m_DPIScale;
-  using C_CoverArt::m_ExchangeState;
-  using C_CoverArt::m_Flipped;
-  using C_CoverArt::m_FrontCreator;
-  using C_CoverArt::m_HostPrefsOpen;
-  using C_CoverArt::m_IncomingTrack;
-  using C_CoverArt::m_LayoutOn;
-  using C_CoverArt::m_LogoCountdown;
-  using C_CoverArt::m_LogoShown;
-  using C_CoverArt::m_Lyrics;
-  using C_CoverArt::m_LyricsAvailable;
-  using C_CoverArt::m_NoCover;
-  using C_CoverArt::m_PendingLayout;
-  using C_CoverArt::m_Playing;
-  using C_CoverArt::m_PortSet;
-  using C_CoverArt::m_PrevAngle;
-  using C_CoverArt::m_RestAngle;
-  using C_CoverArt::m_SameAlbum;
-  using C_CoverArt::m_SavedSpinSpeed;
-  using C_CoverArt::m_ScreenDPI;
-  using C_CoverArt::m_ScreenLayout;
-  using C_CoverArt::m_SizeEasingRate;
-  using C_CoverArt::m_SmoothTrackChange;
-  using C_CoverArt::m_SongList;
-  using C_CoverArt::m_SongListMode;
-  using C_CoverArt::m_SongListText;
-  using C_CoverArt::m_SpineCreator;
-  using C_CoverArt::m_SpinSpeed;
-  using C_CoverArt::m_SpinStopState;
-  using C_CoverArt::m_TextFollowsCase;
-  using C_CoverArt::m_TextOpacity;
-  using C_CoverArt::m_TextSize;
-  using C_CoverArt::m_TimerInstalled;
-  using C_CoverArt::m_Track;
-  using C_CoverArt::m_TrackChangeHold;
-  using C_CoverArt::m_TrackChangePending;
-  using C_CoverArt::m_WindowShown;
+  using Scene::m_AlbumChangePending, Scene::m_Angle, Scene::m_BackCreator, Scene::m_BackFont, Scene::m_Blank,
+      Scene::m_Case, Scene::m_CaseExchanges, Scene::m_CDFrontRect, Scene::m_CDSize, Scene::m_Compilation,
+      Scene::m_CurrentCDSize, Scene::m_CurrentTextSize, Scene::m_DefaultSpinSpeed, Scene::m_DestAngle,
+      Scene::m_DPIScale, Scene::m_ExchangeState, Scene::m_Flipped, Scene::m_FrontCreator, Scene::m_HorizontalSpin,
+      Scene::m_HostPrefsOpen, Scene::m_HostWindowResizing, Scene::m_IncomingTrack, Scene::m_LayoutOn,
+      Scene::m_LogoCountdown, Scene::m_LogoShown, Scene::m_Lyrics, Scene::m_LyricsAvailable, Scene::m_LyricsOn,
+      Scene::m_NoCover, Scene::m_PendingLayout, Scene::m_PortSet, Scene::m_PrevAngle, Scene::m_RestAngle,
+      Scene::m_SameAlbum, Scene::m_SavedSpinSpeed, Scene::m_ScreenDPI, Scene::m_ScreenFont, Scene::m_ScreenLayout,
+      Scene::m_SizeEasingRate, Scene::m_SmoothTrackChange, Scene::m_SongList, Scene::m_SongListMode,
+      Scene::m_SongListText, Scene::m_SpineCreator, Scene::m_SpineFont, Scene::m_SpinSpeed, Scene::m_SpinStopState,
+      Scene::m_TextFollowsCase, Scene::m_TextOpacity, Scene::m_TextSize, Scene::m_TextureLimit, Scene::m_TimerInstalled,
+      Scene::m_Track, Scene::m_TrackChangeHold, Scene::m_TrackChangePending;
+  // The levels below the scene: the OpenGL plug-in and the visual plug-in.
+  using Scene::m_Bundle, Scene::m_DrawRect, Scene::m_FullScreen, Scene::m_GLContext, Scene::m_Port,
+      Scene::m_WindowShown;
 
-  // What the user interface does before the first port: the late set-up, then the visualizer's
-  // context detached so that the port attaches it and makes it current again.
-  void BeforeFirstPort() {
-    LateSetUp();
-    m_GLContext.GrafPort(nullptr);
-  }
   // The case held still at an angle.
   void RestAt(float degrees) {
     m_SpinSpeed = 0;
@@ -93,17 +55,30 @@ class SceneProbe : public C_CoverArt {
   }
 };
 
+// The scene alone.
+class SceneProbe : public SceneAccess<C_CoverArt> {
+ public:
+  // What the user interface does before the first port: the late set-up, then the visualizer's
+  // context detached so that the port attaches it and makes it current again.
+  void BeforeFirstPort() {
+    LateSetUp();
+    m_GLContext.GrafPort(nullptr);
+  }
+};
+
+// The bundle at `path`, made known by its identifier; null when there is none.
+inline CFBundleRef BundleAt(const std::string& path) {
+  CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
+  CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFRelease(url);
+  CFRelease(s);
+  return bundle;
+}
+
 // The bundle built with the tests, registered so that the scene finds it by its identifier.
 inline CFBundleRef TheBundle() {
-  static CFBundleRef bundle = [] {
-    const std::string path = testsupport::BuildDir() + "/Marlivo.bundle";
-    CFStringRef s = CFStringCreateWithCString(nullptr, path.c_str(), kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, s, kCFURLPOSIXPathStyle, true);
-    CFBundleRef b = CFBundleCreate(nullptr, url);
-    CFRelease(url);
-    CFRelease(s);
-    return b;
-  }();
+  static CFBundleRef bundle = BundleAt(testsupport::BuildDir() + "/Marlivo.bundle");
   return bundle;
 }
 

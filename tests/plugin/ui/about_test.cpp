@@ -16,14 +16,14 @@
 #include <string>
 
 #include "plugin/ui/Links.h"
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 // ---- URL text ----
 
@@ -128,7 +128,7 @@ class HelpPage : public UITest, public ::testing::WithParamInterface<FolderCase>
 
 TEST_P(HelpPage, TheURLLeadsToThePageAndItsPreferences) {
   const std::string bundle = BundleIn(GetParam().folder, true);
-  ui->m_Bundle = uicmdtest::BundleAt(bundle);
+  ui->m_Bundle = scenetest::BundleAt(bundle);
   ASSERT_NE(ui->m_Bundle, nullptr);
   const QString page = QFileInfo(QString::fromStdString(bundle + "/Contents/Resources/help.html")).absoluteFilePath();
 
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, HelpPage,
                          [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(UITest, ABundleWithoutTheHelpPageOpensNothing) {
-  ui->m_Bundle = uicmdtest::BundleAt(BundleIn("nohelp", false));
+  ui->m_Bundle = scenetest::BundleAt(BundleIn("nohelp", false));
   ASSERT_EQ(Send("help"), noErr);
   ASSERT_EQ(Send("hlpp"), noErr);
   EXPECT_TRUE(urls.empty());

@@ -5,12 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/Preferences.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 struct HashCase {
   const char* name;
@@ -66,16 +67,16 @@ TEST_P(PerAlbum, ChoosingAutomaticAppliesLayoutAndFonts) {
   EXPECT_EQ(ui->m_ScreenLayout.Layout(), c.layout);
   EXPECT_EQ(ui->m_LayoutOn, 1);
   EXPECT_EQ(ui->m_LAYT.Value(), 9);
-  EXPECT_TRUE(Checked(uicmdtest::kLayoutMenuID, 9));
+  EXPECT_TRUE(Checked(uitest::kLayoutMenuID, 9));
   EXPECT_EQ(ui->m_ScreenFont.FontNumber(), c.screenItem - 2);
   EXPECT_EQ(ui->m_SpineFont.FontNumber(), c.spineItem - 2);
   EXPECT_EQ(ui->m_BackFont.FontNumber(), c.backItem - 2);
   EXPECT_EQ(ui->m_FONT.Value(), c.screenItem);
   EXPECT_EQ(ui->m_SFNT.Value(), c.spineItem);
   EXPECT_EQ(ui->m_BFNT.Value(), c.backItem);
-  EXPECT_TRUE(Checked(uicmdtest::kScreenFontMenuID, c.screenItem));
-  EXPECT_TRUE(Checked(uicmdtest::kSpineFontMenuID, c.spineItem));
-  EXPECT_TRUE(Checked(uicmdtest::kBackFontMenuID, c.backItem));
+  EXPECT_TRUE(Checked(uitest::kScreenFontMenuID, c.screenItem));
+  EXPECT_TRUE(Checked(uitest::kSpineFontMenuID, c.spineItem));
+  EXPECT_TRUE(Checked(uitest::kBackFontMenuID, c.backItem));
 }
 
 TEST_P(PerAlbum, TheLayoutMenusAutomaticItemChoosesTheSameLayout) {
@@ -91,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Albums, PerAlbum, ::testing::ValuesIn(kAlbums),
 
 TEST_F(UITest, AChosenLayoutIsCheckedAloneInTheLayoutMenu) {
   for (const char* code : {"lyt3", "lyt0", "lyt5"}) ASSERT_EQ(Send(code), noErr);
-  for (int item = 1; item <= 9; ++item) EXPECT_EQ(Checked(uicmdtest::kLayoutMenuID, item), item == 5) << item;
+  for (int item = 1; item <= 9; ++item) EXPECT_EQ(Checked(uitest::kLayoutMenuID, item), item == 5) << item;
   EXPECT_EQ(ui->m_LayoutOn, 1);
 }
 
@@ -109,11 +110,11 @@ struct CapsCase {
 void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
 
 const CapsCase kCaps[] = {
-    {"Screen", "font", &UIProbe::m_FONT, &UIProbe::m_ScreenFont, uicmdtest::kScreenFontMenuID, 9,
+    {"Screen", "font", &UIProbe::m_FONT, &UIProbe::m_ScreenFont, uitest::kScreenFontMenuID, 9,
      [](UIProbe& ui) -> C_Text* { return ui.m_ScreenLayout.SongArtistAlbum(); }, true},
-    {"Spine", "sfnt", &UIProbe::m_SFNT, &UIProbe::m_SpineFont, uicmdtest::kSpineFontMenuID, 11,
+    {"Spine", "sfnt", &UIProbe::m_SFNT, &UIProbe::m_SpineFont, uitest::kSpineFontMenuID, 11,
      [](UIProbe& ui) -> C_Text* { return ui.m_SpineCreator.SpineText(); }, false},
-    {"Back", "bfnt", &UIProbe::m_BFNT, &UIProbe::m_BackFont, uicmdtest::kBackFontMenuID, 4,
+    {"Back", "bfnt", &UIProbe::m_BFNT, &UIProbe::m_BackFont, uitest::kBackFontMenuID, 4,
      [](UIProbe& ui) -> C_Text* { return ui.m_BackCreator.SongList(); }, false},
 };
 
@@ -153,9 +154,9 @@ TEST_P(FontPopup, TheCapitalsItemTogglesAndTheFontStays) {
 
 TEST_P(FontPopup, TheFontMenusCapitalsItemTogglesThePopupsMarkToo) {
   const CapsCase& c = GetParam();
-  const char* menuCode = c.menu == uicmdtest::kScreenFontMenuID  ? "scft"
-                         : c.menu == uicmdtest::kSpineFontMenuID ? "spft"
-                                                                 : "bkft";
+  const char* menuCode = c.menu == uitest::kScreenFontMenuID  ? "scft"
+                         : c.menu == uitest::kSpineFontMenuID ? "spft"
+                                                              : "bkft";
   C_Text* text = c.text(*ui);
   const bool capsBefore = text->AllCapsOn();
   ASSERT_EQ(Send(menuCode, 1), noErr);

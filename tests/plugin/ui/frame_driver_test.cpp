@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
 
 namespace {
 

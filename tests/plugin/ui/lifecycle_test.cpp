@@ -11,7 +11,8 @@
 
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/host/HostWindow.h"
 #include "tests/support/WindowTestSupport.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/host/HostWindow.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <ostream>
 #include <string>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "toolbox/CarbonEvents.h"
 #include "toolbox/host/HostPort.h"
 #include "toolbox/host/HostWindow.h"
 
 namespace {
 
-using uicmdtest::UIProbe;
-using uicmdtest::UITest;
+using uitest::UIProbe;
+using uitest::UITest;
 
 struct LayoutPeek : C_ScreenLayout {
   static float& Limit(C_ScreenLayout& layout) { return layout.*(&LayoutPeek::m_Limit); }
@@ -103,7 +103,7 @@ TEST_F(Toolbar, ShowingItAgainOnlyPlacesItAndShortensTheArea) {
 
 TEST_F(Toolbar, HidingSlidesItDownAndGivesTheAreaBack) {
   ui->ToolBarShow(true);
-  const int renders = ui->render;
+  const int renders = ui->renders;
   boundsChanges = 0;
   ui->ToolBarShow(false);
   EXPECT_FALSE(Visible(ui->m_ToolbarWindow));
@@ -112,7 +112,7 @@ TEST_F(Toolbar, HidingSlidesItDownAndGivesTheAreaBack) {
   EXPECT_EQ(ui->m_ContextAdjustPending, 0);
   EXPECT_EQ(ui->lastResizeGL.height, kHeight);
   EXPECT_EQ(ui->lastResizeGL.y, 0);
-  EXPECT_EQ(ui->render, renders + 1);
+  EXPECT_EQ(ui->renders, renders + 1);
 }
 
 TEST_F(Toolbar, ReattachingFollowsTheHostWindow) {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRect>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -16,7 +17,8 @@
 
 #include "plugin/imaging/C_Texture.h"
 #include "plugin/text/C_Text.h"
-#include "tests/plugin/ui/uicore_support.h"
+#include "tests/plugin/ui/ui_support.h"
+#include "toolbox/Preferences.h"
 
 namespace {
 
@@ -364,7 +366,19 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"FontOutOfRange",
                {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"ScreenFont", 500}, {"SpineFont", -7}, {"Song", 1}},
                nullptr,
-               ""},
+               "spine font -7"},
+        // The ends of the integers: no arithmetic on them may overflow (the sanitizer build
+        // stops at one).
+        Damage{"FontAtTheEndsOfTheIntegers",
+               {{"Version", 220},
+                {"Layout", 1},
+                {"CDSize", 300},
+                {"ScreenFont", INT_MAX},
+                {"SpineFont", INT_MIN},
+                {"BackFont", INT_MAX - 1},
+                {"Song", 1}},
+               nullptr,
+               "screen font 2147483647"},
         Damage{"OddTextureLimit",
                {{"Version", 220}, {"Layout", 1}, {"CDSize", 300}, {"MaxTextureSize", 7}},
                nullptr,

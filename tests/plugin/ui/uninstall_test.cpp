@@ -14,13 +14,14 @@
 #include <fstream>
 #include <string>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "toolbox/Folders.h"
+#include "toolbox/Preferences.h"
 #include "toolbox/Removal.h"
 
 namespace {
 
-using uicmdtest::UITest;
+using uitest::UITest;
 
 bool Exists(const std::string& path) {
   struct stat st {};

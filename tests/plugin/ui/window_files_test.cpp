@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/plugin/ui/uicmd_support.h"
+#include "tests/plugin/ui/ui_support.h"
 #include "tests/support/WindowTestSupport.h"
 #include "toolbox/Controls.h"
 #include "toolbox/host/HostWindow.h"
@@ -26,8 +26,7 @@
 
 namespace {
 
-using uicmdtest::NibBundlePath;
-using uicmdtest::UIProbe;
+using uitest::UIProbe;
 
 // Every code the controller handles, and those it passes on to the host on purpose.
 const std::set<std::string>& KnownCodes() {
@@ -57,7 +56,7 @@ class WindowFileCommands : public ::testing::Test {
 TEST_F(WindowFileCommands, EveryWidgetSendsACommandTheControllerKnows) {
   std::set<std::string> sent;
   for (const Window& w : kWindows) {
-    WindowRef window = testsupport::LoadWindow(NibBundlePath(), w.nib, w.name);
+    WindowRef window = testsupport::LoadWindow(testsupport::ProductBundlePath(), w.nib, w.name);
     ASSERT_NE(window, nullptr) << w.name;
     for (QWidget* widget : toolbox::WindowWidget(window)->findChildren<QWidget*>()) {
       const std::string command = widget->property("command").toString().toStdString();
@@ -74,7 +73,7 @@ TEST_F(WindowFileCommands, EveryWidgetSendsACommandTheControllerKnows) {
 }
 
 TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
-  IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
+  IBNibRef nib = testsupport::OpenNib(testsupport::ProductBundlePath(), "Menu");
   ASSERT_NE(nib, nullptr);
   for (const char* name : {"Menu", "Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"}) {
     CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
@@ -98,7 +97,7 @@ TEST_F(WindowFileCommands, EveryMenuItemSendsACommandTheControllerKnows) {
 TEST_F(WindowFileCommands, TheTogglingCommandsCheckBoxesLeaveTheirStateToTheCommand) {
   for (const auto& [nib, window, signature] : std::vector<std::tuple<const char*, const char*, const char*>>{
            {"Options", "Options", "LYRC"}, {"Preferences", "Preferences", "MVMN"}}) {
-    WindowRef w = testsupport::LoadWindow(NibBundlePath(), nib, window);
+    WindowRef w = testsupport::LoadWindow(testsupport::ProductBundlePath(), nib, window);
     ASSERT_NE(w, nullptr);
     bool found = false;
     for (QAbstractButton* b : toolbox::WindowWidget(w)->findChildren<QAbstractButton*>())
@@ -113,7 +112,7 @@ TEST_F(WindowFileCommands, TheTogglingCommandsCheckBoxesLeaveTheirStateToTheComm
 }
 
 TEST_F(WindowFileCommands, TheCaseSizeSliderReachesTheActualSizeAndBeyond) {
-  WindowRef w = testsupport::LoadWindow(NibBundlePath(), "Toolbar", "ToolbarOver");
+  WindowRef w = testsupport::LoadWindow(testsupport::ProductBundlePath(), "Toolbar", "ToolbarOver");
   ASSERT_NE(w, nullptr);
   const ControlID id{UIProbe::Code("CDSZ"), 0};
   ControlRef slider = nullptr;
@@ -132,7 +131,7 @@ QString Plain(QString text) {
 }
 
 TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
-  QFile file(QString::fromStdString(NibBundlePath() + "/Contents/Resources/help.html"));
+  QFile file(QString::fromStdString(testsupport::ProductBundlePath() + "/Contents/Resources/help.html"));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   QTextDocument page;
   page.setHtml(QString::fromUtf8(file.readAll()));
@@ -145,7 +144,7 @@ TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
                                      << "\" is not in the help page";
   };
 
-  IBNibRef nib = testsupport::OpenNib(NibBundlePath(), "Menu");
+  IBNibRef nib = testsupport::OpenNib(testsupport::ProductBundlePath(), "Menu");
   ASSERT_NE(nib, nullptr);
   for (const char* name : {"Menu", "Layout", "SongList", "Format", "ScreenFont", "SpineFont", "BackFont"}) {
     CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
@@ -166,7 +165,7 @@ TEST_F(WindowFileCommands, TheHelpPageNamesEveryMenuItemAndSetting) {
 
   for (const Window& w : {Window{"Options", "Options"}, Window{"Preferences", "Preferences"},
                           Window{"Preferences", "Debug"}, Window{"Preferences", "UnInstall"}}) {
-    WindowRef window = testsupport::LoadWindow(NibBundlePath(), w.nib, w.name);
+    WindowRef window = testsupport::LoadWindow(testsupport::ProductBundlePath(), w.nib, w.name);
     ASSERT_NE(window, nullptr) << w.name;
     QWidget* widget = toolbox::WindowWidget(window);
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) expectNamed(w.name, button->text());
