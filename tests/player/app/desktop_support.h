@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <map>
 #include <string>
@@ -155,6 +156,11 @@ class PrivateDisplay {
         Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(kPlayerTitle)}).section('\n', 0, 0);
     Run("xdotool", {"windowactivate", "--sync", id.trimmed(), "key", keys});
   }
+  // A double click of the left button at (x, y) on the screen.
+  void DoubleClick(int x, int y) const {
+    Run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "--repeat", "2", "--delay",
+                    "80", "1"});
+  }
   // Ctrl+Q typed into the player's window.
   void TypeQuitKey() const { TypeKeys("ctrl+q"); }
 
@@ -170,20 +176,20 @@ class PrivateDisplay {
 class PrivateCompositor {
  public:
   // `extra`: more options for weston ("--scale=2", "--no-outputs").
-  bool Start(std::string* why, const std::string& runtimeFolder, int width = 1280, int height = 800,
-             const QStringList& extra = {}) {
+  bool Start(std::string* why, int width = 1280, int height = 800, const QStringList& extra = {}) {
     if (QStandardPaths::findExecutable("weston").isEmpty())
       return *why = "weston is missing (scripts/debian-packages.txt lists it)", false;
-    m_Runtime = QString::fromStdString(runtimeFolder);
-    QDir().mkpath(m_Runtime);
+    // A socket's path has room for 107 bytes: the runtime folder is a short one in /tmp.
+    if (!m_Folder.isValid()) return *why = "no temporary folder for the compositor", false;
+    m_Runtime = m_Folder.path();
     QFile::setPermissions(m_Runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_RUNTIME_DIR", m_Runtime);
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     m_Compositor.setProcessEnvironment(environment);
+    m_Compositor.setProcessChannelMode(QProcess::MergedChannels);
     m_Compositor.setStandardOutputFile(m_Runtime + "/weston.log");
-    m_Compositor.setStandardErrorFile(m_Runtime + "/weston.log", QIODevice::Append);
     QStringList arguments = {"--backend=headless-backend.so",
                              "--socket=" + m_Socket,
                              "--use-pixman",
@@ -227,6 +233,7 @@ class PrivateCompositor {
   }
 
  private:
+  QTemporaryDir m_Folder{QDir::tempPath() + "/marlivo-wl-XXXXXX"};
   QProcess m_Compositor;
   QString m_Runtime;
   QString m_Socket = "marlivo-test-wayland";
@@ -250,8 +257,9 @@ class WindowedPlayer {
     environment.remove("DBUS_SESSION_BUS_ADDRESS");
     m_Process.setProcessEnvironment(environment);
     m_Output = f.root + "/" + log + ".out";
+    // One file for both (two handles on it would write over each other).
+    m_Process.setProcessChannelMode(QProcess::MergedChannels);
     m_Process.setStandardOutputFile(QString::fromStdString(m_Output));
-    m_Process.setStandardErrorFile(QString::fromStdString(m_Output), QIODevice::Append);
     QStringList all = arguments;
     all << "--plugin" << QString::fromStdString(testsupport::BuildDir() + "/Marlivo.bundle") << "--url-log"
         << QString::fromStdString(f.urlLog) << "--capture" << QString::fromStdString(f.captures) << "--scenario"
