@@ -150,11 +150,21 @@ class PrivateDisplay {
     }
     return false;
   }
-  // Keys typed into the player's window, as the user types them ("ctrl+q", "Escape").
+  // Keys typed into the player's window, as the user types them ("ctrl+q", "Escape").  The
+  // window is made the active one first, and the keys wait until it is: a window of the
+  // plug-in's that was mapped just before can still be given the focus by the window manager
+  // after the player's was activated.
   void TypeKeys(const QString& keys) const {
-    const QString id =
-        Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(kPlayerTitle)}).section('\n', 0, 0);
-    Run("xdotool", {"windowactivate", "--sync", id.trimmed(), "key", keys});
+    const QString id = Run("xdotool", {"search", "--onlyvisible", "--name", QString("^%1$").arg(kPlayerTitle)})
+                           .section('\n', 0, 0)
+                           .trimmed();
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      Run("xdotool", {"windowactivate", "--sync", id});
+      QThread::msleep(100);
+    } while (Run("xdotool", {"getactivewindow"}).trimmed() != id && clock.elapsed() < 20000);
+    Run("xdotool", {"key", "--clearmodifiers", keys});
   }
   // A double click of the left button at (x, y) on the screen.
   void DoubleClick(int x, int y) const {
