@@ -35,6 +35,9 @@ class C_Texture {
   void Bind();
   void Wrap(int mode);
   void BlackAndWhite(bool on);
+  // For pictures of text: a black-and-white texture whose picture has colour in it (emoji) is
+  // uploaded in colour after all.  Grey pictures are uploaded as before.
+  void KeepColour(bool on);
   void CalcColor(bool on);
   void Quality(int quality);
   int Quality();
@@ -66,6 +69,8 @@ class C_Texture {
   bool m_Created;
   bool m_RGBAOrder;
   bool m_BlackAndWhite;
+  bool m_KeepColour;
+  bool m_Luminance;  // the last upload was in grey
   bool m_CalcColor;
   GLuint m_GLName;
 };

@@ -1,5 +1,5 @@
-// One line of 8-bit Mac OS Roman text, measured with QuickDraw in a font and size and drawn
-// into the current port.  The measured box (glyphs plus a border) decides where the texture
+// One line of UTF-8 text, measured with QuickDraw in a font and size and drawn into the current
+// port.  The measured box (glyphs plus a border) decides where the texture
 // classes place every piece of text.
 #pragma once
 
@@ -41,6 +41,8 @@ class C_Text {
   virtual float SizeHeightFactor();
   virtual void UseText();
   virtual void Draw(float x, float y);
+  // Whether Mac OS Roman holds every character of the text: then nothing of it is drawn in colour.
+  bool IsMacRoman();
 
   static constexpr int kTextCapacity = 2048;
 

@@ -40,6 +40,22 @@ using desktop::PrivateDisplay;
 using desktop::ShownWindow;
 using Player = desktop::WindowedPlayer;
 
+// Waits (ten seconds at most) until the toolbar's left edge is the player's content's, reading
+// both windows again each time; `shown` holds what was read last.
+void WaitForToolbarUnder(const PrivateDisplay& display, std::map<std::string, ShownWindow>* shown) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 10000) {
+    ShownWindow player, toolbar;
+    if (display.Find(kPlayer, &player) && display.Find(kToolbar, &toolbar)) {
+      (*shown)[kPlayer] = player;
+      (*shown)[kToolbar] = toolbar;
+      if (toolbar.client.left() == player.client.left()) return;
+    }
+    QThread::msleep(250);
+  }
+}
+
 // Opens the toolbar, the options panel, the About window and the performance window (through
 // the preferences, which it closes again) as a user does, from the menus.
 const char* const kOpenWindows = R"(wait 120
@@ -107,6 +123,7 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
     // The uninstall sheet hangs from the preferences window, all of it on the screen.
     EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(shown.at("Uninstall Marlivo").frame));
     // The toolbar lies along the bottom of the player's area.
+    WaitForToolbarUnder(display, &shown);
     EXPECT_EQ(shown.at(kToolbar).client.left(), shown.at(kPlayer).client.left());
     first = shown;
     display.TypeQuitKey();
@@ -126,7 +143,9 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
           << first.at(title).client.x() << "," << first.at(title).client.y();
       EXPECT_GE(shown.at(title).frame.top(), 0) << title << ": its title bar on the screen";
     }
-    // The toolbar is placed from the player's window, wherever that is this time.
+    // The toolbar is placed from the player's window, wherever that is this time; the window
+    // manager may still move the player's window after it is shown, and the toolbar follows.
+    WaitForToolbarUnder(display, &shown);
     const ShownWindow& toolbar = shown.at(kToolbar);
     EXPECT_EQ(toolbar.client.left(), shown.at(kPlayer).client.left());
     EXPECT_TRUE(shown.at(kPlayer).client.contains(toolbar.client.center()));
