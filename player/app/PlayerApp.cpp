@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -50,6 +52,37 @@ std::string DefaultLibraryFolder() {
 
 // Frame n of a headless run starts at n/120 s exactly; steps alternate 8333 and 8334 us.
 UInt64 FrameStartUs(int frame) { return UInt64(frame) * 1000000u / 120u; }
+
+// The frame-time trace, on with the plug-in's (MARLIVO_FRAME_TRACE): after each headless frame
+// one line on standard error with the frame's number, its wall time and the process's CPU time
+// in milliseconds (the renderer's threads included), counted from the end of the frame before,
+// so that what runs between frames (scenario steps, the messages they send) is in the next.
+// The first call only starts the count.
+//   frame-time: 1234 6.10 5.85
+void TraceFrameTime(int frame) {
+  static const bool on = [] {
+    const char* value = std::getenv("MARLIVO_FRAME_TRACE");
+    return value && *value && std::strcmp(value, "0") != 0;
+  }();
+  if (!on) return;
+  using Clock = std::chrono::steady_clock;
+  auto cpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  };
+  static Clock::time_point lastWall;
+  static double lastCpu = 0;
+  static bool started = false;
+  const Clock::time_point wall = Clock::now();
+  const double cpu = cpuMs();
+  if (started)
+    std::fprintf(stderr, "frame-time: %d %.2f %.2f\n", frame,
+                 std::chrono::duration<double, std::milli>(wall - lastWall).count(), cpu - lastCpu);
+  started = true;
+  lastWall = wall;
+  lastCpu = cpu;
+}
 
 // Qt's quit closes every window before the event loop ends, and the plug-in would see each of
 // its windows closed by the user and save them closed.  This runs `before` first, while they
@@ -196,6 +229,7 @@ void PlayerApp::HeadlessFrame() {
   m_Session->playback().Advance(step);
   QCoreApplication::processEvents();
   m_Visualizer.Frame();
+  TraceFrameTime(m_Frame);
 }
 
 bool PlayerApp::Capture(const std::string& dir, int frame) {
@@ -258,7 +292,10 @@ int PlayerApp::RunHeadless() {
       app.hostWindow = nullptr;
     }
   } unhook{*this};
+  // Frame 0 of the trace is the show: the plug-in's late set-up and its first picture.
+  TraceFrameTime(m_Frame);
   m_Visualizer.Show();
+  TraceFrameTime(m_Frame);
   if (hasScenario()) {
     // Frames come from the steps; captures from the capture steps, and every K-th frame too
     // when --capture-every was given.

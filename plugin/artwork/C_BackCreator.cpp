@@ -19,7 +19,7 @@ int KernelForSize(float size) {
 
 }  // namespace
 
-C_BackCreator::C_BackCreator() : m_SelectedSong(0), m_BlurText(false) {}
+C_BackCreator::C_BackCreator() : m_SelectedSong(0), m_BlurText(false), m_Size(42) {}
 
 C_BackCreator::~C_BackCreator() {}
 
@@ -47,36 +47,48 @@ float C_BackCreator::FitWidth(float size, float width, float length, float borde
 }
 
 void C_BackCreator::CreateBackCover() {
-  C_TextBlock& block = m_SongList;
-  if (block.NumLines() == 0) {
-    // An empty list leaves the texture cleared to the text's background.
-    block.UpgradeToTexture(true);
-    return;
+  StartBackCover();
+  while (!BackCoverStep()) {
   }
-  block.NativeSize(42);
-  const float W = float(block.Texture()->Width());
-  const float H = float(block.Texture()->Height());
-  const float L = float(block.Length());
-  const float h = float(block.Height());
-  const float n = block.NativeSize();
-  float size = n;
-  // A block at least 1.25 times as long as high fills the width; any other fills 80 % of the
-  // height.  Either way it fits the full width and 80 % of the height.
-  if (L > 0 && h / 0.8f <= L)
-    size = FitWidth(n, W, L, float(block.Border()));
-  else if (h > 0)
-    size = 0.8f * n * H / h;
-  block.NativeSize(size);
-  block.Justify(2);
+}
 
-  if (!m_BlurText) {
-    block.UpgradeToTexture(true);
-    return;
+void C_BackCreator::StartBackCover() {
+  C_TextBlock& block = m_SongList;
+  // An empty list leaves the texture cleared to the text's background.
+  if (block.NumLines() > 0) {
+    block.NativeSize(42);
+    const float W = float(block.Texture()->Width());
+    const float H = float(block.Texture()->Height());
+    const float L = float(block.Length());
+    const float h = float(block.Height());
+    const float n = block.NativeSize();
+    float size = n;
+    // A block at least 1.25 times as long as high fills the width; any other fills 80 % of the
+    // height.  Either way it fits the full width and 80 % of the height.
+    if (L > 0 && h / 0.8f <= L)
+      size = FitWidth(n, W, L, float(block.Border()));
+    else if (h > 0)
+      size = 0.8f * n * H / h;
+    block.NativeSize(size);
+    block.Justify(2);
+    m_Size = size;
   }
-  block.UpgradeToTexture(false);
-  const int kernel = BlurKernel(size);
+  block.BeginTexture();
+}
+
+bool C_BackCreator::BackCoverStep() {
+  C_TextBlock& block = m_SongList;
+  if (block.DrawNextLine()) return false;
+  // All lines drawn: the guides, and the upload (of the glow, with blurred text).
+  if (!m_BlurText || block.NumLines() == 0) {
+    block.FinishTexture(true);
+    return true;
+  }
+  block.FinishTexture(false);
+  const int kernel = BlurKernel(m_Size);
   if (kernel > 0)
     block.Texture()->Blur(1, kernel);
   else
     block.Texture()->Upload();
+  return true;
 }

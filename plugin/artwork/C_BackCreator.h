@@ -21,6 +21,11 @@ class C_BackCreator {
   void BlurText(bool on);
   // Needs the offscreen text window's GL context current; the caller switches back.
   void CreateBackCover();
+  // CreateBackCover in pieces (it is these): StartBackCover sizes the list, each BackCoverStep
+  // draws one more line into the texture and the last one uploads it, returning true then.
+  // The list must not change in between.
+  void StartBackCover();
+  bool BackCoverStep();
 
   // The width of the blur that gives text of this native size its glow: 13 above 120, 11
   // above 60, 9 above 30, 7 above 15, 5 above 5, and 0 (no blur) for smaller text.  The front
@@ -35,4 +40,6 @@ class C_BackCreator {
   C_TextBlock m_SongList;
   int m_SelectedSong;
   bool m_BlurText;
+  // The size the list is drawn at, once StartBackCover has chosen it.
+  float m_Size;
 };

@@ -51,7 +51,8 @@ void Gradient(const Corners& corners, float size) {
 
 }  // namespace
 
-C_FrontCreator::C_FrontCreator() : m_Canvas(nullptr), m_Box(nullptr), m_Color(0, 0, 0), m_BlurText(false) {}
+C_FrontCreator::C_FrontCreator()
+    : m_Canvas(nullptr), m_Box(nullptr), m_Color(0, 0, 0), m_BlurText(false), m_Size(42), m_TextDone(false) {}
 
 C_FrontCreator::~C_FrontCreator() {}
 
@@ -87,6 +88,12 @@ Vec3 C_FrontCreator::ColorForString(const char* text) {
 void C_FrontCreator::BlurText(bool on) { m_BlurText = on; }
 
 void C_FrontCreator::CreateFrontCover() {
+  StartFrontCover();
+  while (!FrontCoverStep()) {
+  }
+}
+
+void C_FrontCreator::StartFrontCover() {
   // The text is uploaded before the canvas is drawn; the canvas's context is the one to do it
   // in, whatever context the caller left current (or none).
   if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
@@ -100,17 +107,78 @@ void C_FrontCreator::CreateFrontCover() {
   const float size = L > 0 ? C_BackCreator::FitWidth(n, W, L, float(block.Border())) : n;
   block.NativeSize(size);
   block.RenderSize(size);
-  if (!m_BlurText) {
-    block.UpgradeToTexture(true);
-  } else {
-    block.UpgradeToTexture(false);
-    const int kernel = C_BackCreator::BlurKernel(size);
-    if (kernel > 0)
-      block.Texture()->Blur(1, kernel);
-    else
-      block.Texture()->Upload();
+  m_Size = size;
+  m_TextDone = false;
+  block.BeginTexture();
+}
+
+bool C_FrontCreator::FrontCoverStep() {
+  C_TextBlock& block = m_ArtistAlbum;
+  if (!m_TextDone) {
+    if (block.DrawNextLine()) return false;
+    if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
+    if (!m_BlurText) {
+      block.FinishTexture(true);
+    } else {
+      block.FinishTexture(false);
+      const int kernel = C_BackCreator::BlurKernel(m_Size);
+      if (kernel > 0)
+        block.Texture()->Blur(1, kernel);
+      else
+        block.Texture()->Upload();
+    }
+    m_TextDone = true;
+    return false;
   }
   RenderToCanvas();
+  return true;
+}
+
+void C_FrontCreator::WarmUp() {
+  if (!m_Canvas) return;
+  C_GLContext& context = m_Canvas->GLContext();
+  context.MakeCurrent();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  context.ScreenSpacePush();
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  Gradient(CornersFor(Vec3(0, 0, 0)), 64);
+  // The text's texture as the composing uploads it (its picture is drawn again then).
+  C_Texture* texture = m_ArtistAlbum.Texture();
+  if (texture->GLName() == 0) texture->Upload();
+  glEnable(GL_TEXTURE_2D);
+  texture->Bind();
+  glEnable(GL_BLEND);
+  for (int black = 0; black < 2; ++black) {
+    if (black)
+      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 32, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(32, 0, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(32, 32, 0);
+    glEnd();
+  }
+  // A grab as the cover's, into a texture of its own: a square picture in this byte order
+  // gets its mipmaps from the renderer, whose first ones in a context cost a compile.
+  {
+    C_Texture grabbed;
+    grabbed.Init(64, 64);
+    ReadBackBuffer();
+    grabbed.Grab();
+    grabbed.DeleteIf();
+  }
+  glFinish();
+  context.ScreenSpacePop();
+  glPopAttrib();
 }
 
 void C_FrontCreator::RenderToCanvas() {

@@ -26,7 +26,16 @@ class C_FrontCreator {
   Vec3 ColorForString(const char* text);
   void BlurText(bool on);
   void CreateFrontCover();
+  // CreateFrontCover in pieces (it is these): StartFrontCover sizes the text, each
+  // FrontCoverStep draws one more line, then uploads the text, then composes the canvas and
+  // returns true.  The text must not change in between.
+  void StartFrontCover();
+  bool FrontCoverStep();
   void RenderToCanvas();
+  // Draws and uploads what the composing does (the gradient, white and black text, the
+  // text's upload, a grab) once into the canvas, where the next composing clears, so that the
+  // renderer has compiled all of it before a frame composes a front; puts the GL state back.
+  void WarmUp();
 
  private:
   C_GLWindow* m_Canvas;
@@ -34,4 +43,7 @@ class C_FrontCreator {
   C_TextBlock m_ArtistAlbum;
   Vec3 m_Color;
   bool m_BlurText;
+  // The stepped composing: the text's size, and whether its texture is made.
+  float m_Size;
+  bool m_TextDone;
 };

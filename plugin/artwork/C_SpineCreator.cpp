@@ -35,7 +35,11 @@ C_SpineCreator::C_SpineCreator()
       m_SpineStyle(5),
       m_CombFront(false),
       m_Blank(false),
-      m_Logo(false) {}
+      m_Logo(false),
+      m_TextX(0),
+      m_TextY(0),
+      m_Ratio(1),
+      m_NextSpine(-1) {}
 
 C_SpineCreator::~C_SpineCreator() {}
 
@@ -69,6 +73,13 @@ void C_SpineCreator::CombFront(bool on) { m_CombFront = on; }
 void C_SpineCreator::SongList(C_TextBlock* block) { m_SongList = block; }
 
 void C_SpineCreator::CreateSpines() {
+  StartSpines();
+  while (!SpinesStep()) {
+  }
+}
+
+void C_SpineCreator::StartSpines() {
+  m_NextSpine = -1;
   if (!m_TextWindow || !m_Box) return;
   C_TextureText& text = m_SpineText;
   text.NativeSize(53);
@@ -93,36 +104,63 @@ void C_SpineCreator::CreateSpines() {
   if (h > 0 && L > 0) size = Min(H * 53 / h, W * 53 / L);
   text.NativeSize(size);
   stretched(&L, &h);
-  const float x = (W - L) * 0.5f;
-  const float y = (H - h) * 0.5f;
+  m_TextX = (W - L) * 0.5f;
+  m_TextY = (H - h) * 0.5f;
+  m_Ratio = ratio;
 
+  m_TextWindow->GLContext().MakeCurrent();
+  if (m_SpineStyle == 4 || m_SpineStyle == 5) {
+    m_CombFront = m_SpineStyle == 4;
+    m_Box->SpineCombOver(true);
+  }
+  m_NextSpine = 0;
+}
+
+bool C_SpineCreator::SpinesStep() {
+  if (m_NextSpine < 0) return true;
+  C_TextureText& text = m_SpineText;
   C_GLContext& context = m_TextWindow->GLContext();
   context.MakeCurrent();
-
-  const int style = m_SpineStyle;
-  if (style == 4 || style == 5) {
-    m_CombFront = style == 4;
-    m_Box->SpineCombOver(true);
-    C_Texture* targets[] = {m_Box->SpineR(), m_Box->Spine()};
-    for (C_Texture* target : targets) {
-      CreateCombOver(*target);
-      // The logo's text is always black; a blank album's text stays white on any picture.
-      const bool black = m_Logo || (IsCloserToWhite(target->Color(), 0.6f) && !m_Blank);
-      text.Black(black);
-      text.UpgradeToTexture(true);
-      RenderToGLTextWindow(text, x, y, ratio);
-      ReadBackBuffer();
-      target->Grab();
-    }
-  } else {
-    // The right spine shows the left spine's texture.
-    m_Box->SpineCombOver(false);
-    SpineColor();
+  if (m_SpineStyle == 4 || m_SpineStyle == 5) {
+    // The right spine, then the left one.
+    C_Texture* target = m_NextSpine == 0 ? m_Box->SpineR() : m_Box->Spine();
+    CreateCombOver(*target);
+    text.Black(CombOverTextBlack(*target));
     text.UpgradeToTexture(true);
-    RenderToGLTextWindow(text, x, y, ratio);
-    context.MakeCurrent();
+    RenderToGLTextWindow(text, m_TextX, m_TextY, m_Ratio);
     ReadBackBuffer();
-    m_Box->Spine()->Grab();
+    target->Grab();
+    m_NextSpine = m_NextSpine == 0 ? 1 : -1;
+    return m_NextSpine < 0;
+  }
+  // The right spine shows the left spine's texture.
+  m_Box->SpineCombOver(false);
+  SpineColor();
+  text.UpgradeToTexture(true);
+  RenderToGLTextWindow(text, m_TextX, m_TextY, m_Ratio);
+  context.MakeCurrent();
+  ReadBackBuffer();
+  m_Box->Spine()->Grab();
+  m_NextSpine = -1;
+  return true;
+}
+
+bool C_SpineCreator::CombOverTextBlack(C_Texture& target) {
+  // The logo's text is always black; a blank album's text stays white on any picture.
+  return m_Logo || (IsCloserToWhite(target.Color(), 0.6f) && !m_Blank);
+}
+
+void C_SpineCreator::ChooseTextColour() {
+  if (!m_TextWindow || !m_Box) return;
+  m_TextWindow->GLContext().MakeCurrent();
+  // The other styles choose the colour from the style alone, whatever came before.
+  if (m_SpineStyle != 4 && m_SpineStyle != 5) return;
+  m_CombFront = m_SpineStyle == 4;
+  m_Box->SpineCombOver(true);
+  C_Texture* targets[] = {m_Box->SpineR(), m_Box->Spine()};
+  for (C_Texture* target : targets) {
+    CreateCombOver(*target);
+    m_SpineText.Black(CombOverTextBlack(*target));
   }
 }
 
@@ -245,6 +283,22 @@ void C_SpineCreator::CreateCombOver(C_Texture& target) {
   target.CalcColor(true);
   target.Grab();
   target.CalcColor(false);
+}
+
+void C_SpineCreator::WarmUp() {
+  if (!m_TextWindow) return;
+  C_TextureText& text = m_SpineText;
+  if (text.Texture()->GLName() == 0) return;
+  m_TextWindow->GLContext().MakeCurrent();
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  const bool black = text.Black();
+  for (int b = 0; b < 2; ++b) {
+    text.Black(b != 0);
+    RenderToGLTextWindow(text, 0, 0, 1);
+  }
+  text.Black(black);
+  glFinish();
+  glPopAttrib();
 }
 
 void C_SpineCreator::RenderToGLTextWindow(C_TextureText& text, float x, float y, float ratio) {

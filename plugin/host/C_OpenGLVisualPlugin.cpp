@@ -1,5 +1,6 @@
 #include "plugin/host/C_OpenGLVisualPlugin.h"
 
+#include "plugin/platform/C_FrameTrace.h"
 #include "toolbox/QuickDraw.h"
 
 C_OpenGLVisualPlugin::C_OpenGLVisualPlugin() {
@@ -64,8 +65,12 @@ void C_OpenGLVisualPlugin::Frustum(GLRect rect) {
 void C_OpenGLVisualPlugin::Render() {
   C_VisualPlugin::Render();
   if (!m_GLContext.IsSetUp()) return;
-  m_GLContext.Clear();
-  RenderGL();
+  {
+    C_FrameTrace::Step step("render");
+    m_GLContext.Clear();
+    RenderGL();
+  }
+  C_FrameTrace::Step step("present");
   m_GLContext.SwapBuffers();
 }
 

@@ -24,6 +24,7 @@ C_Image::~C_Image() { DeleteIf(); }
 
 void C_Image::Bundle(__CFBundle* bundle) { s_BundleRef = bundle; }
 void C_Image::MaxSize(int size) { s_MaxSize = size; }
+int C_Image::MaxSize() { return s_MaxSize; }
 
 void C_Image::PowTwo(bool on) { m_PowTwo = on; }
 void C_Image::Size(int squareSize) { m_SquareSize = squareSize; }

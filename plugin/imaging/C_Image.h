@@ -18,6 +18,7 @@ class C_Image {
 
   static void Bundle(__CFBundle* bundle);
   static void MaxSize(int size);
+  static int MaxSize();
 
   void PowTwo(bool on);
   void Size(int squareSize);

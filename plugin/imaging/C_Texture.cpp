@@ -42,6 +42,7 @@ C_Texture::C_Texture()
       m_KeepColour(false),
       m_Luminance(false),
       m_CalcColor(false),
+      m_Uploads(0),
       m_GLName(0) {}
 
 C_Texture::~C_Texture() {}
@@ -66,6 +67,7 @@ void C_Texture::MaxTextureSize(int size) {
 int C_Texture::MaxTextureSize() { return s_MaxTextureSize; }
 int C_Texture::VideoMemorySize() { return s_VideoMemorySize; }
 void C_Texture::SoftMipMap(bool on) { s_SoftMipMap = on; }
+bool C_Texture::SoftMipMap() { return s_SoftMipMap; }
 
 C_Image* C_Texture::Image() { return &m_Image; }
 int C_Texture::Width() { return m_Image.Width(); }
@@ -109,7 +111,10 @@ bool HasColour(const unsigned char* pixels, int width, int height, bool rgbaOrde
 
 }  // namespace
 
+unsigned long C_Texture::Uploads() { return m_Uploads; }
+
 void C_Texture::Upload() {
+  ++m_Uploads;
   // Object names come from OpenGL rather than from the texture count, so that textures made by
   // the toolbox (framebuffer attachments) in the shared contexts never share a name with ours.
   // A re-upload replaces the object under the same name.
@@ -152,6 +157,19 @@ void C_Texture::Bind() {
 }
 
 void C_Texture::Wrap(int mode) { m_Wrap = mode; }
+
+void C_Texture::SettingsFrom(C_Texture& other) {
+  m_Wrap = other.m_Wrap;
+  m_BlackAndWhite = other.m_BlackAndWhite;
+  m_KeepColour = other.m_KeepColour;
+  m_CalcColor = other.m_CalcColor;
+  m_RGBAOrder = other.m_RGBAOrder;
+}
+
+bool C_Texture::SameSettings(C_Texture& other) {
+  return m_Wrap == other.m_Wrap && m_BlackAndWhite == other.m_BlackAndWhite && m_KeepColour == other.m_KeepColour &&
+         m_CalcColor == other.m_CalcColor && m_RGBAOrder == other.m_RGBAOrder;
+}
 void C_Texture::BlackAndWhite(bool on) { m_BlackAndWhite = on; }
 void C_Texture::KeepColour(bool on) { m_KeepColour = on; }
 void C_Texture::CalcColor(bool on) { m_CalcColor = on; }

@@ -22,6 +22,7 @@ class C_Texture {
   static int MaxTextureSize();
   static int VideoMemorySize();
   static void SoftMipMap(bool on);
+  static bool SoftMipMap();
 
   C_Image* Image();
   int Width();
@@ -39,6 +40,13 @@ class C_Texture {
   // uploaded in colour after all.  Grey pictures are uploaded as before.
   void KeepColour(bool on);
   void CalcColor(bool on);
+  // The settings an upload follows (black and white, the colour, the wrap, the byte order)
+  // taken from `other`, and whether they are the same as `other`'s.
+  void SettingsFrom(C_Texture& other);
+  bool SameSettings(C_Texture& other);
+  // How many times the texture was uploaded: a count that has not moved means the texture
+  // still shows what it showed then.
+  unsigned long Uploads();
   void Quality(int quality);
   int Quality();
   void CalcColor();
@@ -72,5 +80,6 @@ class C_Texture {
   bool m_KeepColour;
   bool m_Luminance;  // the last upload was in grey
   bool m_CalcColor;
+  unsigned long m_Uploads;
   GLuint m_GLName;
 };

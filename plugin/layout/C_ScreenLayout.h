@@ -26,6 +26,25 @@ class C_ScreenLayout {
   // Content.
   C_TextBlock* SongArtistAlbum();
   void UpdateScreenText();
+  // While held, UpdateScreenText only notes that the text is to be built again; the release
+  // builds it once, from the text, fonts and layout then set.  A case swap sets the text,
+  // the layout and the lyrics mode one after another, each of which would build it.
+  void HoldScreenText();
+  void ReleaseScreenText();
+
+  // The next text, built ahead in steps while this one is still shown (a case exchange, a
+  // track change): the caller gives NextBlock() its text, font and colour and calls
+  // StageScreenText with the layout and lyrics mode the text will be shown in, then StageStep
+  // once a frame.  When UpdateScreenText is next asked to build a text that builds as the
+  // staged one (same lines, fonts, spacing...), the staged block takes the shown one's place
+  // instead; otherwise the text is built as ever and the staged one waits.
+  C_TextBlock* NextBlock();
+  void StageScreenText(int layout, bool lyrics);
+  // One step of the staged build, about `budget_ms` of work (at least one piece); true once
+  // the staged text is built or while none is staged.
+  bool StageStep(double budget_ms);
+  void DropStagedText();
+  bool TextStaged();
   C_TextureText* TimeText();
   void TimeString(char* time);
   void DisplayTime(bool on);
@@ -75,6 +94,11 @@ class C_ScreenLayout {
   void RenderExtraCorner();
   void RenderCDBounds();
   bool IsMouseOnCD(Point p);
+  // Draws the text and time in white and black, a halo and a fade once, where the frame's
+  // clear follows, so that the renderer has compiled them before a frame draws them (the text
+  // of the logo's intro has no lines); puts the GL state back.  The visualizer's context must
+  // be current.
+  void WarmUp();
 
   // Lyrics render size, whatever the user's text size.
   static constexpr float kLyricsSize = 23.0f;
@@ -90,9 +114,16 @@ class C_ScreenLayout {
   float AreaHeight();
   // Whether the layout area has any room inside the border.
   bool HasArea();
-  // The native size at which the text block, measured at 42 points, fills its texture as far
-  // as the binding side allows while the whole block stays inside it.
-  float FittedSize();
+  // The native size at which `block`, measured at 42 points, fills its texture as far as the
+  // binding side allows while the whole block stays inside it.
+  float FittedSize(C_TextBlock& block);
+  // The size the fitting tries first, from the block's box at 42 points; `fits` is false, with
+  // 42 returned, where no size can be fitted.
+  float FirstFit(C_TextBlock& block, bool* fits);
+  // The line spacing, first line and justification of layout `number` with or without lyrics.
+  void ApplyLayout(C_TextBlock& block, int number, bool lyrics);
+  // Builds `block`'s texture at once.
+  void BuildScreenText(C_TextBlock& block);
   // Draws the time text into its texture, blurred when the text is.
   void RasterizeTime();
   // One scroll step of the lyrics in a window of height `window` showing `textHeight` pixels
@@ -143,6 +174,21 @@ class C_ScreenLayout {
   // The bottom of this frame's lyrics window above the area's bottom (layout pixels): 0, or
   // the height that keeps the lyrics clear of the time.  The lower fade starts there.
   float m_LyricsFloor;
+
+  // UpdateScreenText is held; a build was asked for meanwhile.
+  SInt32 m_ScreenTextHeld;
+  SInt32 m_ScreenTextPending;
+
+  // The block built ahead (StageScreenText) and how far its build is; the blur, guides and
+  // mipmaps it was built with.
+  enum StageState { kNotStaged, kMeasuring, kRefitting, kDrawing, kUploading, kStaged };
+  C_TextBlock m_SpareBlock;
+  C_TextBlock* m_Next;
+  SInt32 m_StageState;
+  SInt32 m_StageLine;
+  SInt32 m_StagedBlur;
+  SInt32 m_StagedGuides;
+  SInt32 m_StagedSoftMipMap;
 
   // The blocks every routine measures and draws: the two above, unless a test puts stand-ins
   // with chosen metrics in their place.

@@ -1,6 +1,7 @@
 // The fades that mask scrolled lyrics at the edges of their window, the corner text drawn in
 // front of the case, the debug frame of the case viewport and the hit test of the case.
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "plugin/layout/C_ScreenLayout.h"
 #include "plugin/layout/LayoutMath.h"
@@ -39,6 +40,73 @@ void C_ScreenLayout::Underlay(float x0, float y0, float x1, float y1, bool top, 
   }
   glEnd();
   glEnable(GL_CULL_FACE);
+}
+
+void C_ScreenLayout::WarmUp() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  for (C_TextureText* text : {static_cast<C_TextureText*>(m_Block), m_Time}) {
+    if (text->Texture()->GLName() == 0) continue;
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    text->Texture()->Bind();
+    for (int black = 0; black < 2; ++black) {
+      if (black)
+        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+      glColor3f(1, 1, 1);
+      glBegin(GL_QUADS);
+      glTexCoord2f(0, 0);
+      glVertex3f(0, 16, 0);
+      glTexCoord2f(0, 1);
+      glVertex3f(0, 0, 0);
+      glTexCoord2f(1, 1);
+      glVertex3f(16, 0, 0);
+      glTexCoord2f(1, 0);
+      glVertex3f(16, 16, 0);
+      glEnd();
+    }
+  }
+  // A halo, as RenderInFront draws one under the corner's text: the text's texture read from a
+  // smaller level, scaled by four in the texture stage, darkening the picture.
+  if (m_Block->Texture()->GLName() != 0) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 16, 16);
+    glEnable(GL_TEXTURE_2D);
+    m_Block->Texture()->Bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PRIMARY_COLOR);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 4.0f);
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 2.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1, 1, 1);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex3f(0, 16, 0);
+    glTexCoord2f(0, 1);
+    glVertex3f(0, 0, 0);
+    glTexCoord2f(1, 1);
+    glVertex3f(16, 0, 0);
+    glTexCoord2f(1, 0);
+    glVertex3f(16, 16, 0);
+    glEnd();
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0);
+    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_SCISSOR_TEST);
+  }
+  // A fade, as RenderUnderlay draws one.
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_SRC_ALPHA);
+  Underlay(0, 0, 16, 16, true, 32);
+  glPopAttrib();
 }
 
 void C_ScreenLayout::RenderUnderlay() {

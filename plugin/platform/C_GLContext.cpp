@@ -9,7 +9,9 @@ C_GLContext::C_GLContext()
 C_GLContext::~C_GLContext() {}
 
 void C_GLContext::SetUp() {
-  const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 16, AGL_NO_RECOVERY, AGL_NONE};
+  // No depth size: nothing the plug-in draws tests depth (the case draws its visible faces back
+  // to front, the composers and the text draw flat), so a depth buffer would only be cleared.
+  const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_NO_RECOVERY, AGL_NONE};
   m_PixelFormat = aglChoosePixelFormat(nullptr, 0, attributes);
   m_Context = aglCreateContext(m_PixelFormat, s_SharedContext);
   if (!s_SharedContext) s_SharedContext = m_Context;
@@ -55,7 +57,8 @@ void C_GLContext::Resize() {
 
 void C_GLContext::MakeCurrent() { aglSetCurrentContext(m_Context); }
 void C_GLContext::SwapBuffers() { aglSwapBuffers(m_Context); }
-void C_GLContext::Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+// The colour buffer only: the contexts have no depth buffer (SetUp).
+void C_GLContext::Clear() { glClear(GL_COLOR_BUFFER_BIT); }
 
 void C_GLContext::VSyncOn(bool on) {
   m_VSync = on;

@@ -3,11 +3,13 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "plugin/platform/C_FrameTrace.h"
 #include "plugin/platform/Utilities.h"
 #include "plugin/text/C_Text.h"
 #include "toolbox/QuickDraw.h"
@@ -17,6 +19,10 @@ namespace {
 // Vertical dots per inch of the display the case size 500 was made for.
 constexpr float kReferenceDPI = 86.46f;
 constexpr float kFrameInterval_s = 1.0f / 120.0f;
+// The work done ahead of a swap in one frame, in milliseconds of the wall clock: each frame
+// stays well inside the frame time a user notices, and a long text is built over a few dozen
+// frames (a leave takes 60).
+constexpr double kAheadBudget_ms = 12.0;
 // Fixed angles of the two camera choices, in degrees.
 constexpr double kVerticalFOV = 16.5;
 constexpr double kHorizontalFOV = 18.8;
@@ -79,7 +85,15 @@ C_CoverArt::C_CoverArt()
       m_ProfileTimes{0, 0, 0, 0, 0},
       m_LyricsAvailable(0),
       m_LyricsOn(0),
-      m_PendingLayout(0) {
+      m_PendingLayout(0),
+      m_Generation(0),
+      m_StagedGeneration(-1),
+      m_CaseStepsDone(0),
+      m_CaseStepsGeneration(-1),
+      m_CaseStepStarted(0),
+      m_CaseFontsChanged(0),
+      m_CaseOutOfView(0),
+      m_WarmUpPiece(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -239,6 +253,9 @@ void C_CoverArt::Render() {
   if (m_GLContext.IsSetUp()) m_GLContext.MakeCurrent();
   glEnable(GL_CULL_FACE);
   glEnable(GL_LIGHT0);
+  // Before the show's first picture, whose clear clears what it draws.
+  if (m_WarmUpPiece == 0 && m_LogoShown && !m_WindowFilesMissing && m_GLContext.IsSetUp())
+    while (m_WarmUpPiece < kWarmUpPieces) WarmUp(m_WarmUpPiece++);
   C_OpenGLVisualPlugin::Render();
   SetPort(saved);
 }
@@ -277,11 +294,13 @@ void C_CoverArt::RenderGL() {
     m_GLContext.ScreenSpacePop();
     glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
     FrustumWithBorder(viewport, kCaseBorder);
+    m_CaseOutOfView = CaseOutOfView() ? 1 : 0;
     m_Case.Render();
   } else {
     // A case shrunk below nothing is not drawn; GL refuses a negative viewport anyway, and the
     // frustum of a negative size is never built (FrustumWithBorder).
     FrustumWithBorder(viewport, kCaseBorder);
+    m_CaseOutOfView = 1;
   }
 
   glViewport(0, 0, W, H);
@@ -289,6 +308,120 @@ void C_CoverArt::RenderGL() {
     m_ScreenLayout.TextSize(m_CurrentTextSize);
     if (layout == 6) RenderExtraCorner();
   }
+  PrepareAhead();
+}
+
+void C_CoverArt::PrepareAhead() {
+  // Before the first exchange a pending album means the logo case will leave for it.
+  const bool swapComing =
+      m_ExchangeState == 2 || m_TrackChangePending || (m_AlbumChangePending && m_CaseExchanges == 0);
+  if (!swapComing || m_WindowFilesMissing || !m_LogoShown) return;
+  if (m_StagedGeneration != m_Generation) {
+    m_StagedGeneration = m_Generation;
+    m_ScreenLayout.DropStagedText();
+    StageScreenText();
+  }
+  m_ScreenLayout.StageStep(kAheadBudget_ms);
+  // The new case is composed in the leaving case's own textures once it is out of view (it
+  // only goes further away), a step a frame; what is left when it has gone, the swap does.
+  if (m_ExchangeState == 2 && m_CaseOutOfView && !m_HostWindowResizing) {
+    if (m_CaseStepsGeneration != m_Generation) {
+      m_CaseStepsGeneration = m_Generation;
+      m_CaseStepsDone = 0;
+      m_CaseStepStarted = 0;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (m_CaseStepsDone < kCaseSwapSteps) {
+      if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
+      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+          kAheadBudget_ms)
+        break;
+    }
+  }
+}
+
+bool C_CoverArt::CaseOutOfView() {
+  // The case's centre in clip space, against the view's six planes with the radius of a
+  // sphere around the whole case and a third to spare (the smoothed outlines reach a pixel
+  // beyond the faces).
+  GLfloat mv[16], p[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, p);
+  // The centre is the model view's origin: its translation column.
+  const float eye[4] = {mv[12], mv[13], mv[14], mv[15]};
+  float clip[4];
+  for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
+  // The planes in eye space from the projection's rows (Gribb and Hartmann): row 3 plus or
+  // minus rows 0, 1 and 2, each scaled to a unit normal so that the distance is in eye units.
+  const float kRadius = 3.72f * 1.35f;
+  for (int axis = 0; axis < 3; ++axis) {
+    for (float sign : {1.0f, -1.0f}) {
+      float plane[4];
+      for (int c = 0; c < 4; ++c) plane[c] = p[4 * c + 3] + sign * p[4 * c + axis];
+      const float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+      if (!(length > 0)) continue;
+      const float distance = (clip[3] + sign * clip[axis]) / length;
+      if (distance < -kRadius) return true;
+    }
+  }
+  return false;
+}
+
+void C_CoverArt::StageScreenText() {}
+
+void C_CoverArt::WarmUp(int piece) {
+  C_FrameTrace::Step step("warm-up");
+  switch (piece) {
+    case 0: {
+      glPushAttrib(GL_ALL_ATTRIB_BITS);
+      glMatrixMode(GL_PROJECTION);
+      glPushMatrix();
+      glLoadIdentity();
+      glOrtho(-4, 4, -4, 4, -10, 10);
+      glMatrixMode(GL_MODELVIEW);
+      glPushMatrix();
+      glLoadIdentity();
+      glViewport(0, 0, 64, 64);
+      // Every face, turning about either axis, with its outlines.
+      for (int horizontal = 0; horizontal < 2; ++horizontal) {
+        m_Case.HorizontalSpin(horizontal != 0);
+        for (float angle : {0.0f, 60.0f, 120.0f, 180.0f, -60.0f, -120.0f}) {
+          m_Case.Angle(angle);
+          m_Case.Render();
+        }
+      }
+      m_Case.Angle(m_Angle);
+      m_Case.HorizontalSpin(m_HorizontalSpin != 0);
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glOrtho(0, 64, 0, 64, -1, 1);
+      glMatrixMode(GL_MODELVIEW);
+      glLoadIdentity();
+      m_ScreenLayout.WarmUp();
+      glFinish();
+      glMatrixMode(GL_PROJECTION);
+      glPopMatrix();
+      glMatrixMode(GL_MODELVIEW);
+      glPopMatrix();
+      glPopAttrib();
+      break;
+    }
+    case 1: m_SpineCreator.WarmUp(); break;
+    case 2: m_FrontCreator.WarmUp(); break;
+    case 3:
+      // The first text in a font loads the font.
+      for (int number = 1; number <= 17; ++number) {
+        C_Font font;
+        font.FontNumber(number);
+        C_Text text;
+        text.Font(&font);
+        text.Text("Aa");
+        (void)text.Length();
+      }
+      break;
+    default: break;
+  }
+  m_GLContext.MakeCurrent();
 }
 
 void C_CoverArt::Frustum(GLRect rect) {

@@ -72,6 +72,44 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void RenderExtraCorner();
   virtual void FixQuote();
   virtual void LineLengthMax(int max);
+  // Work of the coming swap done ahead, once a frame while one is coming (a case leaving, a
+  // track change waiting for its text to shrink, the first album waiting for the logo): the
+  // screen text it will show is built in steps, beside the shown one.
+  virtual void PrepareAhead();
+  // Gives the screen layout's next block the text, font and layout the coming swap will show
+  // and starts its build; the scene alone knows no text to give it.
+  virtual void StageScreenText();
+  // Step `step` (0 to kCaseSwapSteps - 1) of composing the new case, in this order: the song
+  // list and the artwork, the fonts chosen for the album, the composed front, the back, the
+  // spines; true once it is done (the last three take a line or a spine a call).  The case
+  // swap runs them to the end; the frames before it run them ahead while the leaving case is
+  // out of view.
+  virtual bool CaseSwapStep(int step);
+  // The case fonts the user interface chooses for the album the swap shows (the layout chosen
+  // for each album): true when it set them; the scene keeps its fonts.
+  virtual bool SwapCaseFonts();
+  // The parts of UpdateCDText: the composed front (for an album without artwork), the back's
+  // song list, the spines.  Each leaves the visualizer's context current.
+  virtual void ComposeFront();
+  virtual void ComposeBack();
+  virtual void ComposeSpines();
+  // The back's colour, selected song and text, and the start of its composing.
+  virtual void StartBack();
+  // Whether the case, where the present model view and projection put it, lies wholly outside
+  // the view (a leaving case far enough away).
+  virtual bool CaseOutOfView();
+
+  // Drawing done once, with the logo case before the show's first picture, so that the
+  // software renderer has compiled it before a frame needs it (it compiles each new
+  // combination of drawing state, and its mipmap maker in each context and byte order, the
+  // first time, for 30 to 150 ms each), and the fonts loaded: the case at its angles and the
+  // screen text (piece 0), the spines' text window, the front's canvas, the seventeen fonts.
+  // Nothing of it is seen (it is drawn where the next drawing clears), and the GL state is
+  // put back.
+  virtual void WarmUp(int piece);
+
+  static constexpr int kCaseSwapSteps = 5;
+  static constexpr int kWarmUpPieces = 4;
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.
@@ -157,4 +195,19 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_LyricsAvailable;
   SInt32 m_LyricsOn;
   SInt32 m_PendingLayout;
+  // Counts what can change the coming swap (a track, a command); the ahead work is started
+  // again when it moves.
+  SInt32 m_Generation;
+  SInt32 m_StagedGeneration;
+  // The case swap's steps done ahead, and for which count of changes.
+  SInt32 m_CaseStepsDone;
+  SInt32 m_CaseStepsGeneration;
+  // The step under way has started (its composer holds a part done).
+  SInt32 m_CaseStepStarted;
+  // The fonts were chosen for the album in this swap (SwapCaseFonts).
+  SInt32 m_CaseFontsChanged;
+  // This frame's case lay wholly outside its viewport's view (RenderGL).
+  SInt32 m_CaseOutOfView;
+  // The next piece of WarmUp.
+  SInt32 m_WarmUpPiece;
 };

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "plugin/imaging/C_ColorAnalyser.h"
+#include "plugin/platform/C_FrameTrace.h"
 
 namespace {
 
@@ -105,8 +106,11 @@ void C_CoverArt::Animate() {
         m_WindowShown ? IsNear(m_CurrentTextSize, m_TextSize, 0.1f) : IsNear(m_Angle, m_DestAngle, 0.1f);
     if (waited) {
       m_TrackChangePending = 0;
+      // The swap sets the text and the lyrics mode follows: one build, with both set.
+      m_ScreenLayout.HoldScreenText();
       SwapTrack();
       m_ScreenLayout.Lyrics(m_LyricsOn && m_LyricsAvailable);
+      m_ScreenLayout.ReleaseScreenText();
       m_TextFollowsCase = 1;
       m_SizeEasingRate = 0.1f;
     }
@@ -141,6 +145,9 @@ void C_CoverArt::Animate() {
       fdDone = 0;
       m_ExchangeState = 1;
       m_SizeEasingRate = 0.013f;
+      // The swap sets the screen text, the first exchange the layout, and the lyrics mode
+      // follows: the text is built once, when all of them are set.
+      m_ScreenLayout.HoldScreenText();
       SwapCD();
       m_SpinSpeed = m_SavedSpinSpeed * 820.0f / 1.2f;
       if (!IsNear(m_SavedSpinSpeed, 0, 0.1f)) {
@@ -157,6 +164,7 @@ void C_CoverArt::Animate() {
         m_Case.BackStyle(m_SavedBackStyle);
       }
       m_ScreenLayout.Lyrics(m_LyricsOn && m_LyricsAvailable);
+      m_ScreenLayout.ReleaseScreenText();
       ProfileTime(4);
       m_ScreenLayout.LyricsToTop(false);
     }
@@ -198,6 +206,7 @@ void C_CoverArt::Animate() {
 }
 
 void C_CoverArt::TrackInfo() {
+  ++m_Generation;
   ComposerScript();
   LyricsScript();
 
@@ -228,6 +237,7 @@ void C_CoverArt::SwapTrack() {
   ProfileTime(1);
 
   if (!m_Blank) {
+    C_FrameTrace::Step step("artwork");
     Handle art = nullptr;
     OSType format = 0;
     PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
@@ -242,14 +252,19 @@ void C_CoverArt::SwapTrack() {
 
   UpdateScreenText();
 
-  m_TextWindow.GLContext().MakeCurrent();
-  m_BackCreator.SongListText(m_SongListText);
-  m_BackCreator.CreateBackCover();
-  m_GLContext.MakeCurrent();
-
-  m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
-  m_SpineCreator.CreateSpines();
-  m_GLContext.MakeCurrent();
+  {
+    C_FrameTrace::Step step("back");
+    m_TextWindow.GLContext().MakeCurrent();
+    m_BackCreator.SongListText(m_SongListText);
+    m_BackCreator.CreateBackCover();
+    m_GLContext.MakeCurrent();
+  }
+  {
+    C_FrameTrace::Step step("spines");
+    m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+    m_SpineCreator.CreateSpines();
+    m_GLContext.MakeCurrent();
+  }
 
   m_TrackChangePending = 0;
   if (IsNear(m_SavedSpinSpeed, 0, 0.5f)) {
@@ -264,59 +279,20 @@ void C_CoverArt::SwapCD() {
   if (m_WindowFilesMissing) return;
   static int count = 0;
 
-  m_NoCover = 0;
-  m_ArtworkHandle = nullptr;
   ++m_CaseExchanges;
   ProfileTime(0);
-  FindSongList();
-  ProfileTime(1);
-
-  // A compilation's composed front names the album, which all its tracks share, rather than the
-  // artist of whichever track happened to start it.
-  char artistAlbum[2 * 256 + 4];
-  if (m_Compilation)
-    std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
-  else
-    std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
-  m_FrontCreator.ArtistAlbum(artistAlbum);
-
-  if (!m_Blank) {
-    Handle art = nullptr;
-    OSType format = 0;
-    PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
-    if (art) {
-      m_ArtworkHandle = art;
-      m_ArtworkFormat = format;
-      m_Case.Load(format, art);
-      // Artwork that does not decode is treated as no artwork: the front is composed.
-      if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
-    } else {
-      m_NoCover = 1;
-    }
-  } else {
-    m_NoCover = 1;
+  // What the frames while the case left have not composed yet (or anything, when something
+  // changed since they did).
+  if (m_CaseStepsGeneration != m_Generation) {
+    m_CaseStepsDone = 0;
+    m_CaseStepStarted = 0;
   }
+  while (m_CaseStepsDone < kCaseSwapSteps)
+    if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
+  m_CaseStepsDone = 0;
+  m_CaseStepsGeneration = -1;
 
   UpdateScreenText();
-
-  if (m_NoCover) {
-    const int spineStyle = m_SpineCreator.SpineStyle();
-    const bool blur = m_Case.BlurOn();
-    m_Case.BlurOn(false);
-    m_SpineCreator.SpineStyle(5);
-    m_Case.FrontCreated(true);
-    m_FrontCreator.ArtistAlbum()->Black(false);
-    m_BackCreator.SongList()->Black(false);
-    m_SpineCreator.SpineText()->Black(false);
-    m_SpineCreator.Blank(true);
-    UpdateCDText();
-    m_Case.BlurOn(blur);
-    m_SpineCreator.SpineStyle(spineStyle);
-  } else {
-    m_SpineCreator.Blank(false);
-    m_Case.FrontCreated(false);
-    UpdateCDText();
-  }
 
   // Alternately larger and smaller, so that the frame driver always eases the text to its size.
   ++count;
@@ -328,27 +304,154 @@ void C_CoverArt::SwapCD() {
   ProfileTime(2);
 }
 
+bool C_CoverArt::CaseSwapStep(int step) {
+  bool done = true;
+  switch (step) {
+    case 0: {
+      // The song list and the artwork; without usable artwork the front is composed, the spines
+      // are blank and all the case's text is white.
+      m_NoCover = 0;
+      m_ArtworkHandle = nullptr;
+      FindSongList();
+      ProfileTime(1);
+      // A compilation's composed front names the album, which all its tracks share, rather than
+      // the artist of whichever track happened to start it.
+      char artistAlbum[2 * 256 + 4];
+      if (m_Compilation)
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
+      else
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
+      m_FrontCreator.ArtistAlbum(artistAlbum);
+
+      if (!m_Blank) {
+        C_FrameTrace::Step trace("artwork");
+        Handle art = nullptr;
+        OSType format = 0;
+        PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+        if (art) {
+          m_ArtworkHandle = art;
+          m_ArtworkFormat = format;
+          m_Case.Load(format, art);
+          // Artwork that does not decode is treated as no artwork: the front is composed.
+          if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
+        } else {
+          m_NoCover = 1;
+        }
+      } else {
+        m_NoCover = 1;
+      }
+      if (m_NoCover) {
+        m_Case.FrontCreated(true);
+        m_FrontCreator.ArtistAlbum()->Black(false);
+        m_BackCreator.SongList()->Black(false);
+        m_SpineCreator.SpineText()->Black(false);
+        m_SpineCreator.Blank(true);
+      } else {
+        m_SpineCreator.Blank(false);
+        m_Case.FrontCreated(false);
+      }
+      break;
+    }
+    case 1:
+      // Fonts chosen for the album are set before the composing, which then needs what the
+      // composing in the fonts before them would have left for it (the spines' text colour):
+      // a blank album's spines in the comb-over of style 5.
+      m_CaseFontsChanged = SwapCaseFonts() ? 1 : 0;
+      if (m_CaseFontsChanged && m_LogoShown) {
+        const int style = m_SpineCreator.SpineStyle();
+        if (m_NoCover) m_SpineCreator.SpineStyle(5);
+        m_BackCreator.SongListText(m_SongListText);
+        if (m_BackCreator.SongList()->NumLines() > 0) m_BackCreator.SongList()->Justify(2);
+        m_SpineCreator.ChooseTextColour();
+        m_SpineCreator.SpineStyle(style);
+      }
+      break;
+    case 2:
+      // The composed front, a line of its text at a time, then the canvas.
+      if (m_LogoShown && m_NoCover) {
+        C_FrameTrace::Step trace("front");
+        if (!m_CaseStepStarted) m_FrontCreator.StartFrontCover();
+        done = m_FrontCreator.FrontCoverStep();
+      }
+      break;
+    case 3:
+      // The back's song list, a line at a time, then its upload.
+      if (m_LogoShown) {
+        C_FrameTrace::Step trace("back");
+        m_TextWindow.GLContext().MakeCurrent();
+        if (!m_CaseStepStarted) StartBack();
+        done = m_BackCreator.BackCoverStep();
+      }
+      break;
+    case 4:
+      // A spine at a time.  A blank album's spines are the comb-over of style 5, unless the
+      // album's fonts were chosen: then, as ever, they are composed again in them with the
+      // user's style.
+      if (m_LogoShown) {
+        C_FrameTrace::Step trace("spines");
+        const int style = m_SpineCreator.SpineStyle();
+        if (m_NoCover && !m_CaseFontsChanged) m_SpineCreator.SpineStyle(5);
+        if (!m_CaseStepStarted) {
+          m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
+          m_SpineCreator.StartSpines();
+        }
+        done = m_SpineCreator.SpinesStep();
+        m_SpineCreator.SpineStyle(style);
+      }
+      break;
+    default: break;
+  }
+  m_CaseStepStarted = done ? 0 : 1;
+  m_GLContext.MakeCurrent();
+  return done;
+}
+
+bool C_CoverArt::SwapCaseFonts() { return false; }
+
 void C_CoverArt::UpdateCDText() {
   if (m_WindowFilesMissing) return;
   if (!m_LogoShown) return;
-  if (m_NoCover) m_FrontCreator.CreateFrontCover();
+  ComposeFront();
+  ComposeBack();
+  ComposeSpines();
+  ProfileTime(2);
+}
 
+void C_CoverArt::ComposeFront() {
+  if (!m_NoCover) return;
+  C_FrameTrace::Step step("front");
+  m_FrontCreator.CreateFrontCover();
+  m_GLContext.MakeCurrent();
+}
+
+void C_CoverArt::ComposeBack() {
+  C_FrameTrace::Step step("back");
   m_TextWindow.GLContext().MakeCurrent();
+  StartBack();
+  while (!m_BackCreator.BackCoverStep()) {
+  }
+  m_GLContext.MakeCurrent();
+}
+
+void C_CoverArt::StartBack() {
+  // Black text on a back picture closer to white, white text on any other and on a composed one.
   const bool black = IsCloserToWhite(m_Case.BackCover()->Color(), 0.6f) && !m_NoCover;
   m_BackCreator.SongList()->Black(black);
   m_BackCreator.SelectedSong(int(m_Track.Number()));
   m_BackCreator.SongListText(m_SongListText);
-  m_BackCreator.CreateBackCover();
-  m_GLContext.MakeCurrent();
+  m_BackCreator.StartBackCover();
+}
 
+void C_CoverArt::ComposeSpines() {
+  C_FrameTrace::Step step("spines");
   m_SpineCreator.ArtistAlbum(m_Compilation ? "" : m_Track.Artist(), m_Track.Album());
   m_SpineCreator.CreateSpines();
   m_GLContext.MakeCurrent();
-  ProfileTime(2);
 }
 
 void C_CoverArt::LogoCD() {
   if (m_WindowFilesMissing) return;
+  C_FrameTrace::Step step("logo");
   m_PendingLayout = m_ScreenLayout.Layout();
   const int spineStyle = m_SpineCreator.SpineStyle();
   const int spineFont = m_SpineFont.FontNumber();

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "plugin/platform/AppleScript.h"
+#include "plugin/platform/C_FrameTrace.h"
 #include "toolbox/Files.h"
 #include "toolbox/Strings.h"
 #include "toolbox/TextEncoding.h"
@@ -63,6 +64,7 @@ bool IsQuotedString(const char* text, long length) { return length >= 2 && text[
 
 bool C_CoverArt::RunTrackScript(const char* scriptFile, const char* handler, char* buffer, long capacity,
                                 long* length) {
+  C_FrameTrace::Step step("scripts");
   *length = 0;
   if (!buffer || capacity <= 0 || !m_Bundle) return false;
   CFStringRef name = CFStringForCString(scriptFile);
@@ -146,6 +148,7 @@ void C_CoverArt::CheckSameAlbum() {
 }
 
 void C_CoverArt::FindSongList() {
+  C_FrameTrace::Step step("song list");
   const bool albumKnown = m_Track.Album()[0] != 0;
   if (m_SongListMode == 3) {
     CopyBounded(m_SongListText, "\n", sizeof m_SongListText);

@@ -2,6 +2,8 @@
 // artwork, and the drawing of the faces that can be seen at the current angle.
 #include "plugin/scene/C_MarlivoBox.h"
 
+#include <cstring>
+
 #include <GL/gl.h>
 
 #include "toolbox/Memory.h"
@@ -40,7 +42,13 @@ C_MarlivoBox::C_MarlivoBox()
       m_SpineCombOver(true),
       m_Lighting(false),
       m_FrontCreated(false),
-      m_Opacity(1.0f) {}
+      m_Opacity(1.0f),
+      m_LoadedCoverUploads(0),
+      m_LoadedBackUploads(0),
+      m_LoadedBlurOn(false),
+      m_LoadedBlur{0, 0, 0},
+      m_LoadedMaxSize(0),
+      m_LoadedSoftMipMap(false) {}
 
 C_MarlivoBox::~C_MarlivoBox() {
   // The case owns the last artwork the host handed over; nobody else will release it.
@@ -68,13 +76,32 @@ void C_MarlivoBox::Load(const char* name) {
 }
 
 void C_MarlivoBox::Load(unsigned long type, char** handle) {
+  // The picture the case shows already, loaded as it would be again: decoding it again (a
+  // large JPEG takes a tenth of a second and more) would give the same pictures.
+  const bool same = handle && m_ArtworkHandle && m_ArtworkHandle != handle && *handle && *m_ArtworkHandle &&
+                    type == m_ArtworkType && GetHandleSize(handle) == GetHandleSize(m_ArtworkHandle) &&
+                    std::memcmp(*handle, *m_ArtworkHandle, std::size_t(GetHandleSize(handle))) == 0 &&
+                    m_LoadedCoverUploads != 0 && m_Cover.Uploads() == m_LoadedCoverUploads &&
+                    m_BackCover.Uploads() == m_LoadedBackUploads && m_LoadedBlurOn == m_BlurOn &&
+                    m_LoadedBlur[0] == m_BlurAmount && m_LoadedBlur[1] == m_BlurRes &&
+                    m_LoadedBlur[2] == m_BlurKernelSize && m_LoadedMaxSize == C_Image::MaxSize() &&
+                    m_LoadedSoftMipMap == C_Texture::SoftMipMap();
   // Handing over the handle the case already holds must not free the picture it is about to
   // read again.
   if (m_ArtworkHandle && m_ArtworkHandle != handle) DisposeHandle(m_ArtworkHandle);
   m_ArtworkHandle = handle;
   m_ArtworkType = type;
+  if (same) return;
   m_Cover.Load(type, handle, 0);
   LoadBackCover();
+  m_LoadedCoverUploads = m_Cover.Uploads();
+  m_LoadedBackUploads = m_BackCover.Uploads();
+  m_LoadedBlurOn = m_BlurOn;
+  m_LoadedBlur[0] = m_BlurAmount;
+  m_LoadedBlur[1] = m_BlurRes;
+  m_LoadedBlur[2] = m_BlurKernelSize;
+  m_LoadedMaxSize = C_Image::MaxSize();
+  m_LoadedSoftMipMap = C_Texture::SoftMipMap();
 }
 
 void C_MarlivoBox::LoadBackCover() {

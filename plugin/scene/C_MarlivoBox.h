@@ -30,7 +30,9 @@ class C_MarlivoBox {
   virtual void Init();
   // A bundle image as the cover (the logo case); `name` must outlive the case's use of it.
   virtual void Load(const char* name);
-  // Host artwork as the cover; the case owns `handle` from now on.
+  // Host artwork as the cover; the case owns `handle` from now on.  The same picture as the
+  // case shows already (a track of the same album), with the same settings and nothing drawn
+  // into the cover or back picture since, is not decoded again.
   virtual void Load(unsigned long type, char** handle);
   virtual void LoadBackCover();
   virtual C_Texture* Cover();
@@ -98,4 +100,12 @@ class C_MarlivoBox {
   bool m_Lighting;
   bool m_FrontCreated;
   float m_Opacity;
+  // What the pictures were last loaded from host artwork with: the textures' upload counts
+  // after it, the blur, the largest texture edge and the mipmaps (0 uploads: none loaded).
+  unsigned long m_LoadedCoverUploads;
+  unsigned long m_LoadedBackUploads;
+  bool m_LoadedBlurOn;
+  int m_LoadedBlur[3];
+  int m_LoadedMaxSize;
+  bool m_LoadedSoftMipMap;
 };

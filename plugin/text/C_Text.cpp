@@ -30,8 +30,12 @@ C_Text::C_Text()
       m_Border(0),
       m_Boundary{0, 0, 0, 0},
       m_DescentGuide(0),
-      m_LeadingGuide(0) {
+      m_LeadingGuide(0),
+      m_Stale(1),
+      m_Measured{},
+      m_NextMeasurement(0) {
   std::memset(m_Text, 0, sizeof m_Text);
+  std::memset(m_MeasuredText, 0, sizeof m_MeasuredText);
 }
 
 C_Text::~C_Text() {}
@@ -74,20 +78,56 @@ char* C_Text::Text() { return m_Text; }
 void C_Text::Black(bool on) { m_Black = on; }
 bool C_Text::Black() { return m_Black != 0; }
 
-Rect C_Text::Bounds() { return m_Bounds; }
-Rect C_Text::Boundary() { return m_Boundary; }
+Rect C_Text::Bounds() {
+  Measure();
+  return m_Bounds;
+}
+
+Rect C_Text::Boundary() {
+  Measure();
+  return m_Boundary;
+}
 
 void C_Text::CalcBounds() {
+  // The box is measured when it is next read: a text is given its font, text and size one
+  // after another, and the layouts try several sizes before they read it.
+  m_Stale = 1;
+}
+
+void C_Text::Measure() {
+  if (!m_Stale) return;
+  m_Stale = 0;
   UseText();
-  QDTextBounds(SInt16(std::strlen(m_Text)), m_Text, &m_Bounds);
-  m_Bounds.left = Clamp16(m_Bounds.left - 1);
-  m_Bounds.top = Clamp16(m_Bounds.top - 2);
-  m_Bounds.right = Clamp16(m_Bounds.right + 2);
-  m_Bounds.bottom = Clamp16(m_Bounds.bottom + 1);
+  const SInt32 number = m_Font ? m_Font->FontNumber() : 0;
+  const SInt32 id = m_Font ? m_Font->FontID() : 0;
+  const SInt32 size = PointSize();
+  // Without a font the port's own font is measured, which may have changed: never reused.
+  if (std::strcmp(m_Text, m_MeasuredText) != 0) {
+    for (Measurement& m : m_Measured) m.valid = 0;
+    std::memcpy(m_MeasuredText, m_Text, sizeof m_MeasuredText);
+  }
+  const Measurement* found = nullptr;
+  for (const Measurement& m : m_Measured)
+    if (m_Font && m.valid && m.fontNumber == number && m.fontID == id && m.size == size) found = &m;
+  if (!found) {
+    Rect box;
+    QDTextBounds(SInt16(std::strlen(m_Text)), m_Text, &box);
+    box.left = Clamp16(box.left - 1);
+    box.top = Clamp16(box.top - 2);
+    box.right = Clamp16(box.right + 2);
+    box.bottom = Clamp16(box.bottom + 1);
+    Measurement& slot = m_Measured[m_NextMeasurement];
+    m_NextMeasurement = (m_NextMeasurement + 1) % kMeasurements;
+    slot = Measurement{m_Font ? 1 : 0, number, id, size, box};
+    found = &slot;
+  }
+  m_Bounds = found->bounds;
   CalcGuides();
 }
 
 void C_Text::CalcGuides() {
+  // A text not yet measured gets its guides with its box.
+  if (m_Stale) return;
   m_Boundary.top = Clamp16(m_Bounds.top - m_Border);
   m_Boundary.left = Clamp16(m_Bounds.left - m_Border);
   m_Boundary.bottom = Clamp16(m_Bounds.bottom + m_Border);
@@ -98,6 +138,7 @@ void C_Text::CalcGuides() {
 
 void C_Text::DrawGuides(int x, int y) {
   if (!G_LayoutLines) return;
+  Measure();
   auto frame = [&](int top, int left, int bottom, int right, UInt16 r, UInt16 g, UInt16 b) {
     const RGBColor colour{r, g, b};
     RGBForeColor(&colour);
@@ -117,10 +158,25 @@ void C_Text::Border(int pixels) {
 
 int C_Text::Border() { return m_Border; }
 
-int C_Text::Length() { return m_Boundary.right - m_Boundary.left; }
-int C_Text::Height() { return m_Boundary.bottom - m_Boundary.top; }
-int C_Text::Descent() { return m_Bounds.bottom; }
-int C_Text::Leading() { return m_Bounds.left; }
+int C_Text::Length() {
+  Measure();
+  return m_Boundary.right - m_Boundary.left;
+}
+
+int C_Text::Height() {
+  Measure();
+  return m_Boundary.bottom - m_Boundary.top;
+}
+
+int C_Text::Descent() {
+  Measure();
+  return m_Bounds.bottom;
+}
+
+int C_Text::Leading() {
+  Measure();
+  return m_Bounds.left;
+}
 
 void C_Text::NativeSize(float size) {
   m_NativeSize = size;
@@ -132,12 +188,17 @@ float C_Text::NativeSize() { return m_NativeSize; }
 float C_Text::SizeLengthFactor() { return float(Length()) / m_NativeSize; }
 float C_Text::SizeHeightFactor() { return float(Height()) / m_NativeSize; }
 
-void C_Text::UseText() {
-  if (!m_Font) return;
+SInt16 C_Text::PointSize() {
+  if (!m_Font) return 0;
   float size = m_NativeSize;
   if (m_Font->FontNumber() == C_Font::kZapfino) size = m_NativeSize * 0.7f;
   // Sizes beyond a 16-bit point size are drawn at the largest one.
-  TextSize(PortCoordinate(size));
+  return PortCoordinate(size);
+}
+
+void C_Text::UseText() {
+  if (!m_Font) return;
+  TextSize(PointSize());
   m_Font->UseFont();
 }
 

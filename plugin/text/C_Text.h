@@ -1,6 +1,6 @@
 // One line of UTF-8 text, measured with QuickDraw in a font and size and drawn into the current
-// port.  The measured box (glyphs plus a border) decides where the texture
-// classes place every piece of text.
+// port.  The measured box (glyphs plus a border) decides where the texture classes place every
+// piece of text.  It is measured when it is first read after a change.
 #pragma once
 
 #include "plugin/text/C_Font.h"
@@ -47,6 +47,11 @@ class C_Text {
   static constexpr int kTextCapacity = 2048;
 
  protected:
+  // Measures the text if it changed since the metrics were last read (CalcBounds).
+  void Measure();
+  // The whole point size UseText sets.
+  SInt16 PointSize();
+
   char m_Text[kTextCapacity];
   C_Font* m_Font;
   float m_NativeSize;
@@ -57,4 +62,22 @@ class C_Text {
   Rect m_Boundary;
   SInt32 m_DescentGuide;
   SInt32 m_LeadingGuide;
+
+  // Not measured since the text, font, size or capitals last changed.
+  SInt32 m_Stale;
+  // The last two measurements of the text in m_MeasuredText (a layout measures at 42 points
+  // and then at the size it fits): the same text in the same font at the same whole point
+  // size measures the same, and QuickDraw's measuring is the costly part.
+  struct Measurement {
+    SInt32 valid;
+    SInt32 fontNumber;
+    SInt32 fontID;
+    SInt32 size;
+    Rect bounds;
+  };
+  static constexpr int kMeasurements = 2;
+  Measurement m_Measured[kMeasurements];
+  // The slot the next new measurement replaces.
+  SInt32 m_NextMeasurement;
+  char m_MeasuredText[kTextCapacity];
 };

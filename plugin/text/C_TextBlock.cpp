@@ -12,7 +12,9 @@ C_TextBlock::C_TextBlock()
       m_FirstLineFactor(1.0f),
       m_FirstLineSpacing(1.5f),
       m_LineSpacing(1.5f),
-      m_Invert(0) {}
+      m_Invert(0),
+      m_DrawnLines(0),
+      m_NextBaseline(0) {}
 
 C_TextBlock::~C_TextBlock() {}
 
@@ -180,11 +182,100 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
+  KeepColourBeyondRoman();
+  if (upload) Texture()->Upload();
+  SetGWorld(previous, device);
+}
+
+void C_TextBlock::KeepColourBeyondRoman() {
   bool roman = true;
   for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
   Texture()->KeepColour(!roman);
+}
+
+void C_TextBlock::BeginTexture() {
+  Texture()->Image()->Erase(Black() ? 1.0f : 0.0f);
+  KeepColourBeyondRoman();
+  m_DrawnLines = 0;
+  // Where UpgradeToTexture puts the first baseline.
+  m_NextBaseline = float(m_Lines[0].Height() + Border() - m_Lines[0].Descent());
+}
+
+bool C_TextBlock::DrawNextLine() {
+  if (m_DrawnLines >= m_LineCount) return false;
+  CGrafPtr previous = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&previous, &device);
+  Texture()->Image()->DrawTo();
+  UseText();
+  // Line i where Draw puts it.
+  const int i = m_DrawnLines;
+  const int W = Length();
+  const int blockLeading = Leading();
+  C_Text& line = m_Lines[i];
+  int lx = 0;
+  switch (m_Justification) {
+    case 0: lx = Border() - blockLeading; break;
+    case 1: lx = W - line.Length() - line.Leading() - Border(); break;
+    case 2: lx = int(float(W - line.Length()) * 0.5f - float(line.Leading())); break;
+    default: break;
+  }
+  line.UseText();
+  line.Draw(float(lx), m_NextBaseline);
+  if (i + 1 < m_LineCount) m_NextBaseline += m_Lines[i + 1].NativeSize() * Spacing(i + 1);
+  ++m_DrawnLines;
+  SetGWorld(previous, device);
+  return m_DrawnLines < m_LineCount;
+}
+
+void C_TextBlock::FinishTexture(bool upload) {
+  CGrafPtr previous = nullptr;
+  GDHandle device = nullptr;
+  GetGWorld(&previous, &device);
+  Texture()->Image()->DrawTo();
+  DrawBlockGuides();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
+}
+
+namespace {
+
+bool SameFont(C_Font* a, C_Font* b) {
+  if (!a || !b) return a == b;
+  return a->FontNumber() == b->FontNumber() && a->FontID() == b->FontID();
+}
+
+}  // namespace
+
+bool C_TextBlock::BuildsAs(C_TextBlock& other) {
+  if (m_LineCount != other.m_LineCount || Black() != other.Black() || Border() != other.Border() ||
+      m_Justification != other.m_Justification || m_FirstLineFactor != other.m_FirstLineFactor ||
+      Texture()->Width() != other.Texture()->Width() || Texture()->Height() != other.Texture()->Height() ||
+      !Texture()->SameSettings(*other.Texture()))
+    return false;
+  for (int i = 0; i < m_LineCount; ++i) {
+    C_Text& a = m_Lines[i];
+    C_Text& b = other.m_Lines[i];
+    // The gaps as drawn: how the first-line spacing is set matters only where it differs.
+    if (std::strcmp(a.Text(), b.Text()) != 0 || !SameFont(a.Font(), b.Font()) || a.Black() != b.Black() ||
+        a.Border() != b.Border() || (i > 0 && Spacing(i) != other.Spacing(i)))
+      return false;
+  }
+  return true;
+}
+
+void C_TextBlock::SpacingFrom(C_TextBlock& other) {
+  m_Justification = other.m_Justification;
+  m_FirstLineCount = other.m_FirstLineCount;
+  m_FirstLineFactor = other.m_FirstLineFactor;
+  m_FirstLineSpacing = other.m_FirstLineSpacing;
+  m_LineSpacing = other.m_LineSpacing;
+}
+
+void C_TextBlock::RenderStateFrom(C_TextBlock& other) {
+  m_RenderSize = other.m_RenderSize;
+  m_Opacity = other.m_Opacity;
+  m_Invert = other.m_Invert;
 }
 
 void C_TextBlock::Render(float x, float y) {

@@ -42,6 +42,22 @@ class C_TextBlock : public C_TextureText {
   virtual void RenderLines(float x, float y, int a, int b);
   virtual void RenderSubHeight(float x, float y, float start, float span);
 
+  // The texture of UpgradeToTexture built in steps, for a block made ready ahead of being shown:
+  // BeginTexture erases the picture, each DrawNextLine draws one more line into it (false once
+  // none is left), FinishTexture draws the guides and uploads.  The lines must not change
+  // in between.
+  virtual void BeginTexture();
+  virtual bool DrawNextLine();
+  virtual void FinishTexture(bool upload);
+  // Whether building this block gives the texture building `other` gives: the same lines in
+  // the same fonts and colours, spaced the same, the same justification, border, texture size
+  // and upload settings.
+  virtual bool BuildsAs(C_TextBlock& other);
+  // The drawing state a frame changes (render size, opacity, inversion), taken from `other`.
+  virtual void RenderStateFrom(C_TextBlock& other);
+  // The line spacing, first line and justification of `other`.
+  virtual void SpacingFrom(C_TextBlock& other);
+
   static constexpr int kLineSlots = 100;
   static constexpr int kMaxLines = 99;
   static constexpr int kLineCapacity = 1024;
@@ -49,6 +65,8 @@ class C_TextBlock : public C_TextureText {
  protected:
   // The spacing factor of the gap before line i (i >= 1).
   float Spacing(int i);
+  // Text beyond Mac OS Roman may hold colour emoji: its texture keeps colour where it has any.
+  void KeepColourBeyondRoman();
 
   C_Text m_Lines[kLineSlots];
   SInt32 m_LineCount;
@@ -58,4 +76,7 @@ class C_TextBlock : public C_TextureText {
   float m_FirstLineSpacing;
   float m_LineSpacing;
   SInt32 m_Invert;
+  // The stepped texture build: lines drawn so far and the next line's baseline.
+  SInt32 m_DrawnLines;
+  float m_NextBaseline;
 };

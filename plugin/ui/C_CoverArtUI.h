@@ -59,6 +59,8 @@ class C_CoverArtUI : public C_CoverArt {
   bool ShouldRender() override;
   void UpdateScreenText() override;
   void AdjustTextSize() override;
+  void StageScreenText() override;
+  bool SwapCaseFonts() override;
 
   // Operations added by the user interface, in slot order.
   virtual void OSVersion();
@@ -196,6 +198,9 @@ class C_CoverArtUI : public C_CoverArt {
   virtual void ComposerClassicalOnlyClick();
   virtual void InstallAppEventHandler();
   virtual void PollMouse();
+  // The screen text of the current track as UpdateScreenText gives it to the layout, its lines
+  // joined into `text`; returns how many of them are track information (before the lyrics).
+  virtual int ComposeScreenText(char* text, unsigned long capacity);
 
   // Not a slot: runs from the constructor, before any window exists.
   void EarlyPreferences();
@@ -288,4 +293,7 @@ class C_CoverArtUI : public C_CoverArt {
   // that the next command does not build the windows again, but nothing is written to the
   // settings the uninstall removed.
   SInt32 m_Uninstalled;
+  // The screen font a text built ahead of its swap is built in (the album's own, with the
+  // layout chosen for each album); the shown text keeps the screen font until the swap.
+  C_Font m_StageFont;
 };

@@ -40,6 +40,8 @@ MenuRef PopupMenuOf(C_Control& control) { return GetControlPopupMenuHandle(contr
 }  // namespace
 
 OSStatus C_CoverArtUI::Command(unsigned long command, int item, MenuRef menu) {
+  // A command may change what the coming swap shows: its ahead work starts again.
+  ++m_Generation;
   (void)menu;
   // Commands arrive from the event loop between frames, when whichever context drew last may
   // still be current; the handlers rasterise text and upload textures, as the frames do, in

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin/platform/C_FrameTrace.h"
 #include "plugin/ui/C_CoverArtUI.h"
 #include "toolbox/CoreGraphics.h"
 #include "toolbox/Mouse.h"
@@ -48,6 +49,11 @@ void C_CoverArtUI::Render() {
   static int count = 0;
   static int countFPS = 0;
   static int wasOn = 0;
+  // The frame-time trace's line for this frame, however the frame ends.
+  struct EndOfFrame {
+    ~EndOfFrame() { C_FrameTrace::EndFrame(); }
+  } endOfFrame;
+  C_FrameTrace::Step step("frame driver");
 
   PollMouse();
   ++count;
@@ -233,8 +239,7 @@ void C_CoverArtUI::DisplayTime() {
   }
 }
 
-void C_CoverArtUI::UpdateScreenText() {
-  static char text[kScreenTextCapacity];
+int C_CoverArtUI::ComposeScreenText(char* text, unsigned long capacity) {
   C_Track& t = m_Track;
   const char* entries[6];
   int n = 0;
@@ -248,19 +253,54 @@ void C_CoverArtUI::UpdateScreenText() {
   if (m_ARTS.Value() && t.Artist()[0]) entries[n++] = t.Artist();
   if (m_ALBM.Value() && t.Album()[0]) entries[n++] = t.Album();
   if (m_YEAR.Value() && t.Year()[0] && std::strcmp(t.Year(), "0") != 0) entries[n++] = t.Year();
-  m_ScreenLayout.TitleLines(n);
+  const int titleLines = n;
   if (m_LYRC.Value() && HasVisibleCharacter(m_Lyrics)) entries[n++] = m_Lyrics;
 
   std::size_t used = 0;
   text[0] = 0;
   for (int i = 0; i < n; ++i) {
-    const int written = std::snprintf(text + used, sizeof text - used, "%s\n", entries[i]);
+    const int written = std::snprintf(text + used, capacity - used, "%s\n", entries[i]);
     if (written < 0) break;
     used += std::size_t(written);
-    if (used >= sizeof text - 1) break;
+    if (used >= capacity - 1) break;
   }
+  return titleLines;
+}
+
+void C_CoverArtUI::UpdateScreenText() {
+  C_FrameTrace::Step step("screen text");
+  static char text[kScreenTextCapacity];
+  m_ScreenLayout.TitleLines(ComposeScreenText(text, sizeof text));
   m_ScreenLayout.SongArtistAlbum()->Text(text);
   C_CoverArt::UpdateScreenText();
+}
+
+void C_CoverArtUI::StageScreenText() {
+  // What the coming swap will set: the exchange's layout and screen font (chosen for the album,
+  // or the layout the logo put aside for the first exchange), the track change's the present
+  // ones; the lyrics mode for the new track.  A wrong guess costs only the time: the swap
+  // shows the staged text only if it builds as the text it sets.
+  static char text[kScreenTextCapacity];
+  const bool exchange = !m_TrackChangePending;
+  int layout = m_ScreenLayout.Layout();
+  int screenFont = m_ScreenFont.FontNumber();
+  if (exchange && m_LAYT.Value() == 9) {
+    char artistAlbum[2 * 256 + 1];
+    std::snprintf(artistAlbum, sizeof artistAlbum, "%s%s", m_Track.Artist(), m_Track.Album());
+    const int h = HashForString(artistAlbum);
+    screenFont = Modulo(h, 17) + 3 - 2;
+    layout = Modulo(h, 6) + 1;
+  }
+  if (exchange && m_CaseExchanges == 0 && m_PendingLayout <= 7) layout = m_PendingLayout;
+  C_TextBlock* shown = m_ScreenLayout.SongArtistAlbum();
+  C_TextBlock* next = m_ScreenLayout.NextBlock();
+  m_StageFont.FontNumber(screenFont);
+  next->Font(&m_StageFont);
+  next->AllCapsOn(shown->AllCapsOn());
+  next->Black(shown->Black());
+  ComposeScreenText(text, sizeof text);
+  next->Text(text);
+  m_ScreenLayout.StageScreenText(layout, m_LyricsOn && m_LyricsAvailable);
 }
 
 void C_CoverArtUI::SwapCD() {
@@ -270,19 +310,17 @@ void C_CoverArtUI::SwapCD() {
   // No frame may be drawn from inside the exchange's composing.
   const SInt32 portSet = m_PortSet;
   m_PortSet = 0;
+  // With the layout chosen for each album the case is composed in the album's spine and back
+  // fonts (SwapCaseFonts, one of the swap's steps); the screen font and the layout follow.
   C_CoverArt::SwapCD();
   m_PortSet = portSet;
 
   if (m_LAYT.Value() == 9) {
-    // The layout and the fonts chosen from the album's artist and title.
+    // The layout and the screen font chosen from the album's artist and title.
     char artistAlbum[2 * 256 + 1];
     std::snprintf(artistAlbum, sizeof artistAlbum, "%s%s", m_Track.Artist(), m_Track.Album());
     const int h = HashForString(artistAlbum);
-    const int ha = HashForString(m_Track.Artist());
-    const int hb = HashForString(m_Track.Album());
     ScreenFontMenu(Modulo(h, 17) + 3, false);
-    SpineFontMenu(Modulo(ha, 17) + 3, false);
-    BackFontMenu(Modulo(hb, 17) + 3, true);
     m_ScreenLayout.Layout(Modulo(h, 6) + 1, false);
     m_LayoutOn = 1;
   }
@@ -291,6 +329,15 @@ void C_CoverArtUI::SwapCD() {
   std::snprintf(text, sizeof text, "%d", int(m_CaseExchanges));
   m_CONT.SetValue(text);
   m_TrackChangeHold = 0;
+}
+
+bool C_CoverArtUI::SwapCaseFonts() {
+  if (m_LAYT.Value() != 9) return false;
+  // The spine font from the artist's bytes, the back font from the album's; the case is then
+  // composed once, in them (the swap used to compose it in the fonts before and again after).
+  SpineFontMenu(Modulo(HashForString(m_Track.Artist()), 17) + 3, false);
+  BackFontMenu(Modulo(HashForString(m_Track.Album()), 17) + 3, false);
+  return true;
 }
 
 void C_CoverArtUI::LogoCD() {

@@ -1,13 +1,15 @@
 // AGL's buffer swap on a real X server: the read-back lands every pixel of the buffer at its
 // place in the port's picture, opaque, at odd sizes and with buffer rectangles inside, across
 // and beyond the port's edges; pixels outside the rectangle stay as they were; and a copy of
-// the picture someone holds is not changed by later swaps.
+// the picture someone holds is not changed by later swaps; a depth buffer only for a pixel format
+// that asks for one.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/TestSupport.h"
@@ -22,9 +24,11 @@ QRgb PatternAt(int x, int y) { return qRgb((x * 7 + 3) & 0xFF, (y * 5 + 11) & 0x
 
 class Context {
  public:
-  Context() {
-    const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, 16, AGL_NONE};
-    m_Format = aglChoosePixelFormat(nullptr, 0, attributes);
+  // A depth size of 0 leaves AGL_DEPTH_SIZE out of the attributes.
+  explicit Context(GLint depthSize = 16) {
+    const GLint withDepth[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_DEPTH_SIZE, depthSize, AGL_NONE};
+    const GLint withoutDepth[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_NONE};
+    m_Format = aglChoosePixelFormat(nullptr, 0, depthSize > 0 ? withDepth : withoutDepth);
     m_Context = aglCreateContext(m_Format, nullptr);
   }
   ~Context() {
@@ -143,5 +147,63 @@ TEST(SwapPicture, ACopySomeoneHoldsIsNotChangedByLaterSwaps) {
   aglSetCurrentContext(nullptr);
   toolbox::DisposeWindowPort(port);
 }
+
+struct DepthCase {
+  const char* name;
+  GLint depthSize;  // 0: not named
+  GLint leastBits, mostBits;
+};
+
+class DepthBufferTest : public ::testing::TestWithParam<DepthCase> {
+ protected:
+  void SetUp() override { testsupport::EnsureApplication(); }
+};
+
+// The plug-in asks for no depth buffer, and its frames then clear none; a format that names a
+// depth size still gets one that depth-tests.
+TEST_P(DepthBufferTest, TheFramebufferHasTheDepthBufferThePixelFormatAskedFor) {
+  const DepthCase& c = GetParam();
+  CGrafPtr port = toolbox::NewWindowPort(8, 6);
+  Context context(c.depthSize);
+  ASSERT_NE(context.get(), nullptr);
+  aglSetDrawable(context.get(), port);
+  ASSERT_TRUE(aglSetCurrentContext(context.get()));
+  GLint bits = -1;
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  EXPECT_GE(bits, c.leastBits);
+  EXPECT_LE(bits, c.mostBits);
+  if (c.depthSize > 0) {
+    // A nearer red quad, then a farther blue one (the eye looks down -z): with the depth test
+    // the red stays.
+    glViewport(0, 0, 8, 6);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1, 1, -1, 1, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    for (const auto& [z, r, b] : {std::tuple<float, float, float>{0.5f, 1, 0}, {-0.5f, 0, 1}}) {
+      glColor3f(r, 0, b);
+      glBegin(GL_QUADS);
+      glVertex3f(-1, -1, z);
+      glVertex3f(1, -1, z);
+      glVertex3f(1, 1, z);
+      glVertex3f(-1, 1, z);
+      glEnd();
+    }
+    glDisable(GL_DEPTH_TEST);
+    aglSwapBuffers(context.get());
+    EXPECT_EQ(toolbox::PortImage(port).pixel(4, 3), 0xFFFF0000u);
+  }
+  aglSetCurrentContext(nullptr);
+  toolbox::DisposeWindowPort(port);
+}
+
+INSTANTIATE_TEST_SUITE_P(PixelFormats, DepthBufferTest,
+                         ::testing::Values(DepthCase{"NoDepthSize", 0, 0, 0}, DepthCase{"Depth16", 16, 16, 32},
+                                           DepthCase{"Depth24", 24, 24, 32}),
+                         [](const ::testing::TestParamInfo<DepthCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,7 +26,8 @@ struct __AGLPixelFormatRec {
 struct __AGLContextRec {
   QOpenGLContext* qt = nullptr;
   CGrafPtr drawable = nullptr;
-  int depthBits = 16;
+  // The depth buffer's bits the pixel format asked for; 0: the framebuffer has none.
+  int depthBits = 0;
   bool bufferRectEnabled = false;
   GLint bufferRect[4] = {0, 0, 0, 0};
   GLint swapInterval = 1;
@@ -89,19 +90,24 @@ void BindTarget(AGLContext ctx) {
     if (ctx->fbo == 0) {
       gl->glGenFramebuffers(1, &ctx->fbo);
       gl->glGenRenderbuffers(1, &ctx->colorBuffer);
-      gl->glGenRenderbuffers(1, &ctx->depthBuffer);
+      if (ctx->depthBits > 0) gl->glGenRenderbuffers(1, &ctx->depthBuffer);
     }
     GLint previous = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
     gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->colorBuffer);
     gl->glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->depthBuffer);
-    gl->glRenderbufferStorage(GL_RENDERBUFFER, ctx->depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
-                              height);
+    // A depth buffer only for a pixel format that asked for one: in the software renderer
+    // every frame's clear of it costs as much as a tenth of the frame.
+    if (ctx->depthBuffer) {
+      gl->glBindRenderbuffer(GL_RENDERBUFFER, ctx->depthBuffer);
+      gl->glRenderbufferStorage(GL_RENDERBUFFER, ctx->depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16,
+                                width, height);
+    }
     gl->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(previous));
     gl->glBindFramebuffer(GL_FRAMEBUFFER, ctx->fbo);
     gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ctx->colorBuffer);
-    gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ctx->depthBuffer);
+    if (ctx->depthBuffer)
+      gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ctx->depthBuffer);
     ctx->fboWidth = width;
     ctx->fboHeight = height;
   }
@@ -389,7 +395,8 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
   }
   auto* ctx = new __AGLContextRec;
   ctx->qt = qt;
-  ctx->depthBits = format && format->depthBits > 0 ? format->depthBits : 16;
+  // As in AGL, a format that names no depth size has no depth buffer.
+  ctx->depthBits = format && format->depthBits > 0 ? format->depthBits : 0;
   if (!g_first) g_first = ctx;
   return ctx;
 }

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QPainter>
 
+#include <string>
+#include <vector>
+
 #include "tests/plugin/scene/box_support.h"
 
 namespace {
@@ -211,6 +214,89 @@ TEST_F(CaseModel, TextureQualityReuploadsEveryFace) {
   EXPECT_EQ(box.Cover()->Quality(), 3);
   EXPECT_EQ(box.Spine()->Quality(), 4);
   C_Texture::SoftMipMap(true);
+}
+
+// The same artwork again (a track of the same album) is not decoded again, but only when the
+// case's pictures are still what decoding it gives: each change below must load it anew, and
+// whichever way, the pictures are those of a case that loaded it once.
+struct ReloadCase {
+  const char* name;
+  void (*between)(C_MarlivoBox& box);
+  bool decodedAgain;
+};
+
+class ArtworkAgain : public testing::TestWithParam<ReloadCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok());
+    C_Texture::MaxTextureSize(2048);
+    C_Texture::SoftMipMap(true);
+  }
+  void TearDown() override {
+    C_Texture::MaxTextureSize(2048);
+    C_Texture::SoftMipMap(true);
+  }
+  testsupport::GLCanvas gl{64, 64};
+};
+
+std::vector<unsigned char> Pixels(C_Texture& texture) {
+  const unsigned char* p = texture.ImageBuffer();
+  return p ? std::vector<unsigned char>(p, p + std::size_t(texture.Width()) * std::size_t(texture.Height()) * 4)
+           : std::vector<unsigned char>();
+}
+
+TEST_P(ArtworkAgain, IsDecodedAgainOnlyWhenThePicturesMayDiffer) {
+  const ReloadCase& c = GetParam();
+  C_MarlivoBox box;
+  box.BlurOn(true);
+  box.BlurRes(64);
+  box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(Artwork(), "png"));
+  c.between(box);
+  const unsigned long cover = box.Cover()->Uploads(), back = box.BackCover()->Uploads();
+  const long handles = toolbox::LiveHandleCount();
+  box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(Artwork(), "png"));
+  EXPECT_EQ(toolbox::LiveHandleCount(), handles) << "the old handle is released either way";
+  EXPECT_EQ(box.Cover()->Uploads() != cover, c.decodedAgain);
+  EXPECT_EQ(box.BackCover()->Uploads() != back, c.decodedAgain);
+
+  // A case that loads the artwork once, with the settings of now.
+  C_MarlivoBox once;
+  once.BlurOn(box.BlurOn());
+  once.BlurRes(64);
+  c.between(once);
+  once.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(Artwork(), "png"));
+  EXPECT_TRUE(Pixels(*box.Cover()) == Pixels(*once.Cover()));
+  EXPECT_TRUE(Pixels(*box.BackCover()) == Pixels(*once.BackCover()));
+  EXPECT_EQ(box.BackCover()->Width(), once.BackCover()->Width());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ArtworkAgain,
+    testing::Values(ReloadCase{"NothingBetween", [](C_MarlivoBox&) {}, false},
+                    ReloadCase{"BlurTurnedOff", [](C_MarlivoBox& b) { b.BlurOn(false); }, true},
+                    ReloadCase{"OtherBlurAmount", [](C_MarlivoBox& b) { b.BlurAmount(2); }, true},
+                    ReloadCase{"BackLoadedAgain", [](C_MarlivoBox& b) { b.LoadBackCover(); }, true},
+                    ReloadCase{"CoverReplaced",
+                               [](C_MarlivoBox& b) {
+                                 b.Cover()->Init(16, 16);
+                                 b.Cover()->Upload();
+                               },
+                               true},
+                    ReloadCase{"SmallerTextureLimit", [](C_MarlivoBox&) { C_Texture::MaxTextureSize(128); }, true},
+                    ReloadCase{"HardwareMipmaps", [](C_MarlivoBox&) { C_Texture::SoftMipMap(false); }, true}),
+    [](const testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CaseModel, OtherArtworkIsDecoded) {
+  C_MarlivoBox box;
+  box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(Artwork(), "png"));
+  const unsigned long cover = box.Cover()->Uploads();
+  QImage other = Artwork();
+  other.setPixel(7, 7, qRgb(1, 2, 3));
+  box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(other, "png"));
+  EXPECT_NE(box.Cover()->Uploads(), cover) << "one pixel differs";
+  const unsigned long again = box.Cover()->Uploads();
+  box.Load(FOUR_CHAR_CODE("JPEG"), PictureHandle(other, "jpeg"));
+  EXPECT_NE(box.Cover()->Uploads(), again) << "another kind of picture";
 }
 
 }  // namespace

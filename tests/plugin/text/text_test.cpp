@@ -1,5 +1,6 @@
 // C_Text: capitals, the Zapfino size, the widened glyph box and its border, drawing at a
-// truncated pen, colours, guides, and virtual dispatch of the metrics.
+// truncated pen, colours, guides, virtual dispatch of the metrics, and the box after any order
+// of changes (it is measured when read, and reused for the same text, font and size).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -231,5 +232,113 @@ TEST_F(TextTest, OverriddenMetricsChangeTheBaseAlgorithms) {
   EXPECT_EQ(red[1], 0xFF);
   EXPECT_EQ(red[2], 0);
 }
+
+// A text is measured when it is read, and a measurement is reused for the same text, font and
+// whole point size: whatever the order of changes, the box is that of a text given the last
+// ones at once, also when the font object's number changed under the text.
+struct ChangeCase {
+  const char* name;
+  void (*change)(C_Text& text, C_Font& font);
+  int fontNumber;
+  const char* text;
+  float size;
+};
+
+class MeasuredAfterChanges : public testing::TestWithParam<ChangeCase> {
+ protected:
+  void SetUp() override { testsupport::EnsureApplication(); }
+};
+
+TEST_P(MeasuredAfterChanges, TheBoxIsThatOfAFreshText) {
+  const ChangeCase& c = GetParam();
+  C_Font font;
+  font.FontNumber(6);
+  C_Text text;
+  text.Font(&font);
+  text.Text("Harbour Lights");
+  text.NativeSize(42);
+  ASSERT_GT(text.Length(), 0);  // measured once before the changes
+  c.change(text, font);
+
+  C_Font freshFont;
+  freshFont.FontNumber(c.fontNumber);
+  C_Text fresh;
+  fresh.NativeSize(c.size);
+  fresh.Font(&freshFont);
+  fresh.Text(c.text);
+  EXPECT_EQ(text.Length(), fresh.Length());
+  EXPECT_EQ(text.Height(), fresh.Height());
+  EXPECT_EQ(text.Descent(), fresh.Descent());
+  EXPECT_EQ(text.Leading(), fresh.Leading());
+  const Rect a = text.Bounds(), b = fresh.Bounds();
+  EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, MeasuredAfterChanges,
+                         testing::Values(ChangeCase{"SizeAndBack",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.NativeSize(17);
+                                                      (void)t.Length();
+                                                      t.NativeSize(42);
+                                                    },
+                                                    6, "Harbour Lights", 42},
+                                         ChangeCase{"TwoSizesInTurn",
+                                                    [](C_Text& t, C_Font&) {
+                                                      for (float size : {17.0f, 42.0f, 17.0f, 42.0f, 17.0f}) {
+                                                        t.NativeSize(size);
+                                                        (void)t.Length();
+                                                      }
+                                                    },
+                                                    6, "Harbour Lights", 17},
+                                         ChangeCase{"ThreeSizesInTurn",
+                                                    [](C_Text& t, C_Font&) {
+                                                      for (float size : {17.0f, 23.0f, 42.0f, 17.0f, 23.0f}) {
+                                                        t.NativeSize(size);
+                                                        (void)t.Length();
+                                                      }
+                                                    },
+                                                    6, "Harbour Lights", 23},
+                                         ChangeCase{"FractionOfTheSameWholeSize",
+                                                    [](C_Text& t, C_Font&) { t.NativeSize(42.7f); }, 6,
+                                                    "Harbour Lights", 42},
+                                         ChangeCase{"NewTextThenSize",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.Text("Night Trains");
+                                                      t.NativeSize(23);
+                                                    },
+                                                    6, "Night Trains", 23},
+                                         ChangeCase{"FontNumberChangedThenSizeSet",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(13);
+                                                      t.NativeSize(42);
+                                                    },
+                                                    13, "Harbour Lights", 42},
+                                         ChangeCase{"FontNumberChangedThenFontSet",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(9);
+                                                      t.Font(&f);
+                                                    },
+                                                    9, "Harbour Lights", 42},
+                                         ChangeCase{"ZapfinoAtTheSameSize",
+                                                    [](C_Text& t, C_Font& f) {
+                                                      f.FontNumber(C_Font::kZapfino);
+                                                      t.Font(&f);
+                                                    },
+                                                    C_Font::kZapfino, "Harbour Lights", 42},
+                                         ChangeCase{"TextAndBackAgain",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.Text("x");
+                                                      (void)t.Length();
+                                                      t.Text("Harbour Lights");
+                                                    },
+                                                    6, "Harbour Lights", 42},
+                                         ChangeCase{"CapitalsAtTheNextText",
+                                                    [](C_Text& t, C_Font&) {
+                                                      t.AllCapsOn(true);
+                                                      t.Text("Harbour Lights");
+                                                    },
+                                                    6, "HARBOUR LIGHTS", 42},
+                                         ChangeCase{"Emptied", [](C_Text& t, C_Font&) { t.Text(""); }, 6, "", 42}),
+                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
