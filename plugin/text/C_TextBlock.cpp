@@ -173,6 +173,14 @@ void C_TextBlock::DrawBlockGuides() {
   FrameRect(&frame);
 }
 
+float C_TextBlock::Baseline(int i) {
+  if (m_LineCount == 0) return 0;
+  // As Draw places the lines.
+  float y = float(m_Lines[0].Height() + Border() - m_Lines[0].Descent());
+  for (int k = 1; k <= i && k < m_LineCount; ++k) y += m_Lines[k].NativeSize() * Spacing(k);
+  return y;
+}
+
 void C_TextBlock::UpgradeToTexture(bool upload) {
   const float level = Black() ? 1.0f : 0.0f;
   CGrafPtr previous = nullptr;
@@ -182,15 +190,20 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
-  bool roman = true;
-  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
-  Texture()->KeepColour(!roman);
+  KeepColourBeyondRoman();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
 
+void C_TextBlock::KeepColourBeyondRoman() {
+  bool roman = true;
+  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
+  Texture()->KeepColour(!roman);
+}
+
 void C_TextBlock::BeginTexture() {
   Texture()->Image()->Erase(Black() ? 1.0f : 0.0f);
+  KeepColourBeyondRoman();
   m_DrawnLines = 0;
   // Where UpgradeToTexture puts the first baseline.
   m_NextBaseline = float(m_Lines[0].Height() + Border() - m_Lines[0].Descent());

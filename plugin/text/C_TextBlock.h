@@ -41,6 +41,8 @@ class C_TextBlock : public C_TextureText {
   virtual void Invert(bool on);
   virtual void RenderLines(float x, float y, int a, int b);
   virtual void RenderSubHeight(float x, float y, float start, float span);
+  // Where line i's baseline lies in the block's picture, in pixels from its top.
+  virtual float Baseline(int i);
 
   // The texture of UpgradeToTexture built in steps, for a block made ready ahead of being shown:
   // BeginTexture erases the picture, each DrawNextLine draws one more line into it (false once
@@ -65,6 +67,8 @@ class C_TextBlock : public C_TextureText {
  protected:
   // The spacing factor of the gap before line i (i >= 1).
   float Spacing(int i);
+  // Text beyond Mac OS Roman may hold colour emoji: its texture keeps colour where it has any.
+  void KeepColourBeyondRoman();
 
   C_Text m_Lines[kLineSlots];
   SInt32 m_LineCount;
