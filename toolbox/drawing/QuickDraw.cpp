@@ -483,7 +483,7 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   QImage* window = nullptr;
   if (dst->kind == PortKind::Window) {
     if (!dst->drawable || dst->drawable->front.isNull()) return;
-    window = &dst->drawable->front;
+    window = &dst->drawable->ImageForWriting();
     if (window->format() != QImage::Format_ARGB32 && window->format() != QImage::Format_RGB32)
       *window = window->convertToFormat(QImage::Format_ARGB32);
   } else if (!dst->pixels) {
