@@ -96,6 +96,12 @@ void C_Texture::Load(unsigned long type, char** handle, int size) {
 
 unsigned long C_Texture::Uploads() { return m_Uploads; }
 
+void C_Texture::LoadDecoded(C_Image& decoded) {
+  m_Image.Exchange(decoded);
+  m_RGBAOrder = false;
+  Upload();
+}
+
 void C_Texture::Upload() {
   ++m_Uploads;
   // Object names come from OpenGL rather than from the texture count, so that textures made by

@@ -12,6 +12,7 @@
 #include "plugin/platform/C_FrameTrace.h"
 #include "plugin/platform/Utilities.h"
 #include "plugin/text/C_Text.h"
+#include "toolbox/Memory.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {
@@ -93,7 +94,12 @@ C_CoverArt::C_CoverArt()
       m_CaseStepStarted(0),
       m_CaseFontsChanged(0),
       m_CaseOutOfView(0),
-      m_WarmUpPiece(0) {
+      m_WarmUpPiece(0),
+      m_AheadArt(nullptr),
+      m_AheadFormat(0),
+      m_AheadBackSize(0),
+      m_AheadMaxSize(0),
+      m_AheadGeneration(-1) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -101,7 +107,7 @@ C_CoverArt::C_CoverArt()
   std::memset(m_TimeText, 0, sizeof m_TimeText);
 }
 
-C_CoverArt::~C_CoverArt() {}
+C_CoverArt::~C_CoverArt() { DropArtworkAhead(); }
 
 C_VisualPlugin* C_CoverArt::NewVisualPlugin() { return new (std::nothrow) C_CoverArt; }
 
@@ -322,6 +328,9 @@ void C_CoverArt::PrepareAhead() {
     StageScreenText();
   }
   m_ScreenLayout.StageStep(kAheadBudget_ms);
+  // The artwork of a coming exchange decodes beside the frames while the case leaves.
+  const bool exchangeComing = m_ExchangeState == 2 || (m_AlbumChangePending && m_CaseExchanges == 0);
+  if (exchangeComing && !m_Blank && m_AheadGeneration != m_Generation) ArtworkAhead();
   // The new case is composed in the leaving case's own textures once it is out of view (it
   // only goes further away), a step a frame; what is left when it has gone, the swap does.
   if (m_ExchangeState == 2 && m_CaseOutOfView && !m_HostWindowResizing) {
@@ -333,7 +342,8 @@ void C_CoverArt::PrepareAhead() {
     const auto start = std::chrono::steady_clock::now();
     while (m_CaseStepsDone < kCaseSwapSteps) {
       if (CaseSwapStep(m_CaseStepsDone)) ++m_CaseStepsDone;
-      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= kAheadBudget_ms)
+      if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >=
+          kAheadBudget_ms)
         break;
     }
   }
@@ -367,6 +377,37 @@ bool C_CoverArt::CaseOutOfView() {
 }
 
 void C_CoverArt::StageScreenText() {}
+
+void C_CoverArt::ArtworkAhead() {
+  // One decoding at a time: an older one, for an album that is not coming any more, finishes
+  // on its own first (waiting for it would hold the frame).
+  if (m_AheadArt) {
+    if (!m_AheadCover.LoadDone() || !m_AheadBack.LoadDone()) return;
+    DropArtworkAhead();
+  }
+  C_FrameTrace::Step step("artwork ahead");
+  m_AheadGeneration = m_Generation;
+  Handle art = nullptr;
+  OSType format = 0;
+  PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+  if (!art) return;
+  m_AheadArt = art;
+  m_AheadFormat = format;
+  m_AheadMaxSize = C_Image::MaxSize();
+  m_AheadCover.Size(0);
+  m_AheadCover.StartLoad(format, art);
+  m_AheadBackSize = m_Case.BackDecodeSize();
+  m_AheadBack.Size(m_AheadBackSize);
+  m_AheadBack.StartLoad(format, art);
+}
+
+void C_CoverArt::DropArtworkAhead() {
+  m_AheadCover.FinishLoad();
+  m_AheadBack.FinishLoad();
+  if (m_AheadArt) DisposeHandle(m_AheadArt);
+  m_AheadArt = nullptr;
+  m_AheadGeneration = -1;
+}
 
 void C_CoverArt::WarmUp(int piece) {
   C_FrameTrace::Step step("warm-up");

@@ -107,6 +107,11 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // Nothing of it is seen (it is drawn where the next drawing clears), and the GL state is
   // put back.
   virtual void WarmUp(int piece);
+  // Asks the host for the coming exchange's artwork and starts decoding it beside the frames,
+  // once the decoding of an artwork asked for before has finished (it is thrown away).
+  virtual void ArtworkAhead();
+  // Waits for an artwork decoding that the swap will not use and throws it away.
+  virtual void DropArtworkAhead();
 
   static constexpr int kCaseSwapSteps = 5;
   static constexpr int kWarmUpPieces = 4;
@@ -210,4 +215,15 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_CaseOutOfView;
   // The next piece of WarmUp.
   SInt32 m_WarmUpPiece;
+  // The coming exchange's artwork, asked for as it began and decoding beside the frames (the
+  // cover, and the back picture at its size then) for the swap's first step; for which count
+  // of changes it was asked (-1: none; asked with no artwork given: no handle).
+  C_Image m_AheadCover;
+  C_Image m_AheadBack;
+  Handle m_AheadArt;
+  OSType m_AheadFormat;
+  SInt32 m_AheadBackSize;
+  // The pictures' size limit as the decoding began (a changed limit decodes again).
+  SInt32 m_AheadMaxSize;
+  SInt32 m_AheadGeneration;
 };

@@ -317,19 +317,37 @@ bool C_CoverArt::CaseSwapStep(int step) {
       // A compilation's composed front names the album, which all its tracks share, rather than
       // the artist of whichever track happened to start it.
       char artistAlbum[2 * 256 + 4];
-      if (m_Compilation) std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
-      else std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
+      if (m_Compilation)
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n\n", m_Track.Album());
+      else
+        std::snprintf(artistAlbum, sizeof artistAlbum, "%s\n%s\n", m_Track.Artist(), m_Track.Album());
       m_FrontCreator.ArtistAlbum(artistAlbum);
 
       if (!m_Blank) {
         C_FrameTrace::Step trace("artwork");
         Handle art = nullptr;
         OSType format = 0;
-        PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+        // The artwork asked for as the exchange began, decoded meanwhile; else asked for now.
+        const bool ahead = m_AheadGeneration == m_Generation && m_AheadArt && m_AheadMaxSize == C_Image::MaxSize();
+        if (ahead) {
+          art = m_AheadArt;
+          format = m_AheadFormat;
+          m_AheadArt = nullptr;
+          m_AheadGeneration = -1;
+        } else {
+          DropArtworkAhead();
+          PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+        }
         if (art) {
           m_ArtworkHandle = art;
           m_ArtworkFormat = format;
-          m_Case.Load(format, art);
+          if (ahead) {
+            m_Case.LoadDecoded(format, art, m_AheadCover, m_AheadBack, m_AheadBackSize);
+            // They hold the case's old pictures now.
+            m_AheadCover.DeleteIf();
+            m_AheadBack.DeleteIf();
+          } else
+            m_Case.Load(format, art);
           // Artwork that does not decode is treated as no artwork: the front is composed.
           if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
         } else {
