@@ -50,16 +50,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   using namespace toolbox::sandbox;
 
-  const std::string shown = ToMacRoman(Quoted(text));
   if (!OutsideTheComparison(text) && ToMacRoman(text) != toolbox::Utf8ToMacRoman(text))
     Fail("the conversion differs from the toolbox's", text);
+  // Results shown as UTF-8: well-formed, and measured by display.size.
+  const std::string shown = ToUtf8(Quoted(text));
+  if (!toolbox::IsUtf8(shown.data(), shown.size())) Fail("a result shown as UTF-8 is not UTF-8", text);
   if (ShownSize(text.data(), text.size()) != shown.size()) Fail("display.size differs from the shown text", text);
 
   std::size_t cutShown = 0;
   const std::size_t end = ShownCut(text.data(), text.size(), budget, &cutShown);
   if (end > text.size()) Fail("display.cut ends past the text", text);
   const std::string cut = text.substr(0, end);
-  const std::size_t cutSize = ToMacRoman(Quoted(cut)).size();
+  const std::size_t cutSize = ToUtf8(Quoted(cut)).size();
+  if (end != toolbox::TextCutPlace(text.data(), text.size(), end)) Fail("display.cut splits a character", text);
   if (cutSize != cutShown) Fail("display.cut gives a wrong size", text);
   if (budget >= 2 && cutSize > budget) Fail("display.cut does not fit", text);
   if (budget >= shown.size() && end != text.size()) Fail("display.cut cuts a text that fits", text);

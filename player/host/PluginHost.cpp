@@ -126,7 +126,7 @@ static std::string FourCC(OSType code) {
 
 static std::string TrackText(const ITTrackInfo* t) {
   if (!t) return "(none)";
-  return "\"" + toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(t->name + 1), t->name[0]) + "\" " +
+  return "\"" + toolbox::Utf8Sanitized(std::string(reinterpret_cast<const char*>(t->name + 1), t->name[0])) + "\" " +
          std::to_string(t->totalTimeInMS) + " ms";
 }
 
@@ -165,7 +165,12 @@ OSStatus PluginHost::Answer(OSType message, PlayerMessageInfo* info) {
       m_Registration = r;
       m_Handler = r.handler;
       m_RefCon = r.registerRefCon;
-      m_PluginName = toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(r.name + 1), std::min<int>(r.name[0], 63));
+      // The name is UTF-8, at most 63 bytes, cut where a character ends.
+      {
+        const char* name = reinterpret_cast<const char*>(r.name + 1);
+        const std::size_t length = std::min<std::size_t>(r.name[0], 63);
+        m_PluginName = toolbox::Utf8Sanitized(std::string(name, toolbox::TextCutPlace(name, length, length)));
+      }
       return noErr;
     }
     case kPlayerSetFullScreenMessage:

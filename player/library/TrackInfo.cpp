@@ -1,5 +1,9 @@
 #include "player/library/TrackInfo.h"
 
+#include <QByteArray>
+#include <QString>
+
+#include "toolbox/Strings.h"
 #include "toolbox/TextEncoding.h"
 
 #include <algorithm>
@@ -9,10 +13,12 @@
 namespace player {
 
 void PascalFromUtf8(const std::string& utf8, unsigned char* pascal) {
-  std::string roman = toolbox::Utf8ToMacRoman(utf8, '?');
-  std::size_t n = std::min<std::size_t>(roman.size(), 255);
-  pascal[0] = static_cast<unsigned char>(n);
-  std::memcpy(pascal + 1, roman.data(), n);
+  // Composing a long run of accents takes time that grows with its square, so only what can be
+  // kept is composed: composition never makes a text more than three times longer.
+  std::string text = toolbox::Utf8Sanitized(utf8.substr(0, std::min<std::size_t>(utf8.size(), 4 * 255)));
+  text.resize(toolbox::TextCutPlace(text.data(), text.size(), 3 * 255));
+  const QByteArray composed = QString::fromStdString(text).normalized(QString::NormalizationForm_C).toUtf8();
+  CopyCStringToPascal(composed.constData(), pascal);
 }
 
 void FillTrackInfo(const Track& track, ITTrackInfo* info) {

@@ -10,6 +10,7 @@
 #include "plugin/artwork/BackBuffer.h"
 #include "plugin/artwork/C_BackCreator.h"
 #include "plugin/imaging/C_ColorAnalyser.h"
+#include "plugin/platform/Utilities.h"
 #include "plugin/scene/C_MarlivoBox.h"
 
 namespace {
@@ -74,12 +75,12 @@ void C_FrontCreator::ArtistAlbum(const char* text) {
 
 Vec3 C_FrontCreator::ColorForString(const char* text) {
   if (!text) return Vec3(0, 0, 0);
-  const std::size_t n = std::strlen(text);
-  if (n <= 2) return Vec3(0, 0, 0);
+  std::size_t n = 0;
   // Bytes count as signed, so accented (high) letters pull the hue down; the remainder keeps
-  // the sum's sign, and the same text always gives the same hue.
-  long sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += static_cast<signed char>(text[i]);
+  // the sum's sign, and the same text always gives the same hue.  Latin text is summed in its
+  // Mac OS Roman bytes, other text in its UTF-8 bytes (TextByteSum).
+  const long sum = TextByteSum(text, &n);
+  if (n <= 2) return Vec3(0, 0, 0);
   const long hue = sum % 360;
   return Vec3(float(hue), 0.9f, 0.8f);
 }

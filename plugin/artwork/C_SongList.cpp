@@ -8,26 +8,26 @@
 #include <new>
 
 #include "plugin/platform/Utilities.h"
+#include "toolbox/TextEncoding.h"
 
 namespace {
 
-// Names of up to 254 characters, times of up to 31, numbers of up to 7 digits are kept; longer
-// ones are cut.
+// Names of up to 254 bytes, times of up to 31, numbers of up to 7 digits are kept; longer ones
+// are cut, names and times where a character ends.
 constexpr int kLongestName = C_MiniTrack::kNameCapacity - 2;
 constexpr int kLongestTime = C_MiniTrack::kTimeCapacity - 1;
 constexpr int kLongestNumber = 7;
 constexpr int kMostTracks = C_SongList::kSlots - 1;
 
-// The bullet that marks the current track, in Mac OS Roman.
-constexpr char kBullet = char(0xA5);
+// The bullet (U+2022) that marks the current track.
+constexpr const char* kBullet = "\u2022";
+// The most bytes a character's UTF-8 sequence takes: a name is read this far beyond its room,
+// so that the cut knows whether the place at the room's end is between two characters.
+constexpr int kLongestSequence = 4;
 
-// Copies at most `longest` characters of `from` and ends the copy.
-void CopyBounded(char* to, const char* from, int longest) {
-  int n = 0;
-  if (from)
-    for (; n < longest && from[n]; ++n) to[n] = from[n];
-  to[n] = 0;
-}
+// Copies what of `from` ends within `longest` bytes, cut where a character ends, and ends the
+// copy.
+void CopyBounded(char* to, const char* from, int longest) { CopyCStringBounded(from, to, std::size_t(longest) + 1); }
 
 // A decimal number as the list reads one: leading spaces skipped, an optional sign, digits up
 // to the first other character.  At most 7 characters arrive, so it cannot overflow.
@@ -148,7 +148,7 @@ int C_SongList::ParseQuoted(int position, bool names) {
   // quote ends one; an escaped quote is part of the text and never ends it.
   const char* source = m_ParseSource;
   const int longest = names ? kLongestName : kLongestTime;
-  char text[C_MiniTrack::kNameCapacity];
+  char text[C_MiniTrack::kNameCapacity + kLongestSequence];
   int length = 0;
   int stored = 0;
   bool afterQuote = false;
@@ -156,6 +156,7 @@ int C_SongList::ParseQuoted(int position, bool names) {
   for (; at <= m_LastIndex; ++at) {
     char c = source[at];
     if ((c == ',' || c == '}') && afterQuote) {
+      length = int(toolbox::TextCutPlace(text, std::size_t(length), std::size_t(longest)));
       text[length] = 0;
       ++stored;
       C_MiniTrack* track = stored <= kMostTracks ? m_Tracks[stored] : nullptr;
@@ -178,7 +179,7 @@ int C_SongList::ParseQuoted(int position, bool names) {
     if (c == '\\' && at < m_LastIndex) c = source[++at];
     // A name is one line of the back cover.
     if (c == '\n' || c == '\r') c = ' ';
-    if (length < longest) text[length++] = c;
+    if (length < longest + kLongestSequence) text[length++] = c;
     afterQuote = false;
   }
   if (names) m_Count = stored < kMostTracks ? stored : kMostTracks;
@@ -298,13 +299,13 @@ void C_SongList::ConstructSongList() {
     const int number = track->TrackNumber();
     int n;
     if (!m_TrackNumberOn) {
-      n = marked ? std::snprintf(line, sizeof line, "%c  %s  %c\n", kBullet, name, kBullet)
+      n = marked ? std::snprintf(line, sizeof line, "%s  %s  %s\n", kBullet, name, kBullet)
                  : std::snprintf(line, sizeof line, "%s\n", name);
     } else if (!m_TrackTimeOn) {
-      n = marked ? std::snprintf(line, sizeof line, "%c   %d.  %s   %c\n", kBullet, number, name, kBullet)
+      n = marked ? std::snprintf(line, sizeof line, "%s   %d.  %s   %s\n", kBullet, number, name, kBullet)
                  : std::snprintf(line, sizeof line, "%d.  %s\n", number, name);
     } else {
-      n = marked ? std::snprintf(line, sizeof line, "%c   %d.  %s  %s   %c\n", kBullet, number, name, time, kBullet)
+      n = marked ? std::snprintf(line, sizeof line, "%s   %d.  %s  %s   %s\n", kBullet, number, name, time, kBullet)
                  : std::snprintf(line, sizeof line, "%d.  %s  %s\n", number, name, time);
     }
     if (n <= 0 || n >= int(sizeof line)) continue;

@@ -13,8 +13,8 @@
 
 namespace {
 
-// The separator between artist and album: two spaces, the Mac OS Roman bullet, two spaces.
-const char kSeparator[] = "  \xA5  ";
+// The separator between artist and album: two spaces, the bullet (U+2022), two spaces.
+const char kSeparator[] = "  \u2022  ";
 
 // The spine insert faces are about 23.9 times as long as deep; the texture is 2048 x 64.
 constexpr float kSpineProportion = 23.9f;

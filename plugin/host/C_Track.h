@@ -1,4 +1,4 @@
-// The plug-in's own copy of one host track: NUL-terminated Mac OS Roman strings and plain
+// The plug-in's own copy of one host track: NUL-terminated UTF-8 strings and plain
 // numbers, readable at any time (the host's record is valid only during its message).
 #pragma once
 

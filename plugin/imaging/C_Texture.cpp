@@ -39,6 +39,8 @@ C_Texture::C_Texture()
       m_Created(false),
       m_RGBAOrder(false),
       m_BlackAndWhite(false),
+      m_KeepColour(false),
+      m_Luminance(false),
       m_CalcColor(false),
       m_Uploads(0),
       m_GLName(0) {}
@@ -102,6 +104,21 @@ void C_Texture::LoadDecoded(C_Image& decoded) {
   Upload();
 }
 
+namespace {
+
+// Whether any pixel of a 32-bit picture has colour channels that differ: the grey of text has
+// none, emoji have many.  Alpha is the first byte (A, R, G, B) or the last (R, G, B, A).
+bool HasColour(const unsigned char* pixels, int width, int height, bool rgbaOrder) {
+  if (!pixels || width <= 0 || height <= 0) return false;
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  const unsigned char* p = pixels + (rgbaOrder ? 0 : 1);
+  for (std::size_t i = 0; i < count; ++i, p += 4)
+    if (p[0] != p[1] || p[1] != p[2]) return true;
+  return false;
+}
+
+}  // namespace
+
 void C_Texture::Upload() {
   ++m_Uploads;
   // Object names come from OpenGL rather than from the texture count, so that textures made by
@@ -114,9 +131,11 @@ void C_Texture::Upload() {
 
   const int width = m_Image.Width();
   const int height = m_Image.Height();
-  const bool hardware = width == height && !m_CalcColor && !m_BlackAndWhite && !s_SoftMipMap;
   const PixelLayout layout = LayoutFor(m_RGBAOrder);
   const unsigned char* pixels = m_Image.ImageBuffer();
+  const bool blackAndWhite = m_BlackAndWhite && !(m_KeepColour && HasColour(pixels, width, height, m_RGBAOrder));
+  m_Luminance = blackAndWhite;
+  const bool hardware = width == height && !m_CalcColor && !blackAndWhite && !s_SoftMipMap;
   if (hardware) {
     m_Quality = 3;
     glTexParameterf(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, 1.0f);
@@ -131,8 +150,7 @@ void C_Texture::Upload() {
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GLfloat(GL_LINEAR));
     // The same chain GLU's builder makes, computed in one pass a level (see MipMapBuilder).
     if (pixels)
-      imaging::BuildMipMaps(m_BlackAndWhite ? GL_LUMINANCE : GL_RGBA, width, height, layout.format, layout.type,
-                            pixels);
+      imaging::BuildMipMaps(blackAndWhite ? GL_LUMINANCE : GL_RGBA, width, height, layout.format, layout.type, pixels);
   }
   if (m_CalcColor) CalcColor();
   m_Created = true;
@@ -158,6 +176,7 @@ bool C_Texture::SameSettings(C_Texture& other) {
          m_RGBAOrder == other.m_RGBAOrder;
 }
 void C_Texture::BlackAndWhite(bool on) { m_BlackAndWhite = on; }
+void C_Texture::KeepColour(bool on) { m_KeepColour = on; }
 void C_Texture::CalcColor(bool on) { m_CalcColor = on; }
 
 void C_Texture::Quality(int quality) {
@@ -184,7 +203,7 @@ void C_Texture::CalcColor() {
   glBindTexture(GL_TEXTURE_2D, m_GLName);
   // Four bytes cover the 1 x 1 level in every layout; they stay 0 if the level is missing.
   unsigned char texel[16] = {0};
-  if (m_BlackAndWhite) {
+  if (m_Luminance) {
     glGetTexImage(GL_TEXTURE_2D, m_ColorLevel, GL_LUMINANCE, GL_UNSIGNED_BYTE, texel);
     const float level = texel[0] / 255.0f;
     m_Color = Vec3(level, level, level);

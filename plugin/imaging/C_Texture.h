@@ -39,6 +39,9 @@ class C_Texture {
   void Bind();
   void Wrap(int mode);
   void BlackAndWhite(bool on);
+  // For pictures of text: a black-and-white texture whose picture has colour in it (emoji) is
+  // uploaded in colour after all.  Grey pictures are uploaded as before.
+  void KeepColour(bool on);
   void CalcColor(bool on);
   // The settings an upload follows (black and white, the colour, the wrap, the byte order)
   // taken from `other`, and whether they are the same as `other`'s.
@@ -77,6 +80,8 @@ class C_Texture {
   bool m_Created;
   bool m_RGBAOrder;
   bool m_BlackAndWhite;
+  bool m_KeepColour;
+  bool m_Luminance;  // the last upload was in grey
   bool m_CalcColor;
   unsigned long m_Uploads;
   GLuint m_GLName;

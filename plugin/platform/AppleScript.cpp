@@ -71,9 +71,10 @@ OSErr ExecuteCompiledAppleScriptEvent(AEDesc* scriptData, AEDesc* event, AEDesc*
       err = OSAExecuteEvent(component, event, scriptID, kOSAModeNull, &resultID);
       if (result) {
         if (err == errOSAScriptError) {
-          OSAScriptError(component, kOSAErrorMessage, typeChar, result);
+          OSAScriptError(component, kOSAErrorMessage, typeUTF8Text, result);
         } else if (err == noErr && resultID != kOSANullScript) {
-          err = OSADisplay(component, resultID, typeChar, kOSAModeNull, result);
+          // As UTF-8 text, the encoding of every string the plug-in keeps.
+          err = OSADisplay(component, resultID, typeUTF8Text, kOSAModeNull, result);
         }
       }
     }

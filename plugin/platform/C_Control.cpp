@@ -72,11 +72,11 @@ void C_Control::GetString(char* out, std::size_t capacity) {
           noErr ||
       !string)
     return;
-  // Characters without a Mac OS Roman form become '?'; the buffer bounds the copy.
+  // The buffer bounds the copy, cut where a character ends.
   std::string utf8(std::size_t(CFStringGetLength(string)) * 4 + 1, '\0');
   CFStringGetCString(string, utf8.data(), CFIndex(utf8.size()), kCFStringEncodingUTF8);
   CFRelease(string);
-  CopyCStringBounded(toolbox::Utf8ToMacRoman(utf8.c_str()).c_str(), out, capacity);
+  CopyCStringBounded(utf8.c_str(), out, capacity);
 }
 
 void C_Control::Toggle() { SetValue(Value() == 0 ? 1 : 0); }

@@ -26,9 +26,9 @@ class C_Control {
   virtual int Value();
   // The value is a 16-bit control value: 70000 is stored as 4464.
   virtual void SetValue(int value);
-  // The control's text, from Mac OS Roman.
+  // The control's text, from UTF-8.
   virtual void SetValue(const char* text);
-  // The control's text as Mac OS Roman into a buffer of 256 bytes; empty without text.
+  // The control's text as UTF-8 into a buffer of 256 bytes; empty without text.
   virtual void GetString(char* out);
   virtual void Toggle();
   virtual void Move(int h, int v);

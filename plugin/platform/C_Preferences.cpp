@@ -49,12 +49,10 @@ void C_Preferences::Read(const char* key, char* out, std::size_t capacity, bool 
   CFRelease(name);
   if (!value) return;
   if (CFGetTypeID(value) == CFStringGetTypeID()) {
-    // Characters without a Mac OS Roman form (written by other programs) become '?', and text
-    // longer than the buffer is cut to fit.
+    // Text longer than the buffer is cut to fit, where a character ends.
     std::string utf8(std::size_t(CFStringGetLength(value)) * 4 + 1, '\0');
     CFStringGetCString(value, utf8.data(), CFIndex(utf8.size()), kCFStringEncodingUTF8);
-    const std::string roman = toolbox::Utf8ToMacRoman(utf8.c_str());
-    CopyCStringBounded(roman.c_str(), out, capacity);
+    CopyCStringBounded(utf8.c_str(), out, capacity);
   }
   CFRelease(value);
 }

@@ -12,7 +12,7 @@ class C_Preferences {
 
   // The stored integer; 0 when the key is missing or holds no number.
   int Read(const char* key, bool prefix);
-  // The stored string as Mac OS Roman text, cut to fit `capacity` bytes with its NUL; the
+  // The stored string as UTF-8 text, cut to fit `capacity` bytes with its NUL; the
   // empty string when the key is missing or holds no string.  The short form takes a buffer of
   // 256 bytes.
   void Read(const char* key, char* out, bool prefix);

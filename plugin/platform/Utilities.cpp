@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "toolbox/TextEncoding.h"
 #include "toolbox/Timing.h"
 
 SInt32 G_AssertPolicy = 1;
@@ -134,15 +136,36 @@ bool IsEqual(const char* a, const char* b) {
 void FSRefMakeFSSpec(FSRef* ref, FSSpec* spec) { FSSpecForRef(ref, spec); }
 
 CFStringRef CFStringForCString(const char* text) {
-  return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
+  return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
 }
 
 char* CStringForCFString(CFStringRef s, char* out) {
   out[0] = 0;
-  // The string's length in characters is also its length in Mac OS Roman bytes.
-  const CFIndex size = CFStringGetLength(s) + 1;
-  CFStringGetCString(s, out, size, kCFStringEncodingMacRoman);
+  // A UTF-16 unit takes at most three bytes of UTF-8, and a pair of them four.
+  const CFIndex size = 4 * CFStringGetLength(s) + 1;
+  CFStringGetCString(s, out, size, kCFStringEncodingUTF8);
   return out;
+}
+
+long TextByteSum(const char* text, std::size_t* count) {
+  if (count) *count = 0;
+  if (!text) return 0;
+  // Latin text is summed in Mac OS Roman bytes, one a character (a letter written with a separate
+  // accent counts as the accented letter), as every sum of it has always been made.
+  std::string bytes(text);
+  std::string roman;
+  long sum = 0;
+  if (toolbox::MacRomanForm(bytes, &roman)) {
+    for (char c : roman) sum += static_cast<signed char>(c);
+    if (count) *count = roman.size();
+    return sum;
+  }
+  // Other text's UTF-8 bytes count as unsigned: every byte of a character beyond ASCII is above
+  // 0x7F, and as signed values they would make almost every sum negative, which the composed
+  // front shows as black.
+  for (char c : bytes) sum += static_cast<unsigned char>(c);
+  if (count) *count = bytes.size();
+  return sum;
 }
 
 int GetIntFromDictionaryForKey(CFDictionaryRef dictionary, CFStringRef key) {

@@ -89,10 +89,16 @@ bool IsEqual(const char* a, const char* b);
 // The FSSpec naming the same file as a file reference.
 void FSRefMakeFSSpec(FSRef* ref, FSSpec* spec);
 
-// A new string from Mac OS Roman text; the caller releases it.
+// A new string from UTF-8 text; the caller releases it.
 CFStringRef CFStringForCString(const char* text);
-// The string as Mac OS Roman text in `out`, which must be large enough; returns `out`.
+// The string as UTF-8 text in `out`, which must hold four bytes a UTF-16 unit and the NUL;
+// returns `out`.
 char* CStringForCFString(CFStringRef s, char* out);
+// The sum of the text's bytes, and how many there are: the bytes of its Mac OS Roman form taken
+// as signed 8-bit values when Mac OS Roman holds the text (so that Latin text gives the sums it
+// always gave), else its UTF-8 bytes taken as unsigned ones.  The per-album choices and the
+// composed front's hue are made from it.
+long TextByteSum(const char* text, std::size_t* count = nullptr);
 // The key's value as a 32-bit integer when present and a number, else 0.
 int GetIntFromDictionaryForKey(CFDictionaryRef dictionary, CFStringRef key);
 // The display's resolution in dots per inch for the mode; 1000 when the display has no

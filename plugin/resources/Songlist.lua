@@ -4,9 +4,11 @@
 -- The reader of the answer takes a double quote followed by a comma or a brace as the end of a
 -- name, keeps every other character it is given (backslashes too), reads one entry per line
 -- of the back cover, holds at most 999 names of at most 254 bytes and times of at most 31,
--- and ignores an answer of more than 249 999 bytes.  It counts bytes of Mac OS Roman, escapes
--- included, which display.size measures: the conversion from UTF-8 can make a name longer
--- (U+FB2C becomes three characters) or shorter (a letter and its combining accent become one).
+-- and ignores an answer of more than 249 999 bytes.  It counts bytes of the answer's UTF-8,
+-- escapes included, which display.size measures: the answer is in normalisation form C with
+-- U+FFFD for bytes that are not UTF-8, which can make a name longer (U+FB2C becomes three code
+-- points) or shorter (a letter and its combining accent become one).  display.cut keeps whole
+-- characters (a letter with its accents, an emoji with its modifiers).
 local kMostTracks = 999
 local kLongestName = 254
 local kLongestTime = 31

@@ -23,9 +23,10 @@ local function Plain(text)
 end
 
 -- The lyrics' reader ignores an answer of more than 99 999 bytes (and keeps the lyrics it had),
--- so very long lyrics are cut to fit.  display.cut counts what the reader counts: bytes of Mac
--- OS Roman (which a conversion from UTF-8 can make more or fewer than the characters), a quote
--- or a backslash twice (it arrives escaped), and the two outer quotes.
+-- so very long lyrics are cut to fit.  display.cut counts what the reader counts: the bytes of
+-- the answer's UTF-8 (in normalisation form C, which can make them more or fewer than the
+-- text's own), a quote or a backslash twice (it arrives escaped), and the two outer quotes; it
+-- keeps whole characters.
 local kLongestLyricsAnswer = 99999
 
 function lyrics() return (display.cut(current("lyrics"), kLongestLyricsAnswer)) end

@@ -11,6 +11,8 @@
 #include "plugin/platform/AppleScript.h"
 #include "plugin/platform/C_FrameTrace.h"
 #include "toolbox/Files.h"
+#include "toolbox/Strings.h"
+#include "toolbox/TextEncoding.h"
 
 namespace {
 
@@ -36,12 +38,23 @@ class AnswerBuffer {
   long m_Capacity;
 };
 
-// Copies at most capacity - 1 bytes and always terminates.
-void CopyBounded(char* out, const char* in, std::size_t capacity) {
-  std::size_t n = std::strlen(in);
-  if (n > capacity - 1) n = capacity - 1;
-  std::memcpy(out, in, n);
-  out[n] = 0;
+// Copies what of `in` ends within capacity - 1 bytes, cut where a character ends, and always
+// terminates.
+void CopyBounded(char* out, const char* in, std::size_t capacity) { CopyCStringBounded(in, out, capacity); }
+
+// Characters of Chinese and Japanese writing, which has no spaces: a line of them may be broken
+// before any of them (not before their punctuation, which stays with the line it ends).
+bool BreaksBefore(char32_t c) {
+  return (c >= 0x3041 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Characters of East Asian writing take the width of two Latin ones: they count twice towards a
+// line's length, so that a line of them is about as wide as a line of Latin text.
+bool IsWide(char32_t c) {
+  return BreaksBefore(c) || (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3130 && c <= 0x318F) || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF01 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
 // An answer in AppleScript's string form: at least the two enclosing quotes.
@@ -190,17 +203,56 @@ void C_CoverArt::FixQuote() {
 }
 
 void C_CoverArt::LineLengthMax(int max) {
-  int lastSpace = 0;
-  int lineStart = 0;
-  for (int i = 0; i < kLyricsCapacity && m_Lyrics[i]; ++i) {
-    const char c = m_Lyrics[i];
-    if (c == ' ') lastSpace = i;
-    if (c == '\n' || c == '\r') lineStart = i;
-    // Only a space of this line may break it: the last space seen may lie in a line already
-    // finished (a word longer than the limit follows it), and that line must stay as it is.
-    if (i >= max + lineStart && lastSpace > lineStart) {
-      m_Lyrics[lastSpace] = '\n';
-      lineStart = lastSpace;
+  // Lines are counted in characters (a letter with its accents is one, whatever the bytes of its
+  // UTF-8; a Chinese, Japanese or Korean character two), and broken at the last space of the line, which becomes a line
+  // feed, or, in text without spaces between its words (Chinese, Japanese), before the last character where a line may
+  // break, a line feed put in before it.  Positions are kept as characters (for the count) and as bytes (for the
+  // change).
+  struct Place {
+    int character = 0;
+    std::size_t byte = 0;
+    bool space = false;
+  };
+  Place lastBreak, lineStart;
+  std::size_t length = std::strlen(m_Lyrics);
+  int character = -1;
+  bool wideBefore = false;
+  for (std::size_t i = 0; i < length;) {
+    char32_t c = 0;
+    const std::size_t step = toolbox::Utf8Decode(m_Lyrics, length, i, &c);
+    // A character's place is where it starts: a wide one moves the next one on by two.
+    if (character < 0)
+      character = 0;
+    else if (!toolbox::ExtendsCharacter(c))
+      character += wideBefore ? 2 : 1;
+    if (!toolbox::ExtendsCharacter(c)) wideBefore = IsWide(c);
+    if (c == ' ')
+      lastBreak = Place{character, i, true};
+    else if (BreaksBefore(c) && character > lineStart.character + 1)
+      lastBreak = Place{character, i, false};
+    if (c == '\n' || c == '\r') lineStart = Place{character, i, true};
+    // Only a break of this line may end it: the last one seen may lie in a line already finished
+    // (a word longer than the limit follows it), and that line must stay as it is.
+    if (character >= max + lineStart.character && lastBreak.character > lineStart.character) {
+      if (lastBreak.space) {
+        m_Lyrics[lastBreak.byte] = '\n';
+        lineStart = lastBreak;
+      } else {
+        // A line feed before the character; when the text is full, its last character goes.
+        if (length + 1 >= std::size_t(kLyricsCapacity)) {
+          length = toolbox::TextCutPlace(m_Lyrics, length, std::size_t(kLyricsCapacity) - 2);
+          m_Lyrics[length] = 0;
+          if (lastBreak.byte >= length) break;
+        }
+        std::memmove(m_Lyrics + lastBreak.byte + 1, m_Lyrics + lastBreak.byte, length - lastBreak.byte + 1);
+        m_Lyrics[lastBreak.byte] = '\n';
+        ++length;
+        // The line feed takes the place the character had; it and what follows move on by one.
+        lineStart = Place{lastBreak.character, lastBreak.byte, true};
+        ++character;
+        i += 1;
+      }
     }
+    i += step;
   }
 }

@@ -4,6 +4,7 @@
 
 #include "toolbox/QuickDraw.h"
 #include "toolbox/Strings.h"
+#include "toolbox/TextEncoding.h"
 
 int G_LayoutLines = 0;
 
@@ -48,16 +49,12 @@ C_Font* C_Text::Font() { return m_Font; }
 
 void C_Text::AllCaps(char* s) {
   if (!s) return;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) {
-    if (*p >= 'a' && *p <= 'z')
-      *p = UInt8(*p - 'a' + 'A');
-    else if (*p == 0x8E)  // é -> É
-      *p = 0x83;
-    else if (*p == 0x8F)  // è -> È
-      *p = 0xE9;
-    else if (*p == 0x8D)  // ç -> Ç
-      *p = 0x82;
-  }
+  // Capitals of every script with letter case (ß becomes SS, Greek and Cyrillic their
+  // capitals); they may take more bytes than the letters, but never more than the text had
+  // here, where the buffer's size is not known.
+  char upper[kTextCapacity];
+  toolbox::UpperCaseText(s, upper, sizeof upper);
+  CopyCStringBounded(upper, s, std::strlen(s) + 1);
 }
 
 void C_Text::AllCapsOn(bool on) {
@@ -68,9 +65,11 @@ void C_Text::AllCapsOn(bool on) {
 bool C_Text::AllCapsOn() { return m_AllCaps != 0; }
 
 void C_Text::Text(const char* s) {
-  // Longer input is cut at the buffer's 2047 characters.
-  CopyCStringBounded(s, m_Text, sizeof m_Text);
-  if (m_AllCaps) AllCaps(m_Text);
+  // Longer input is cut at the last character that ends within the buffer's 2047 bytes.
+  if (m_AllCaps)
+    toolbox::UpperCaseText(s, m_Text, sizeof m_Text);
+  else
+    CopyCStringBounded(s, m_Text, sizeof m_Text);
   CalcBounds();
 }
 
@@ -201,6 +200,16 @@ void C_Text::UseText() {
   if (!m_Font) return;
   TextSize(PointSize());
   m_Font->UseFont();
+}
+
+bool C_Text::IsMacRoman() {
+  const std::size_t length = std::strlen(m_Text);
+  for (std::size_t i = 0; i < length;) {
+    char32_t c = 0;
+    i += toolbox::Utf8Decode(m_Text, length, i, &c);
+    if (c >= 0x80 && toolbox::UnicodeToMacRoman(c) < 0) return false;
+  }
+  return true;
 }
 
 void C_Text::Draw(float x, float y) {

@@ -1,6 +1,6 @@
-// One line of 8-bit Mac OS Roman text, measured with QuickDraw in a font and size and drawn
-// into the current port.  The measured box (glyphs plus a border) decides where the texture
-// classes place every piece of text.  It is measured when it is first read after a change.
+// One line of UTF-8 text, measured with QuickDraw in a font and size and drawn into the current
+// port.  The measured box (glyphs plus a border) decides where the texture classes place every
+// piece of text.  It is measured when it is first read after a change.
 #pragma once
 
 #include "plugin/text/C_Font.h"
@@ -41,6 +41,8 @@ class C_Text {
   virtual float SizeHeightFactor();
   virtual void UseText();
   virtual void Draw(float x, float y);
+  // Whether Mac OS Roman holds every character of the text: then nothing of it is drawn in colour.
+  bool IsMacRoman();
 
   static constexpr int kTextCapacity = 2048;
 

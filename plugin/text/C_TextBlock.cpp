@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "toolbox/QuickDraw.h"
+#include "toolbox/TextEncoding.h"
 
 C_TextBlock::C_TextBlock()
     : m_LineCount(0),
@@ -34,16 +35,17 @@ bool C_TextBlock::AllCapsOn() { return m_AllCaps != 0; }
 void C_TextBlock::Text(const char* s) {
   m_LineCount = 0;
   if (!s) return;
-  // A line longer than the splitting buffer keeps its first 1023 characters.
+  // A line longer than the splitting buffer keeps what of it ends within 1023 bytes, cut where
+  // a character ends.
   char line[kLineCapacity];
-  int length = 0;
+  const char* start = s;
   for (const char* p = s; *p; ++p) {
     if (*p == '\n' || *p == '\r') {
+      const std::size_t length = toolbox::TextCutPlace(start, std::size_t(p - start), kLineCapacity - 1);
+      std::memcpy(line, start, length);
       line[length] = 0;
       AddLine(line);
-      length = 0;
-    } else if (length < kLineCapacity - 1) {
-      line[length++] = *p;
+      start = p + 1;
     }
   }
 }
@@ -180,6 +182,7 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
+  KeepColourOfText();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
@@ -224,8 +227,15 @@ void C_TextBlock::FinishTexture(bool upload) {
   GetGWorld(&previous, &device);
   Texture()->Image()->DrawTo();
   DrawBlockGuides();
+  KeepColourOfText();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
+}
+
+void C_TextBlock::KeepColourOfText() {
+  bool roman = true;
+  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
+  Texture()->KeepColour(!roman);
 }
 
 namespace {

@@ -51,6 +51,9 @@ void C_TextureText::UpgradeToTexture(bool upload) {
   const float penY = float(height - Border() - Descent());
   UseText();
   Draw(penX, penY);
+  // Emoji keep their colours even where text is shown in black and white; text that Mac OS Roman
+  // holds has none, and its picture is not looked through for them.
+  Texture()->KeepColour(!IsMacRoman());
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }

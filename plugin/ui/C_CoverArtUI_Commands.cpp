@@ -295,10 +295,9 @@ void C_CoverArtUI::LyricsClick() {
 
 int C_CoverArtUI::HashForString(const char* s) {
   // Bytes as signed 8-bit values, as the per-album choices have always been made: an album's
-  // layout and fonts stay the same from one run to the next and on every machine.
-  int sum = 0;
-  for (; s && *s; ++s) sum += int(static_cast<signed char>(*s));
-  return sum;
+  // layout and fonts stay the same from one run to the next and on every machine.  Latin text
+  // gives the sum of its Mac OS Roman bytes, any other of its UTF-8 bytes (TextByteSum).
+  return int(TextByteSum(s));
 }
 
 void C_CoverArtUI::ScreenLayoutClick() {

@@ -128,7 +128,7 @@ TEST_P(InstalledPlayer, PlaysTheDemoOnItsOwnBundleAndDrawsWhatTheBuildTreeDraws)
   EXPECT_NE(run.out.find("marlivo-player: plug-in \"Marlivo\" from " + SystemBundle(prefix()) + "\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE((run.out + run.err).find(Demo(prefix()) + ": 20 tracks in 6 albums"), std::string::npos) << run.out;
+  EXPECT_NE((run.out + run.err).find(Demo(prefix()) + ": 24 tracks in 7 albums"), std::string::npos) << run.out;
 
   std::vector<std::string> loaded;
   const std::regex init("calling init: ([^\n]+)");

@@ -201,18 +201,18 @@ TEST(QuickDrawText, TextWithoutInkHasAnEmptyBoxAndAdvances) {
   EXPECT_GT(TextWidth("   ", 0, 3), 0);
 }
 
-TEST(QuickDrawText, MacRomanBytesDrawTheirUnicodeCharacters) {
+TEST(QuickDrawText, Utf8BytesDrawTheirCharacters) {
   testsupport::EnsureApplication();
-  // é (0x8E) and e differ only by the accent, which reaches higher; the bullet (0xA5) is no
-  // Latin-1 character (0xA5 there is the yen sign) and stays low and narrow.
+  // é and e differ only by the accent, which reaches higher; the bullet (U+2022) stays low and
+  // narrower than the yen sign (U+00A5, the byte the bullet had in Mac OS Roman).
   World world(10, 10);
   TextSize(40);
   Rect plain, accented, upper, bullet, yen;
   QDTextBounds(1, "e", &plain);
-  QDTextBounds(1, "\x8E", &accented);
-  QDTextBounds(1, "\x83", &upper);  // É
-  QDTextBounds(1, "\xA5", &bullet);
-  QDTextBounds(1, "\xB4", &yen);  // ¥ in Mac OS Roman
+  QDTextBounds(2, "\xC3\xA9", &accented);
+  QDTextBounds(2, "\xC3\x89", &upper);  // É
+  QDTextBounds(3, "\xE2\x80\xA2", &bullet);
+  QDTextBounds(2, "\xC2\xA5", &yen);
   EXPECT_LT(accented.top, plain.top);
   EXPECT_EQ(accented.bottom, plain.bottom);
   EXPECT_LT(upper.top, accented.top);

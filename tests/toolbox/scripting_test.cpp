@@ -60,7 +60,7 @@ class ScriptFixture : public ::testing::Test {
 struct SourceFormCase {
   const char* name;
   const char* lua;       // the handler's body
-  const char* expected;  // the result text, Mac OS Roman bytes
+  const char* expected;  // the result text, UTF-8
 };
 
 void PrintTo(const SourceFormCase& c, std::ostream* out) { *out << c.name; }
@@ -73,7 +73,7 @@ TEST_P(SourceForm, HandlerResultIsShownAsAppleScriptSource) {
   std::string text;
   DescType type = 0;
   ASSERT_EQ(Run(path, "answer", &text, &type), noErr);
-  EXPECT_EQ(type, typeChar);
+  EXPECT_EQ(type, typeUTF8Text);
   EXPECT_EQ(text, c.expected);
 }
 
@@ -92,12 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceFormCase{"SongListShape", "return {{'A', 'B, the second'}, {1, 2}, {'1:00', '12:34'}}",
                                      "{{\"A\", \"B, the second\"}, {1, 2}, {\"1:00\", \"12:34\"}}"},
                       SourceFormCase{"RecordSortedKeys", "return {name='x', count=2}", "{count:2, name:\"x\"}"},
-                      SourceFormCase{"MacRomanAccents", "return 'école für Señor'",
-                                     "\"\x8E"
-                                     "cole f\x9F"
-                                     "r Se\x96"
-                                     "or\""},
-                      SourceFormCase{"OutsideMacRoman", "return '日本'", "\"??\""},
+                      SourceFormCase{"Accents", "return 'école für Señor'", "\"école für Señor\""},
+                      SourceFormCase{"BeyondLatin", "return '日本 · Νύχτα 🌙'", "\"日本 · Νύχτα 🌙\""},
+                      // Composed, as the player hands text to the plug-in.
+                      SourceFormCase{"DecomposedAccent", "return 'e\\u{301}cole'", "\"école\""},
+                      SourceFormCase{"IllFormed", "return 'caf\\xE9 \\xF0\\x9F'", "\"caf\uFFFD \uFFFD\""},
                       SourceFormCase{"BareTrue", "return true", "true"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,17 +1,28 @@
 // Ports draw into their 32-bit A, R, G, B buffers directly; text goes through Qt's outline
-// rasteriser into a coverage mask that is blended over the port's pixels.
+// rasteriser into a coverage mask that is blended over the port's pixels, and the glyphs of
+// colour fonts (emoji) are drawn in their own colours over them.
 #include "toolbox/QuickDraw.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QString>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "toolbox/internal/Drawable.h"
 #include "toolbox/internal/FontsImpl.h"
@@ -64,32 +75,188 @@ void Fill(GrafPort* port, const Rect* r, const RGBColor& color) {
   }
 }
 
-// The outline of a text in the port's font, with the baseline's left end at the origin.
+// A text shaped in the port's font, with the baseline's left end at the origin: the outlines
+// of its glyphs, and the glyphs of colour fonts, which have pictures instead of outlines.
 struct TextShape {
   QPainterPath path;
+  std::vector<QGlyphRun> colourRuns;
+  QRectF colourBox;  // around the colour glyphs' pictures
   qreal advance = 0;
 };
 
-TextShape Shape(const GrafPort* port, const void* bytes, int count) {
+// Whether the font draws pictures rather than outlines: colour bitmaps (CBLC with CBDT, or
+// sbix) or colour layers (COLR).  Asked once per face; the tables it looks at are small.
+bool IsColourFont(const QRawFont& font) {
+  static QHash<QString, bool> known;
+  const QString key = font.familyName() + QLatin1Char('/') + font.styleName();
+  auto it = known.find(key);
+  if (it != known.end()) return *it;
+  const bool colour =
+      !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty() || !font.fontTable("sbix").isEmpty();
+  known.insert(key, colour);
+  return colour;
+}
+
+// The installed colour emoji family, found once: Qt's fallback gives each character of an emoji
+// sequence the first font that has it, and a variation selector or joiner that lands in
+// another font breaks the sequence into its parts.  Empty when there is none.
+const QString& EmojiFamily() {
+  static const QString family = [] {
+    for (const QString& name : QFontDatabase::families())
+      if (name.contains(QLatin1String("Emoji"), Qt::CaseInsensitive) && IsColourFont(QRawFont::fromFont(QFont(name))))
+        return name;
+    return QString();
+  }();
+  return family;
+}
+
+// Code points that are emoji or parts of emoji sequences: pictographs, regional indicators,
+// skin tones, tags, the joiner, the emoji variation selector and the keycap mark.
+bool IsEmojiPart(char32_t c) {
+  return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || (c >= 0x2B00 && c <= 0x2BFF) ||
+         (c >= 0xE0020 && c <= 0xE007F) || c == 0x200D || c == 0xFE0F || c == 0x20E3;
+}
+
+// Runs of emoji parts joined into sequences (by a joiner or the emoji variation selector) are set
+// in the colour emoji family as a whole; single emoji come from it through Qt's fallback, which
+// is many times faster than a family set for a range.  The
+// variation selector only asks for the colour picture, which that family draws anyway; where its
+// font lacks the selector (Noto Color Emoji does), it is left out of the run, as a selector
+// drawn by another font would split the sequence into its parts.
+QList<QTextLayout::FormatRange> SetEmojiInTheirFamily(std::u32string* codes) {
+  QList<QTextLayout::FormatRange> ranges;
+  if (EmojiFamily().isEmpty()) return ranges;
+  static const bool keepSelector = QRawFont::fromFont(QFont(EmojiFamily())).supportsCharacter(char32_t(0xFE0F));
+  std::u32string out;
+  out.reserve(codes->size());
+  int unit = 0;
+  for (std::size_t i = 0; i < codes->size();) {
+    const char32_t c = (*codes)[i];
+    if (!IsEmojiPart(c)) {
+      out += c;
+      unit += c > 0xFFFF ? 2 : 1;
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    bool emoji = false;
+    for (; end < codes->size() && IsEmojiPart((*codes)[end]); ++end)
+      emoji = emoji || (*codes)[end] == 0x200D || (*codes)[end] == 0xFE0F;
+    const int start = unit;
+    for (; i < end; ++i) {
+      const char32_t part = (*codes)[i];
+      if (emoji && part == 0xFE0F && !keepSelector) continue;
+      out += part;
+      unit += part > 0xFFFF ? 2 : 1;
+    }
+    if (!emoji) continue;
+    QTextLayout::FormatRange range;
+    range.start = start;
+    range.length = unit - start;
+    range.format.setFontFamilies({EmojiFamily()});
+    ranges.push_back(range);
+  }
+  *codes = std::move(out);
+  return ranges;
+}
+
+// Text Mac OS Roman holds (the Latin texts the plug-in has always drawn) is drawn exactly as
+// before: one outline path from Qt's text layout, measured by the font's advances.
+bool MacRomanOnly(const std::u32string& codes) {
+  for (char32_t c : codes)
+    if (c >= 0x80 && toolbox::UnicodeToMacRoman(c) < 0) return false;
+  return true;
+}
+
+TextShape NewShape(const GrafPort* port, const void* bytes, int count) {
   TextShape shape;
-  if (!bytes || count <= 0 || !HaveGuiApplication()) return shape;
+  // UTF-8; bytes that are not read as U+FFFD, one for each ill-formed part.
   std::u32string codes;
   codes.reserve(std::size_t(count));
-  const auto* text = static_cast<const UInt8*>(bytes);
-  for (int i = 0; i < count; ++i) codes.push_back(toolbox::MacRomanToUnicode(text[i]));
-  QString string = QString::fromUcs4(codes.data(), qsizetype(codes.size()));
+  const auto* text = static_cast<const char*>(bytes);
+  for (std::size_t i = 0; i < std::size_t(count);) {
+    char32_t cp = 0;
+    i += toolbox::Utf8Decode(text, std::size_t(count), i, &cp);
+    codes.push_back(cp);
+  }
   QFont font = toolbox::FontForFamily(port->textFont, port->textSize, port->textFace);
-  shape.path.addText(QPointF(0, 0), font, string);
+  if (MacRomanOnly(codes)) {
+    const QString string = QString::fromUcs4(codes.data(), qsizetype(codes.size()));
+    shape.path.addText(QPointF(0, 0), font, string);
+    shape.path.setFillRule(Qt::WindingFill);
+    shape.advance = QFontMetricsF(font).horizontalAdvance(string);
+    return shape;
+  }
+  // Any other text: Qt's layout shapes it (joining scripts, marks, ligatures), orders it by
+  // direction (Hebrew and Arabic run right to left) and takes every character the font lacks
+  // from a fallback font; its glyph runs are the outlines drawn, or the colour pictures.  Design
+  // metrics, as the outline path of the text above has them, so that the advance measured is
+  // the one the glyphs were placed by.
+  const QList<QTextLayout::FormatRange> emoji = SetEmojiInTheirFamily(&codes);
+  QTextLayout layout(QString::fromUcs4(codes.data(), qsizetype(codes.size())), font);
+  QTextOption option;
+  option.setUseDesignMetrics(true);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.setCacheEnabled(true);
+  layout.setFormats(emoji);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return shape;
+  const QPointF baseline(-line.x(), -line.ascent());
+  for (QGlyphRun run : layout.glyphRuns()) {
+    const QRawFont raw = run.rawFont();
+    const QList<quint32> glyphs = run.glyphIndexes();
+    QList<QPointF> positions = run.positions();
+    for (QPointF& p : positions) p += baseline;
+    if (IsColourFont(raw)) {
+      run.setPositions(positions);
+      for (qsizetype i = 0; i < glyphs.size(); ++i)
+        shape.colourBox |= raw.boundingRect(glyphs[i]).translated(positions[i]);
+      shape.colourRuns.push_back(run);
+      continue;
+    }
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      QPainterPath glyph = raw.pathForGlyph(glyphs[i]);
+      if (!glyph.isEmpty()) shape.path.addPath(glyph.translated(positions[i]));
+    }
+  }
   shape.path.setFillRule(Qt::WindingFill);
-  shape.advance = QFontMetricsF(font).horizontalAdvance(string);
+  shape.advance = line.naturalTextWidth();
   return shape;
+}
+
+// Texts are measured, then drawn: the last shape is kept for the drawing.
+TextShape Shape(const GrafPort* port, const void* bytes, int count) {
+  if (!bytes || count <= 0 || !HaveGuiApplication()) return TextShape();
+  struct Last {
+    SInt16 font = 0, size = 0;
+    Style face = 0;
+    std::string text;
+    TextShape shape;
+  };
+  static Last last;
+  const char* text = static_cast<const char*>(bytes);
+  if (last.font != port->textFont || last.size != port->textSize || last.face != port->textFace ||
+      last.text.size() != std::size_t(count) ||
+      last.text.compare(0, std::string::npos, text, std::size_t(count)) != 0) {
+    last.shape = NewShape(port, bytes, count);
+    last.font = port->textFont;
+    last.size = port->textSize;
+    last.face = port->textFace;
+    last.text.assign(text, std::size_t(count));
+  }
+  return last.shape;
 }
 
 // Whole pixels around the outline: anti-aliased drawing of the outline touches no pixel
 // outside this box.
 Rect InkBox(const TextShape& shape) {
-  QRectF ink = shape.path.boundingRect();
-  if (shape.path.isEmpty() || ink.isEmpty()) return Rect{0, 0, 0, 0};
+  QRectF ink = shape.path.isEmpty() ? QRectF() : shape.path.boundingRect();
+  // A colour picture is scaled from its bitmap and may reach a pixel beyond its glyph's box.
+  if (!shape.colourBox.isEmpty()) ink |= shape.colourBox.adjusted(-1, -1, 1, 1);
+  if (ink.isEmpty()) return Rect{0, 0, 0, 0};
   auto clamp16 = [](double v) { return SInt16(std::clamp(v, -32768.0, 32767.0)); };
   return Rect{clamp16(std::floor(ink.top())), clamp16(std::floor(ink.left())), clamp16(std::ceil(ink.bottom())),
               clamp16(std::ceil(ink.right()))};
@@ -198,7 +365,7 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   const TextShape shape = Shape(port, static_cast<const char*>(textBuf) + firstByte, byteCount);
   const Point pen = port->penLocation;
   port->penLocation.h = SInt16(std::clamp<long>(pen.h + std::lround(shape.advance), -32768, 32767));
-  if (!port->pixels || shape.path.isEmpty()) return;
+  if (!port->pixels || (shape.path.isEmpty() && shape.colourRuns.empty())) return;
 
   const Rect ink = InkBox(shape);
   PixelBox box = ClipToPort(port, pen.h + ink.left, pen.v + ink.top, pen.h + ink.right, pen.v + ink.bottom);
@@ -208,10 +375,11 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   // The premultiplied format is the raster engine's own; an 8-bit alpha mask draws about three
   // times slower.  White glyphs leave their coverage in the alpha channel.
   mask.fill(0);
-  {
+  const QPointF origin(pen.h - port->bounds.left - box.x0, pen.v - port->bounds.top - box.y0);
+  if (!shape.path.isEmpty()) {
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.translate(pen.h - port->bounds.left - box.x0, pen.v - port->bounds.top - box.y0);
+    painter.translate(origin);
     painter.fillPath(shape.path, Qt::white);
   }
   const RGBColor color = port->foreColor;
@@ -220,6 +388,30 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
     UInt8* p = PixelAt(port, box.x0, y);
     for (int x = 0; x < box.x1 - box.x0; ++x, p += 4)
       if (qAlpha(coverage[x])) Blend(p, color, qAlpha(coverage[x]));
+  }
+  if (shape.colourRuns.empty()) return;
+  // Colour glyphs keep their own colours: drawn premultiplied on a clear layer, then laid over
+  // the port's pixels (source over), whatever the foreground colour.
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setPen(QColor(color.red >> 8, color.green >> 8, color.blue >> 8));
+    for (const QGlyphRun& run : shape.colourRuns) painter.drawGlyphRun(origin, run);
+  }
+  for (int y = box.y0; y < box.y1; ++y) {
+    const QRgb* layer = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.y0));
+    UInt8* p = PixelAt(port, box.x0, y);
+    for (int x = 0; x < box.x1 - box.x0; ++x, p += 4) {
+      const int a = qAlpha(layer[x]);
+      if (!a) continue;
+      const int inverse = 255 - a;
+      p[0] = UInt8(a + (p[0] * inverse + 127) / 255);
+      p[1] = UInt8(qRed(layer[x]) + (p[1] * inverse + 127) / 255);
+      p[2] = UInt8(qGreen(layer[x]) + (p[2] * inverse + 127) / 255);
+      p[3] = UInt8(qBlue(layer[x]) + (p[3] * inverse + 127) / 255);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // QuickDraw: drawing ports and offscreen graphics worlds over a caller's 32-bit pixel buffer
 // (bytes A, R, G, B, top row first), the current port, colours, rectangles, the pen, and text.
-// Text is 8-bit Mac OS Roman; it is drawn anti-aliased in the port's font, size and face.
+// Text is UTF-8; it is shaped, ordered by direction and drawn anti-aliased in the port's font,
+// size and face, characters the font lacks from fallback fonts, emoji in colour.
 #pragma once
 
 #include "toolbox/MacTypes.h"
@@ -66,12 +67,14 @@ void TextFont(SInt16 font);
 void TextSize(SInt16 size);
 void TextFace(Style face);
 
-// The box around the glyphs of `byteCount` bytes of text in the current port's font, relative
+// The box around the glyphs of `byteCount` bytes of UTF-8 text in the current port's font
+// (bytes that are not UTF-8 show as U+FFFD, one for each ill-formed part), relative
 // to the pen: top above the baseline is negative.  Every pixel DrawText touches lies inside.
 // Text without ink (empty, spaces) gives an empty box at the pen.
 OSStatus QDTextBounds(SInt16 byteCount, const void* textAddr, Rect* bounds);
 // Draws bytes firstByte ... firstByte + byteCount - 1 at the pen in the foreground colour,
-// blending the glyphs' coverage over what is there, then advances the pen.
+// blending the glyphs' coverage over what is there, then advances the pen.  The glyphs of a
+// colour font (emoji) are laid over the pixels in their own colours.
 void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount);
 // The pen advance of the text, rounded to whole pixels.
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount);

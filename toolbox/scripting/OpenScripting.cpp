@@ -443,7 +443,10 @@ void AppendSource(lua_State* L, int index, std::string& out, int depth, Budget* 
 }
 
 OSErr MakeText(const std::string& utf8, DescType desiredType, AEDesc* result) {
-  if (desiredType == typeUTF8Text) return AECreateDesc(typeUTF8Text, utf8.data(), Size(utf8.size()), result);
+  if (desiredType == typeUTF8Text) {
+    const std::string shown = sandbox::ToUtf8(utf8);
+    return AECreateDesc(typeUTF8Text, shown.data(), Size(shown.size()), result);
+  }
   if (desiredType != typeChar && desiredType != typeWildCard) return errAECoercionFail;
   std::string roman = sandbox::ToMacRoman(utf8);
   return AECreateDesc(typeChar, roman.data(), Size(roman.size()), result);

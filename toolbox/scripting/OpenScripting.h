@@ -56,7 +56,8 @@ OSAError OSALoad(ComponentInstance component, const AEDesc* scriptData, SInt32 m
 OSAError OSAExecuteEvent(ComponentInstance component, const AppleEvent* event, OSAID contextID, SInt32 modeFlags,
                          OSAID* resultingScriptValueID);
 // A value as AppleScript source text: typeChar gives Mac OS Roman ("?" for characters it
-// lacks), typeUTF8Text gives UTF-8.  Tables are shown to a depth of 64 ("{}" below it); a value
+// lacks), typeUTF8Text gives UTF-8 in normalisation form C, with U+FFFD for each ill-formed
+// part of the script's bytes.  Tables are shown to a depth of 64 ("{}" below it); a value
 // whose text would pass 1 MiB, or that has over a million parts, gives errOSADataBlockTooLarge
 // and a null descriptor.
 OSAError OSADisplay(ComponentInstance component, OSAID scriptValueID, DescType desiredType, SInt32 modeFlags,

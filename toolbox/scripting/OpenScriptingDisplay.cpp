@@ -1,14 +1,16 @@
-// The "display" library of scripts: how many bytes a text takes in a result shown as text, and
-// the longest leading part of a text that fits a number of bytes.  Readers of results count
-// bytes of Mac OS Roman with the escapes, and the conversion from UTF-8 can make a text longer
-// (U+FB2C becomes three characters) or shorter (a letter and a combining accent become one),
-// so a script cannot count for itself.
+// The "display" library of scripts: how many bytes a text takes in a result shown as UTF-8
+// text, and the longest leading part of a text that fits a number of bytes.  Readers of results
+// count bytes with the escapes, and a result's text is in normalisation form C with U+FFFD for
+// bytes that are not UTF-8, which can make it longer (U+FB2C becomes three code points, a stray
+// byte three bytes) or shorter (a letter and a combining accent become one), so a script cannot
+// count for itself.
 //
-//   display.size(text)        the bytes of text in a result: Mac OS Roman, the two double
+//   display.size(text)        the bytes of text in a result: UTF-8 as shown, the two double
 //                             quotes, a backslash before each double quote and backslash
-//   display.cut(text, size)   the longest leading part of text, in whole characters, whose
-//                             display.size is at most size ("" when not even that fits),
-//                             and that part's display.size
+//   display.cut(text, size)   the longest leading part of text, in whole characters (a
+//                             letter with its accents, an emoji with its modifiers), whose
+//                             display.size is at most size ("" when not even that fits), and
+//                             that part's display.size
 #include "toolbox/internal/OpenScriptingSandbox.h"
 
 #include <QChar>
@@ -69,6 +71,9 @@ bool ComposesWithPrevious(char32_t cp) {
   return false;
 }
 
+// The bytes of a code point in UTF-8.
+std::size_t Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
 // Normalisation form C one character at a time: a code point with the combining marks after
 // it, and the jamo and vowel halves that compose with it.  Composition never joins two such
 // characters, so the text's form is theirs one after the other, and working character by
@@ -77,6 +82,11 @@ bool ComposesWithPrevious(char32_t cp) {
 // more than 32 code points (a long run of accents, which no writing uses) is taken in pieces.
 class Composer {
  public:
+  // With `replace`, bytes that are not UTF-8 read as U+FFFD, one for each ill-formed part (as a
+  // result shown as UTF-8 has them); without, each is a Latin-1 character (as Mac OS Roman
+  // results have always read them).
+  explicit Composer(bool replace = false) : m_Replace(replace) {}
+
   // Calls visit(start, end, composed, count) for each character: its bytes in the text and its
   // count code points in normalisation form C.  visit returns false to stop.
   template <typename Visit>
@@ -84,11 +94,11 @@ class Composer {
     const auto* s = reinterpret_cast<const unsigned char*>(utf8);
     std::size_t i = 0;
     char32_t cp = 0;
-    std::size_t j = length ? NextCodePoint(s, length, 0, &cp) : 0;
+    std::size_t j = length ? Next(s, length, 0, &cp) : 0;
     while (i < length) {
       // Where the next character starts, and its first code point.
       char32_t next = 0;
-      std::size_t after = j < length ? j + NextCodePoint(s, length, j, &next) : j;
+      std::size_t after = j < length ? j + Next(s, length, j, &next) : j;
       if (j >= length || next < 0x300 || !JoinsPrevious(next)) {
         // A code point below U+0300, or one without a canonical decomposition, is its own form.
         if (cp < 0x300 || QChar::decompositionTag(cp) == QChar::NoDecomposition) {
@@ -104,7 +114,7 @@ class Composer {
         while (j < length && count < kLongestCharacter && next >= 0x300 && JoinsPrevious(next)) {
           m_Character[count++] = next;
           j = after;
-          if (j < length) after = j + NextCodePoint(s, length, j, &next);
+          if (j < length) after = j + Next(s, length, j, &next);
         }
         const std::u32string& composed = Composed(count);
         if (!visit(i, j, composed.data(), composed.size())) return;
@@ -117,6 +127,13 @@ class Composer {
 
  private:
   static constexpr std::size_t kLongestCharacter = 32;
+
+  std::size_t Next(const unsigned char* s, std::size_t n, std::size_t i, char32_t* cp) const {
+    if (m_Replace) return toolbox::Utf8Decode(reinterpret_cast<const char*>(s), n, i, cp);
+    return NextCodePoint(s, n, i, cp);
+  }
+
+  bool m_Replace;
 
   static bool JoinsPrevious(char32_t cp) { return QChar::combiningClass(cp) != 0 || ComposesWithPrevious(cp); }
 
@@ -188,12 +205,23 @@ int DisplayCut(lua_State* L) {
 }  // namespace
 
 std::size_t ShownSize(const char* utf8, std::size_t length) {
-  std::size_t points = 0;
-  Composer().Walk(utf8, length, [&](std::size_t, std::size_t, const char32_t*, std::size_t count) {
-    points += count;
+  std::size_t bytes = 0;
+  Composer(true).Walk(utf8, length, [&](std::size_t, std::size_t, const char32_t* composed, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) bytes += Utf8Length(composed[k]);
     return true;
   });
-  return 2 + Escapes(utf8, length) + points;
+  return 2 + Escapes(utf8, length) + bytes;
+}
+
+std::string ToUtf8(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  Composer(true).Walk(utf8.data(), utf8.size(),
+                      [&](std::size_t, std::size_t, const char32_t* composed, std::size_t count) {
+                        out += toolbox::CodePointsToUtf8(std::u32string(composed, count));
+                        return true;
+                      });
+  return out;
 }
 
 std::string ToMacRoman(const std::string& utf8) {
@@ -223,13 +251,24 @@ std::size_t ShownCut(const char* utf8, std::size_t length, std::size_t size, std
   std::size_t used = 2, end = 0;
   if (shown) *shown = used;
   if (size < 2) return 0;
-  Composer().Walk(utf8, length, [&](std::size_t start, std::size_t next, const char32_t*, std::size_t count) {
-    const std::size_t cost = Escapes(utf8 + start, next - start) + count;
-    if (used + cost > size) return false;
-    used += cost;
-    end = next;
-    return true;
-  });
+  Composer(true).Walk(utf8, length,
+                      [&](std::size_t start, std::size_t next, const char32_t* composed, std::size_t count) {
+                        std::size_t cost = Escapes(utf8 + start, next - start);
+                        for (std::size_t k = 0; k < count; ++k) cost += Utf8Length(composed[k]);
+                        if (used + cost > size) return false;
+                        used += cost;
+                        end = next;
+                        return true;
+                      });
+  // The part kept ends between two characters as the reader sees them: an emoji sequence or a
+  // syllable of jamo is not split either.
+  if (end < length) {
+    const std::size_t whole = toolbox::TextCutPlace(utf8, length, end);
+    if (whole != end) {
+      end = whole;
+      used = ShownSize(utf8, end);
+    }
+  }
   if (shown) *shown = used;
   return end;
 }

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the player's demo library: six short albums of silent tracks with our own titles,
+# Builds the player's demo library: seven short albums of silent tracks with our own titles,
 # lyrics and artwork (drawn here by ffmpeg's pattern generators), tagged by demo-tagger.
 #
 #   tools/demo-library/generate.sh [OUTPUT_DIR]     (default: demo/ in the repository)
@@ -118,6 +118,21 @@ for t in "Étude No. 1 in D: Allegro:43" "Étude No. 2 in A minor: Lento:46"; do
   silence "$f" "$len"
   "$tag" "$f" TITLE="$title" ARTIST="Kestrel Quartet" ALBUM="Études pour Cordes" COMPOSER="Anselm Vidal" \
     DATE=2017 GENRE=Classical TRACKNUMBER="$n/2"
+done
+
+# 7. 水野あおい - Νυχτερινό Ταξίδι (FLAC, no artwork: the front is composed; titles in Japanese,
+# Greek and Hebrew, right to left, and an emoji; Japanese lyrics, which have no spaces to break at).
+d="$out/水野あおい/Νυχτερινό Ταξίδι"; mkdir -p "$d"
+printf '%s\n' "東京の夜に星がひとつ、窓の外で静かに光っている。眠れない街のどこかで誰かが同じ空を見上げている。" \
+  "" "Νύχτα, πες μου πού πηγαίνουν τα τρένα όταν σβήνουν τα φώτα." > "$work/lyrics7.txt"
+n=0
+for t in "東京の夜 · Νύχτα 🌙:30" "Ξημέρωμα στη θάλασσα:49" "שיר לילה:51" "Дорога домой:53"; do
+  n=$((n + 1)); title=${t%:*}; len=${t##*:}
+  f="$d/0$n Track $n.flac"
+  silence "$f" "$len"
+  set -- TITLE="$title" ARTIST="水野あおい" ALBUM="Νυχτερινό Ταξίδι" DATE=2023 GENRE=Ambient TRACKNUMBER="$n/4"
+  [ $n -eq 1 ] && set -- "$@" LYRICS=@"$work/lyrics7.txt"
+  "$tag" "$f" "$@"
 done
 
 echo "demo library written to $out"

@@ -118,7 +118,7 @@ TEST(DemoTourEndToEnd, TheCaseTurnsInTheLastSecondOfEveryAlbum) {
   // As scripts/run runs it headless, with only the captures above written.
   const auto result =
       testsupport::RunPlayer({"--library", QString::fromStdString(testsupport::SourceDir() + "/demo"), "--headless",
-                              "--scenario", QString::fromStdString(path), "--frames", "4400", "--capture",
+                              "--scenario", QString::fromStdString(path), "--frames", "5000", "--capture",
                               QString::fromStdString(dir), "--size", QString("%1x%2").arg(kWidth).arg(kHeight)});
   ASSERT_FALSE(result.crashed) << result.err;
   ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -30,13 +30,19 @@ std::string Pascal(const unsigned char* p) { return std::string(reinterpret_cast
 
 TEST(DemoLibrary, AlbumsInOrderWithTheirTracks) {
   const Library& lib = Demo();
-  ASSERT_EQ(lib.albums.size(), 6u);
+  ASSERT_EQ(lib.albums.size(), 7u);
   // Artists' albums by artist, then compilations.
   EXPECT_EQ(lib.albums[0].artist, "Jonas Brandt");
   EXPECT_EQ(lib.albums[1].artist, "Kestrel Quartet");
   EXPECT_EQ(lib.albums.back().title, "Summer Sampler");
   EXPECT_TRUE(lib.albums.back().compilation);
-  EXPECT_EQ(lib.TrackCount(), 20u);
+  EXPECT_EQ(lib.TrackCount(), 24u);
+  // Beyond Latin: sorted by its UTF-8 bytes, after the Latin names.
+  EXPECT_EQ(lib.albums[5].artist, "水野あおい");
+  EXPECT_EQ(lib.albums[5].title, "Νυχτερινό Ταξίδι");
+  ASSERT_EQ(lib.albums[5].tracks.size(), 4u);
+  EXPECT_EQ(lib.albums[5].tracks[0].title, "東京の夜 · Νύχτα 🌙");
+  EXPECT_EQ(lib.albums[5].tracks[2].title, "שיר לילה");
   // Every track has a length of its own: equal lengths would count as the same track.
   std::vector<unsigned> lengths;
   for (const Album& a : lib.albums)
@@ -182,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, NumberPairs,
                                                          (*info.param.text ? info.param.text : "empty"));
                          });
 
-TEST(TrackRecord, PascalStringsInMacRoman) {
+TEST(TrackRecord, PascalStringsOfComposedUtf8CutWhereACharacterEnds) {
   Track t;
   t.title =
       "\xC3\xA9"
@@ -202,12 +208,20 @@ TEST(TrackRecord, PascalStringsInMacRoman) {
   std::memset(&info, 0xAB, sizeof info);
   player::FillTrackInfo(t, &info);
   EXPECT_EQ(info.recordLength, sizeof info);
-  EXPECT_EQ(Pascal(info.name),
-            "\x8E"
-            "cole \xA5 ?");
+  EXPECT_EQ(Pascal(info.name), "école • 日");
   EXPECT_EQ(info.artist[0], 255);
   EXPECT_EQ(info.album[0], 0);
-  EXPECT_EQ(Pascal(info.fileName), "02 \x83t\x8E.flac");
+  // Composed, as the plug-in has always had it.
+  EXPECT_EQ(Pascal(info.fileName), "02 Été.flac");
+  // 85 characters of three bytes are 255 bytes; the 86th is left out whole.
+  std::string night;
+  for (int i = 0; i < 86; ++i) night += "夜";
+  t.title = night;
+  // A stray byte is one U+FFFD.
+  t.genre = "Ambient \xE9";
+  player::FillTrackInfo(t, &info);
+  EXPECT_EQ(Pascal(info.name), night.substr(0, 255));
+  EXPECT_EQ(Pascal(info.genre), "Ambient \uFFFD");
   EXPECT_EQ(info.year, 2021);
   EXPECT_EQ(info.trackNumber, 2u);
   EXPECT_EQ(info.numTracks, 4u);

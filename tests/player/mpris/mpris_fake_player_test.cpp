@@ -18,7 +18,6 @@
 #include "tests/player/mpris/FakePlayer.h"
 #include "tests/player/mpris/PrivateBus.h"
 #include "tests/support/TestSupport.h"
-#include "toolbox/TextEncoding.h"
 
 namespace {
 

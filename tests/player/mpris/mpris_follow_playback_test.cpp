@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "player/mpris/FollowPlayback.h"
-#include "toolbox/TextEncoding.h"
 
 namespace {
 
@@ -29,8 +28,7 @@ class Recorder : public player::PlaybackListener {
 
  private:
   void Add(const char* code, const ITTrackInfo& t) {
-    messages.push_back(std::string(code) + " " +
-                       toolbox::MacRomanToUtf8(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
+    messages.push_back(std::string(code) + " " + std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
     lengths.push_back(t.totalTimeInMS);
   }
 };

@@ -212,8 +212,8 @@ TEST(SessionScan, FinishScanWaitsForTheWholeLibrary) {
   session.FinishScan();
   testing::internal::GetCapturedStdout();
   EXPECT_FALSE(session.scanning());
-  EXPECT_EQ(session.playback().queueSize(), 20u);
-  EXPECT_EQ(session.playback().library().albums.size(), 6u);
+  EXPECT_EQ(session.playback().queueSize(), 24u);
+  EXPECT_EQ(session.playback().library().albums.size(), 7u);
 }
 
 }  // namespace

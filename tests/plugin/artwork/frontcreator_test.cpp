@@ -29,7 +29,7 @@ void PrintTo(const HueCase& c, std::ostream* out) { *out << c.label; }
 
 class HueFromText : public testing::TestWithParam<HueCase> {};
 
-TEST_P(HueFromText, IsTheSignedByteSumModulo360) {
+TEST_P(HueFromText, IsTheByteSumModulo360) {
   C_FrontCreator creator;
   const Vec3 colour = creator.ColorForString(GetParam().text.c_str());
   EXPECT_FLOAT_EQ(colour.x, GetParam().expected.x);
@@ -42,8 +42,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(HueCase{"ArtistAndAlbum", "The Quiet Tides\nHarbour Lights\n", {252, 0.9f, 0.8f}},
                     HueCase{"OneLetterMore", "Abc", {262, 0.9f, 0.8f}},
                     HueCase{"OneLetterOther", "Abd", {263, 0.9f, 0.8f}},
-                    HueCase{"HighBytesCountNegative", "\x80\x0E\x0E", {-100, 0.9f, 0.8f}},
-                    HueCase{"NegativeKeepsItsSign", "\xFF\xFF\xFF\xFF", {-4, 0.9f, 0.8f}},
+                    // Latin text in its Mac OS Roman bytes: Ä is 0x80, ˇ 0xFF.
+                    HueCase{"HighBytesCountNegative", "Ä\x0E\x0E", {-100, 0.9f, 0.8f}},
+                    HueCase{"NegativeKeepsItsSign", "ˇˇˇˇ", {-4, 0.9f, 0.8f}},
+                    // Other text in its UTF-8 bytes, unsigned: 2564 + 10 + 5579 + 10.
+                    HueCase{"BeyondLatin", "水野あおい\nΝυχτερινό Ταξίδι\n", {243, 0.9f, 0.8f}},
                     HueCase{"LongTextWraps", std::string(1000, 'z'), {320, 0.9f, 0.8f}},
                     HueCase{"TwoLineBreaksAreTooShort", "\n\n", {0, 0, 0}},
                     HueCase{"TwoLettersAreTooShort", "AB", {0, 0, 0}}, HueCase{"Empty", "", {0, 0, 0}}),
@@ -124,7 +127,7 @@ TEST_P(PlainCorners, AreOneColourEverywhere) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainCorners,
                          testing::Values(PlainCase{"EmptyArtistAndAlbumArePaper", "\n\n", {217, 196, 171}},
-                                         PlainCase{"HueMinus100IsBlack", "\x80\x0E\x0E\n", {0, 0, 0}}),
+                                         PlainCase{"HueMinus100IsBlack", "Ä\x0E\x0E\n", {0, 0, 0}}),
                          [](const testing::TestParamInfo<PlainCase>& info) { return std::string(info.param.label); });
 
 // The rows (of the grabbed cover, row 0 the canvas's bottom) and columns holding white text.

@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kBullet = "\xA5";
+const std::string kBullet = "\u2022";
 
 struct ListCase {
   const char* label;
@@ -312,9 +312,9 @@ TEST(SongListScript, NamesShowAsTheAlbumHasThem) {
   list->TrackTimeOn(true);
   list->CurrentTrackNumber(2);
   list->ParseSongList(answer.c_str());
-  // The script turns straight quotes into typographic ones (Mac OS Roman 0xD2 and 0xD3) and
+  // The script turns straight quotes into typographic ones (U+201C and U+201D) and
   // escapes the backslash; the list shows it once.
-  EXPECT_EQ(std::string(list->SongList()), "1.  Say \xD2Hi\xD3, Then Go  4:05\n" + kBullet +
+  EXPECT_EQ(std::string(list->SongList()), "1.  Say \u201CHi\u201D, Then Go  4:05\n" + kBullet +
                                                "   2.  Back\\slash  1:01   " + kBullet +
                                                "\n3.  Low Tide, {Overture}  0:05\n")
       << answer;

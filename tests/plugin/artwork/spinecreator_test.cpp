@@ -95,7 +95,8 @@ TEST_P(Separator, StandsOnlyBetweenTwoNames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, Separator,
-    testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights", "THE QUIET TIDES  \xA5  HARBOUR LIGHTS"},
+    testing::Values(SeparatorCase{"Both", "The Quiet Tides", "Harbour Lights",
+                                  "THE QUIET TIDES  \u2022  HARBOUR LIGHTS"},
                     SeparatorCase{"CompilationHasNoArtist", "", "Harbour Lights", "HARBOUR LIGHTS"},
                     SeparatorCase{"NoAlbum", "The Quiet Tides", "", "THE QUIET TIDES"},
                     SeparatorCase{"Neither", "", "", ""}),

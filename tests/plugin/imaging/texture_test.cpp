@@ -266,3 +266,46 @@ TEST_F(TextureTest, BlurUploadsTheBlurredPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A black-and-white texture told to keep colour uploads a coloured picture (emoji in text) in
+// colour and a grey one in grey; without being told, both in grey.
+struct KeepColourCase {
+  const char* name;
+  bool keepColour;
+  unsigned char r, g, b;
+  bool colourKept;
+};
+
+class KeepColour : public TextureTest, public testing::WithParamInterface<KeepColourCase> {};
+
+TEST_P(KeepColour, UploadsAColouredPictureInColourOnlyWhenAsked) {
+  const KeepColourCase& c = GetParam();
+  C_Texture::SoftMipMap(true);
+  C_Texture texture;
+  texture.Init(32, 32);
+  Fill(texture, c.r, c.g, c.b);
+  texture.BlackAndWhite(true);
+  texture.KeepColour(c.keepColour);
+  texture.CalcColor(true);
+  texture.Upload();
+  const Vec3 colour = texture.Color();
+  if (c.colourKept) {
+    EXPECT_NEAR(colour.x, c.r / 255.0f, 1.5f / 255);
+    EXPECT_NEAR(colour.z, c.b / 255.0f, 1.5f / 255);
+  } else {
+    EXPECT_EQ(colour.x, colour.y);
+    EXPECT_EQ(colour.y, colour.z);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, KeepColour,
+                         testing::Values(KeepColourCase{"ColouredKept", true, 200, 100, 40, true},
+                                         KeepColourCase{"ColouredNotAsked", false, 200, 100, 40, false},
+                                         KeepColourCase{"GreyStaysGrey", true, 90, 90, 90, false}),
+                         [](const testing::TestParamInfo<KeepColourCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -107,16 +107,13 @@ class BundleScripts : public ::testing::Test {
 
 TEST_F(BundleScripts, SongListIsThreeListsInAlbumOrder) {
   EXPECT_EQ(Run("Songlist.scpt", "tracksforcurrent"),
-            "{{\"Low Tide, Overture\", \"\x83"
-            "cole \xD2"
-            "du\xD3"
-            " Soir\", \"Back\\\\slash\"}, "
+            "{{\"Low Tide, Overture\", \"École “du” Soir\", \"Back\\\\slash\"}, "
             "{2, 1, 3}, {\"1:01\", \"4:05\", \"0:05\"}}");
 }
 
 // One entry of the back cover's song list as its reader takes it from the answer.
 struct SongEntry {
-  std::string name;  // Mac OS Roman
+  std::string name;  // UTF-8
   int number;
   std::string time;
   bool operator==(const SongEntry& o) const { return name == o.name && number == o.number && time == o.time; }
@@ -205,44 +202,33 @@ std::vector<SongListCase> SongListCases() {
   return {
       {"QuoteBeforeComma",
        {AlbumTrack("Say \"Hi\", Then Go", 1, 61000), AlbumTrack("Next", 2, 62000)},
-       {{"Say \xD2"
-         "Hi\xD3"
-         ", Then Go",
-         1, "1:01"},
-        {"Next", 2, "1:02"}}},
+       {{"Say “Hi”, Then Go", 1, "1:01"}, {"Next", 2, "1:02"}}},
       {"QuotedWholeName",
        {AlbumTrack("\"Heroes\"", 1, 61000), AlbumTrack("Brace\"}", 2, 62000), AlbumTrack("(\"x\")", 3, 63000)},
-       {{"\xD2"
-         "Heroes\xD3",
-         1, "1:01"},
-        {"Brace\xD3}", 2, "1:02"},
-        {"(\xD2x\xD3)", 3, "1:03"}}},
+       {{"“Heroes”", 1, "1:01"}, {"Brace”}", 2, "1:02"}, {"(“x”)", 3, "1:03"}}},
       {"CommasAndBracesStayInTheName",
        {AlbumTrack("Low Tide, Overture {Live}", 1, 61000), AlbumTrack("{}, ,}", 2, 62000)},
        {{"Low Tide, Overture {Live}", 1, "1:01"}, {"{}, ,}", 2, "1:02"}}},
       {"BackslashesComeEscaped",
        {AlbumTrack("AC\\DC", 1, 61000), AlbumTrack("Ends\\", 2, 62000)},
        {{"AC\\\\DC", 1, "1:01"}, {"Ends\\\\", 2, "1:02"}}},
-      {"AccentsInMacRoman",
+      {"AccentsAndOtherScripts",
        {AlbumTrack("\xC3\x89"
                    "cole du Soir",
                    1, 61000),
         AlbumTrack("Se\xC3\xB1or Static", 2, 62000), AlbumTrack("\xE6\x97\xA5", 3, 63000)},
-       {{"\x83"
-         "cole du Soir",
-         1, "1:01"},
-        {"Se\x96or Static", 2, "1:02"},
-        {"?", 3, "1:03"}}},
+       {{"École du Soir", 1, "1:01"}, {"Señor Static", 2, "1:02"}, {"日", 3, "1:03"}}},
       {"LineBreaksTabsAndNul",
        {AlbumTrack("Two\nLines\tTab", 1, 61000), AlbumTrack(std::string("Nul\0Inside", 10), 2, 62000),
         AlbumTrack("After", 3, 63000)},
        {{"Two Lines Tab", 1, "1:01"}, {"Nul Inside", 2, "1:02"}, {"After", 3, "1:03"}}},
       {"VeryLongNamesAreCut",
        {AlbumTrack(std::string(300, 'a'), 1, 61000), AlbumTrack(longWithBackslashes, 2, 62000),
-        AlbumTrack(std::string(253, 'c') + "\xC3\xA9\xC3\xA9", 3, 63000)},
+        AlbumTrack(std::string(252, 'c') + "\xC3\xA9\xC3\xA9", 3, 63000)},
        {{std::string(254, 'a'), 1, "1:01"},
         {std::string(250, 'b') + "\\\\\\\\", 2, "1:02"},
-        {std::string(253, 'c') + "\x8E", 3, "1:03"}}},
+        // The first é still fits its two bytes in the 254, the second does not.
+        {std::string(252, 'c') + "\xC3\xA9", 3, "1:03"}}},
       {"EmptyNameNoNumberLongTime",
        {AlbumTrack("", 0, 3723000), AlbumTrack("Second", 2, 5000)},
        {{"", 0, "1:02:03"}, {"Second", 2, "0:05"}}},
@@ -288,7 +274,7 @@ TEST_F(BundleScripts, SongListHoldsAtMost999Tracks) {
   EXPECT_EQ(entries.back(), (SongEntry{"T999", 999, "16:39"}));
 }
 
-// Whole albums whose names, as Mac OS Roman with their escapes, would not all fit the 249 999
+// Whole albums whose names, as UTF-8 with their escapes, would not all fit the 249 999
 // bytes the song list's reader takes: every track stays, each name within 254 bytes, and the
 // long names are cut to one common length, the longest that fits.
 struct FullAlbumCase {
@@ -331,24 +317,29 @@ TEST_P(FullAlbums, FitTheReaderWithEveryTrack) {
 
 INSTANTIATE_TEST_SUITE_P(Names, FullAlbums,
                          ::testing::Values(FullAlbumCase{"LongLetters", std::string(300, 'n'), "n"},
-                                           // U+FB2C becomes three characters (each a "?") on the way to Mac OS Roman.
-                                           FullAlbumCase{"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 254), "???"},
+                                           FullAlbumCase{"ThreeByteCharacters", Repeat("日", 254), "日"},
+                                           // U+FB2C (three bytes) is three code points (six bytes) composed.
+                                           FullAlbumCase{"GrowingWhenComposed", Repeat("\xEF\xAC\xAC", 254),
+                                                         "\xD7\xA9\xD6\xBC\xD7\x81"},
+                                           FullAlbumCase{"EmojiWithSkinTones", Repeat("👍🏽", 100), "👍🏽"},
                                            FullAlbumCase{"Backslashes", std::string(200, '\\'), "\\\\"},
                                            // A letter and a combining accent become one character.
-                                           FullAlbumCase{"DecomposedAccents", Repeat("e\xCC\x81", 300), "\x8E"}),
+                                           FullAlbumCase{"DecomposedAccents", Repeat("e\xCC\x81", 300), "\xC3\xA9"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(BundleScripts, ANameThatGrowsInMacRomanIsCutToWhatTheReaderHolds) {
+TEST_F(BundleScripts, ANameThatGrowsWhenComposedIsCutToWhatTheReaderHolds) {
   fake.album.tracks = {AlbumTrack(Repeat("\xEF\xAC\xAC", 254), 1, 61000), AlbumTrack("Short", 2, 62000)};
   fake.current = 0;
+  // Six bytes a character composed: 42 of them fit the 254 bytes.
   EXPECT_EQ(ReadSongList(Run("Songlist.scpt", "tracksforcurrent")),
-            (std::vector<SongEntry>{{std::string(252, '?'), 1, "1:01"}, {"Short", 2, "1:02"}}));
+            (std::vector<SongEntry>{{Repeat("\xD7\xA9\xD6\xBC\xD7\x81", 42), 1, "1:01"}, {"Short", 2, "1:02"}}));
 }
 
 TEST_F(BundleScripts, LongComposerIsCutToWhatItsReaderHolds) {
   fake.album.tracks[1].composer = Repeat("\xC3\xA9", 20000);
   const std::string answer = Run("iTunesControl.scpt", "composer");
-  EXPECT_EQ(answer, "\"" + std::string(255, '\x8E') + "\"");
+  // Two bytes each: 127 fit the 255 bytes whole.
+  EXPECT_EQ(answer, "\"" + Repeat("\xC3\xA9", 127) + "\"");
 }
 
 // The bundle carries the scripts as last built, not as they were when its shared object was
@@ -388,15 +379,13 @@ TEST_F(BundleScripts, ComposerShowsAsWrittenBetweenItsQuotes) {
   // The reader keeps what lies between the first and the last character.
   const std::string answer = Run("iTunesControl.scpt", "composer");
   ASSERT_GE(answer.size(), 2u);
-  EXPECT_EQ(answer.substr(1, answer.size() - 2),
-            "Anselm \xD2Sel\xD3 Vidal  and \xD2"
-            "Friends\xD3");
+  EXPECT_EQ(answer.substr(1, answer.size() - 2), "Anselm “Sel” Vidal  and “Friends”");
 }
 
 struct LongLyricsCase {
   const char* label;
   std::string lyrics;         // UTF-8
-  std::string expectedShown;  // Mac OS Roman, as the lyrics' reader takes it from the answer
+  std::string expectedShown;  // UTF-8, as the lyrics' reader takes it from the answer
 };
 
 void PrintTo(const LongLyricsCase& c, std::ostream* out) { *out << c.label; }
@@ -410,9 +399,10 @@ std::vector<LongLyricsCase> LongLyricsCases() {
       {"OneTooMany", std::string(99998, 'a'), std::string(99997, 'a')},
       // The reader drops the lyrics' own backslash with the escapes.
       {"EscapesCountTwice", quoted, std::string(40000, 'a') + "\"" + std::string(99999 - 2 - 40000 - 4, 'b')},
-      {"AccentsAreOneByteEach", accents, std::string(60000, '\x8E')},
-      // Three characters of Mac OS Roman each: 33 333 of them fill the answer.
-      {"GrowingInMacRoman", Repeat("\xEF\xAC\xAC", 40000), std::string(3 * 33332, '?')},
+      // Two bytes each: 49 998 of them fill the 99 997 bytes between the quotes.
+      {"AccentsAreTwoBytesEach", accents, Repeat("\xC3\xA9", 49998)},
+      // Six bytes each composed: 16 666 of them fill the answer.
+      {"GrowingWhenComposed", Repeat("\xEF\xAC\xAC", 40000), Repeat("\xD7\xA9\xD6\xBC\xD7\x81", 16666)},
   };
 }
 

@@ -84,26 +84,19 @@ TEST_F(ControlTest, ToggleTurnsAMixedCheckBoxOff) {
   EXPECT_TRUE(Widget<QCheckBox>("check")->isHidden());
 }
 
-TEST_F(ControlTest, TextIsMacRomanBothWays) {
+TEST_F(ControlTest, TextIsUtf8BothWays) {
   C_Control edit;
   edit.Init(window.WinRef(), FOUR_CHAR_CODE("EDIT"), 0);
   char text[64];
   edit.GetString(text);
   EXPECT_STREQ(text, "Hello");
-  edit.SetValue(
-      "\xD2"
-      "Caf\x8E"
-      "\xD3");
+  edit.SetValue("“Café” 東京 🌙");
   edit.GetString(text);
-  EXPECT_STREQ(text,
-               "\xD2"
-               "Caf\x8E"
-               "\xD3");
-  char small[4];
+  EXPECT_STREQ(text, "“Café” 東京 🌙");
+  // Cut where a character ends: the quote's three bytes and "Ca" fit six bytes, "f" too, not é.
+  char small[8];
   edit.GetString(small, sizeof small);
-  EXPECT_STREQ(small,
-               "\xD2"
-               "Ca");
+  EXPECT_STREQ(small, "“Caf");
   // A control without text leaves the buffer empty.
   C_Control slider;
   slider.Init(window.WinRef(), FOUR_CHAR_CODE("SLDR"), 0);

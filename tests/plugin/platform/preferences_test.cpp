@@ -34,14 +34,14 @@ TEST_F(PreferencesTest, ThePrefixNamesTheSameStoredKey) {
 
 TEST_F(PreferencesTest, ValuesSurviveARestartWithTheirTypes) {
   prefs.Write("CDSize", -1234567, true);
-  prefs.Write("Artist", "Caf\x8E \xD2Live\xD3", true);
+  prefs.Write("Artist", "Café “Live” 東京", true);
   prefs.Save();
   toolbox::ForgetPreferences();
   C_Preferences again;
   EXPECT_EQ(again.Read("CDSize", true), -1234567);
   char text[64];
   again.Read("Artist", text, sizeof text, true);
-  EXPECT_STREQ(text, "Caf\x8E \xD2Live\xD3");
+  EXPECT_STREQ(text, "Café “Live” 東京");
   // A type that does not match the read is missing.
   again.Read("CDSize", text, sizeof text, true);
   EXPECT_STREQ(text, "");

@@ -106,9 +106,7 @@ TEST(UtilitiesTest, FPSSmoothsTheFrameInterval) {
 }
 
 TEST(UtilitiesTest, CStringsRoundTripThroughCFStrings) {
-  const char* text =
-      "\x8E"
-      "cole \xA5 caf\x8E";  // école • café
+  const char* text = "école • café 東京 🌙";
   CFStringRef s = CFStringForCString(text);
   char out[64];
   EXPECT_STREQ(CStringForCFString(s, out), text);
@@ -196,3 +194,22 @@ TEST(AssertDeathTest, PolicyThreeEndsTheProcess) {
 }
 
 }  // namespace
+
+// The byte sums the per-album choices and the composed front's hue are made from: Latin text's
+// Mac OS Roman bytes, signed (as they always were), any other text's UTF-8 bytes, unsigned (so
+// that its hue is not negative, which would make every composed front of it black).
+TEST(UtilitiesTest, TextByteSumTakesMacRomanBytesWhenMacRomanHoldsTheText) {
+  std::size_t n = 0;
+  EXPECT_EQ(TextByteSum("abc", &n), 'a' + 'b' + 'c');
+  EXPECT_EQ(n, 3u);
+  // é is 0x8E in Mac OS Roman, -114 as a signed byte; written with a separate accent as well.
+  EXPECT_EQ(TextByteSum("\xC3\xA9t\xC3\xA9", &n), -114 + 't' - 114);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(TextByteSum("e\xCC\x81", &n), -114);
+  EXPECT_EQ(n, 1u);
+  // 東 is E6 9D B1 in UTF-8.
+  EXPECT_EQ(TextByteSum("\xE6\x9D\xB1", &n), 0xE6 + 0x9D + 0xB1);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(TextByteSum(nullptr, &n), 0);
+  EXPECT_EQ(n, 0u);
+}

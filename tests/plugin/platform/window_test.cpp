@@ -361,8 +361,8 @@ INSTANTIATE_TEST_SUITE_P(Bundle, OffscreenWindows,
 TEST_F(WindowTest, TitlesPositionsAndPoints) {
   C_GLWindow window;
   window.LoadFromNib(TestNib("Viewed"), "Viewed");
-  window.Title("Caf\x8E");
-  EXPECT_EQ(toolbox::WindowWidget(window.WinRef())->windowTitle().toStdString(), "Caf\u00e9");
+  window.Title("Caf\u00e9 \u6771\u4eac");
+  EXPECT_EQ(toolbox::WindowWidget(window.WinRef())->windowTitle().toStdString(), "Caf\u00e9 \u6771\u4eac");
   window.WindowPos(120, 80);
   const Point pos = window.WindowPos();
   EXPECT_EQ(pos.h, 120);

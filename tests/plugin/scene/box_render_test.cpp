@@ -77,8 +77,8 @@ class RenderedCase : public testing::Test {
     box.Load(FOUR_CHAR_CODE("PNGf"), boxtest::PictureHandle(AlbumArtwork(), "png"));
     back.SongList()->Black(false);
     back.SongListText(
-        "1.  Low Tide, Overture  1:01\n\xA5   2.  \x83"
-        "cole du Soir  4:05   \xA5\n3.  Lanterns  3:12\n"
+        "1.  Low Tide, Overture  1:01\n\u2022   2.  \u00C9"
+        "cole du Soir  4:05   \u2022\n3.  Lanterns  3:12\n"
         "4.  The Harbour Wall  5:40\n5.  Count the Boats  2:58\n6.  Night Ferry  6:02\n");
     back.CreateBackCover();
     boxtest::FillTexture(*box.Spine(), 2048, 64, 40, 44, 96);

@@ -200,7 +200,7 @@ TEST_P(TrackChange, TheCaseTurnsToItsFrontWhileTheTextShrinksThenTurnsOnOrRestsA
   EXPECT_LT(nearest, 2.0f) << "the case turned to its front while the text shrank";
   EXPECT_EQ(scene->m_CaseExchanges, exchanges) << "no exchange within an album";
   // The list now marks the third track.
-  EXPECT_NE(std::strstr(scene->m_SongListText, "\xA5  Rope and Salt  \xA5"), nullptr) << scene->m_SongListText;
+  EXPECT_NE(std::strstr(scene->m_SongListText, "\u2022  Rope and Salt  \u2022"), nullptr) << scene->m_SongListText;
 
   for (int frame = 0; frame < 180; ++frame) EasedFrame();
   if (c.speed == 0) {

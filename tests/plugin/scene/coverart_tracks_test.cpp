@@ -3,6 +3,8 @@
 // and the compilation flag, and what a failed or oversized answer leaves behind.
 #include <gtest/gtest.h>
 
+#include <QChar>
+#include <QString>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,12 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // The back cover's song list shows a backslash once; so do the lyrics.
                       LyricsCase{"BackslashShowsOnce", "C:\\music \\ \"x\"", "\nC:\\music \\ \"x\"\n", 1},
                       LyricsCase{"WindowsLineEndsArePlainLines", "one\r\ntwo", "\none\ntwo\n", 1},
-                      LyricsCase{"MacRomanAccents",
-                                 "\xC3\x89"
-                                 "cole",
-                                 "\n\x83"
-                                 "cole\n",
-                                 1}),
+                      LyricsCase{"Accents", "École", "\nÉcole\n", 1},
+                      LyricsCase{"BeyondLatin", "東京の夜 🌙", "\n東京の夜 🌙\n", 1},
+                      // Bytes that are not UTF-8 show as U+FFFD, one for each ill-formed part.
+                      LyricsCase{"IllFormed", "caf\xE9 \xF0\x9F", "\ncaf\uFFFD \uFFFD\n", 1}),
     [](const ::testing::TestParamInfo<LyricsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TrackScripts, ALongLyricsLineIsBrokenAtItsLastSpaceBefore50Characters) {
@@ -153,7 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
                  10},
         WrapCase{"ALongWordThenWordsBreaksAfterTheLongWord", "\nab cd\nabcdefghijklmnop qr st\n",
                  "\nab cd\nabcdefghijklmnop\nqr st\n", 10},
-        WrapCase{"ALongFirstLineBreaksAtItsOwnSpaceOnly", "\nabcdefghijkl mn\nop\n", "\nabcdefghijkl\nmn\nop\n", 10}),
+        WrapCase{"ALongFirstLineBreaksAtItsOwnSpaceOnly", "\nabcdefghijkl mn\nop\n", "\nabcdefghijkl\nmn\nop\n", 10},
+        // Characters, not bytes, are counted: é is two bytes, e with its accent three.
+        WrapCase{"AccentedLettersCountOnce", "\nééé ééé ééé ééé\n", "\nééé ééé\nééé ééé\n", 10},
+        WrapCase{"CombiningMarksCountWithTheirLetter", "\ne\u0301e\u0301e\u0301 bbb ccc ddd\n",
+                 "\ne\u0301e\u0301e\u0301 bbb\nccc ddd\n", 10},
+        WrapCase{"GreekAndCyrillicLikeLatin", "\nνύχτα στη дорога\n", "\nνύχτα στη\nдорога\n", 10},
+        // Japanese has no spaces: a line feed goes in before the character that passes the
+        // limit, each counting twice.
+        WrapCase{"JapaneseBreaksBetweenCharacters", "\n東京の夜に星がひ\n", "\n東京の夜に\n星がひ\n", 10},
+        WrapCase{"JapanesePunctuationStaysWithItsLine", "\n東京の夜、星\n", "\n東京の夜、\n星\n", 10}),
     [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
 
 struct UnescapeCase {
@@ -279,7 +288,7 @@ TEST_F(TrackScripts, ModeOneListsTheAlbumFromTheScriptWithTheCurrentTrackMarked)
   EXPECT_GE(fake.albumAsked, 1);
   EXPECT_STREQ(scene->m_SongListText,
                "1.  Low Tide  1:01\n"
-               "\xA5   2.  Lanterns  4:05   \xA5\n"
+               "\u2022   2.  Lanterns  4:05   \u2022\n"
                "3.  Breakwater  0:05\n");
 }
 
@@ -365,3 +374,43 @@ TEST_F(TrackScripts, WithoutItsBundleEveryScriptFailsQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// How wide a line of lyrics is: East Asian characters count twice, a letter with its marks once.
+int Columns(const std::string& line) {
+  int columns = 0;
+  const QString text = QString::fromStdString(line);
+  for (const uint c : text.toUcs4()) {
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining) continue;
+    columns += (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ? 2 : 1;
+  }
+  return columns;
+}
+
+}  // namespace
+
+TEST_F(TrackScripts, JapaneseLyricsWithoutSpacesWrapBetweenCharacters) {
+  std::string line;
+  for (int i = 0; i < 6; ++i) line += "東京の夜に星がひとつ、";
+  Current().lyrics = line;
+  scene->LyricsScript();
+  std::string text = scene->m_Lyrics;
+  std::vector<std::string> lines;
+  std::size_t at = 1, end;
+  while ((end = text.find('\n', at)) != std::string::npos) {
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(lines.size(), 3u) << text;
+  std::string joined;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(Columns(lines[i]), 50) << lines[i];
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(Columns(lines[i]), 44) << "a line broken too early: " << lines[i];
+    }
+    joined += lines[i];
+  }
+  EXPECT_EQ(joined, line) << "only line feeds were put in";
+}

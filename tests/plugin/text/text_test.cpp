@@ -17,40 +17,37 @@ using texttest::Canvas;
 using texttest::InkOf;
 
 struct CapsCase {
+  const char* name;
   const char* in;
   const char* out;
 };
 
 class AllCaps : public testing::TestWithParam<CapsCase> {};
 
-TEST_P(AllCaps, ConvertsAsciiAndThreeAccentedLetters) {
+TEST_P(AllCaps, UpperCasesEveryCasedScript) {
   C_Text text;
   char buffer[64];
   std::strcpy(buffer, GetParam().in);
   text.AllCaps(buffer);
   EXPECT_STREQ(buffer, GetParam().out);
+  // Text set with capitals on is stored in capitals.
+  text.AllCapsOn(true);
+  text.Text(GetParam().in);
+  EXPECT_STREQ(text.Text(), GetParam().out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Bytes, AllCaps,
-                         testing::Values(CapsCase{"\x8E"
-                                                  "cole fa\x8D"
-                                                  "ade",
-                                                  "\x83"
-                                                  "COLE FA\x82"
-                                                  "ADE"},  // école façade
-                                         CapsCase{"p\x8F"
-                                                  "re",
-                                                  "P\xE9"
-                                                  "RE"},  // père
-                                         CapsCase{"ma\x96"
-                                                  "ana",
-                                                  "MA\x96"
-                                                  "ANA"},                           // ñ stays
-                                         CapsCase{"\x87\x8A\x9F", "\x87\x8A\x9F"},  // á ä ü stay lower case
-                                         CapsCase{"Track 07 - {x}", "TRACK 07 - {X}"}, CapsCase{"", ""}),
-                         [](const ::testing::TestParamInfo<CapsCase>& info) {
-                           return testsupport::ParamName(info.param.in);
-                         });
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, AllCaps, testing::Values(
+    CapsCase{"FrenchAccents", "école façade père", "ÉCOLE FAÇADE PÈRE"},
+    CapsCase{"OtherLatinAccents", "mañana á ä ü œ", "MAÑANA Á Ä Ü Œ"},
+    CapsCase{"SharpS", "straße", "STRASSE"},
+    CapsCase{"Greek", "νύχτα και θάλασσα", "ΝΎΧΤΑ ΚΑΙ ΘΆΛΑΣΣΑ"},
+    CapsCase{"Cyrillic", "дорога домой", "ДОРОГА ДОМОЙ"},
+    CapsCase{"NoCaseStaysAsItIs", "東京の夜 שיר 🌙", "東京の夜 שיר 🌙"},
+    CapsCase{"Ascii", "Track 07 - {x}", "TRACK 07 - {X}"},
+    CapsCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<CapsCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 class TextTest : public testing::Test {
  protected:

@@ -22,7 +22,7 @@ void PrintTo(const HashCase& c, std::ostream* os) { *os << c.name; }
 
 class ByteSum : public ::testing::TestWithParam<HashCase> {};
 
-TEST_P(ByteSum, AddsTheBytesAsSigned) {
+TEST_P(ByteSum, AddsMacOSRomanBytesAsSignedAndOtherUtf8AsUnsigned) {
   auto ui = std::make_unique<UIProbe>();
   EXPECT_EQ(ui->HashForString(GetParam().text), GetParam().sum);
 }
@@ -30,8 +30,11 @@ TEST_P(ByteSum, AddsTheBytesAsSigned) {
 INSTANTIATE_TEST_SUITE_P(Texts, ByteSum,
                          ::testing::Values(HashCase{"Empty", "", 0}, HashCase{"Letter", "A", 65},
                                            HashCase{"Word", "Abba", 65 + 98 + 98 + 97},
-                                           // Mac OS Roman's "È" and "…" are bytes above 127: below zero.
-                                           HashCase{"HighByte", "\xE9", -23}, HashCase{"Mixed", "a\xC9", 97 - 55}),
+                                           // Latin text is summed in Mac OS Roman: its "È" and "…" are
+                                           // bytes above 127, below zero.
+                                           HashCase{"HighByte", "È", -23}, HashCase{"Mixed", "a…", 97 - 55},
+                                           // Other text in its UTF-8 bytes, unsigned: E6 9D B1.
+                                           HashCase{"BeyondLatin", "東", 0xE6 + 0x9D + 0xB1}),
                          [](const ::testing::TestParamInfo<HashCase>& info) { return std::string(info.param.name); });
 
 // Worked examples of the per-album choice: the layout from the byte sum of artist and album, the
@@ -44,16 +47,26 @@ struct AlbumCase {
 };
 void PrintTo(const AlbumCase& c, std::ostream* os) { *os << c.name; }
 
+std::string Repeat(const std::string& part, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += part;
+  return out;
+}
+
 const AlbumCase kAlbums[] = {
     // 400 + 600 = 1000: 1000 mod 6 = 4, 1000 mod 17 = 14, 400 mod 17 = 9, 600 mod 17 = 5.
     {"SumOf1000", std::string(4, 'd'), std::string(6, 'd'), 5, 17, 12, 8},
-    // Bytes above 127 only: -110 and -23, so -133 in all; the remainders are taken non-negative.
-    {"HighBytesOnly", "\xC9\xC9", "\xE9", 6, 6, 12, 14},
+    // Mac OS Roman bytes above 127 only: -110 and -23, so -133 in all; the remainders are taken
+    // non-negative.
+    {"HighBytesOnly", "……", "È", 6, 6, 12, 14},
     {"NoArtistNoAlbum", "", "", 1, 3, 3, 3},
     // 200 x 121 = 24200 each: 48400 mod 6 = 4, 48400 mod 17 = 1, 24200 mod 17 = 9.
     {"LongNames", std::string(200, 'y'), std::string(200, 'y'), 5, 4, 12, 12},
-    // The longest names a track has, all high bytes: -255 and -32512, so -32767 in all.
-    {"LongestHighNames", std::string(255, '\xFF'), std::string(254, '\x80'), 6, 12, 3, 12},
+    // The longest names of the track record's 255 bytes, all high Mac OS Roman bytes (each two
+    // bytes of UTF-8): 127 of 0xFF and 127 of 0x80, -127 and -16256, so -16383 in all.
+    {"LongestHighNames", Repeat("ˇ", 127), Repeat("Ä", 127), 4, 8, 12, 16},
+    // Beyond Latin, the UTF-8 bytes unsigned: 2564 and 5579, so 8143 in all.
+    {"BeyondLatin", "水野あおい", "Νυχτερινό Ταξίδι", 2, 3, 17, 6},
 };
 
 class PerAlbum : public UITest, public ::testing::WithParamInterface<AlbumCase> {};
