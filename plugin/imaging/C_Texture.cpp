@@ -96,14 +96,6 @@ void C_Texture::Load(unsigned long type, char** handle, int size) {
   Upload();
 }
 
-unsigned long C_Texture::Uploads() { return m_Uploads; }
-
-void C_Texture::LoadDecoded(C_Image& decoded) {
-  m_Image.Exchange(decoded);
-  m_RGBAOrder = false;
-  Upload();
-}
-
 namespace {
 
 // Whether any pixel of a 32-bit picture has colour channels that differ: the grey of text has
@@ -118,6 +110,14 @@ bool HasColour(const unsigned char* pixels, int width, int height, bool rgbaOrde
 }
 
 }  // namespace
+
+unsigned long C_Texture::Uploads() { return m_Uploads; }
+
+void C_Texture::LoadDecoded(C_Image& decoded) {
+  m_Image.Exchange(decoded);
+  m_RGBAOrder = false;
+  Upload();
+}
 
 void C_Texture::Upload() {
   ++m_Uploads;
@@ -167,13 +167,14 @@ void C_Texture::Wrap(int mode) { m_Wrap = mode; }
 void C_Texture::SettingsFrom(C_Texture& other) {
   m_Wrap = other.m_Wrap;
   m_BlackAndWhite = other.m_BlackAndWhite;
+  m_KeepColour = other.m_KeepColour;
   m_CalcColor = other.m_CalcColor;
   m_RGBAOrder = other.m_RGBAOrder;
 }
 
 bool C_Texture::SameSettings(C_Texture& other) {
-  return m_Wrap == other.m_Wrap && m_BlackAndWhite == other.m_BlackAndWhite && m_CalcColor == other.m_CalcColor &&
-         m_RGBAOrder == other.m_RGBAOrder;
+  return m_Wrap == other.m_Wrap && m_BlackAndWhite == other.m_BlackAndWhite && m_KeepColour == other.m_KeepColour &&
+         m_CalcColor == other.m_CalcColor && m_RGBAOrder == other.m_RGBAOrder;
 }
 void C_Texture::BlackAndWhite(bool on) { m_BlackAndWhite = on; }
 void C_Texture::KeepColour(bool on) { m_KeepColour = on; }

@@ -182,13 +182,20 @@ void C_TextBlock::UpgradeToTexture(bool upload) {
   Texture()->Image()->DrawTo();
   UseText();
   Draw(0, float(m_Lines[0].Height() + Border() - m_Lines[0].Descent()));
-  KeepColourOfText();
+  KeepColourBeyondRoman();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
 }
 
+void C_TextBlock::KeepColourBeyondRoman() {
+  bool roman = true;
+  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
+  Texture()->KeepColour(!roman);
+}
+
 void C_TextBlock::BeginTexture() {
   Texture()->Image()->Erase(Black() ? 1.0f : 0.0f);
+  KeepColourBeyondRoman();
   m_DrawnLines = 0;
   // Where UpgradeToTexture puts the first baseline.
   m_NextBaseline = float(m_Lines[0].Height() + Border() - m_Lines[0].Descent());
@@ -227,15 +234,8 @@ void C_TextBlock::FinishTexture(bool upload) {
   GetGWorld(&previous, &device);
   Texture()->Image()->DrawTo();
   DrawBlockGuides();
-  KeepColourOfText();
   if (upload) Texture()->Upload();
   SetGWorld(previous, device);
-}
-
-void C_TextBlock::KeepColourOfText() {
-  bool roman = true;
-  for (int i = 0; i < m_LineCount && roman; ++i) roman = m_Lines[i].IsMacRoman();
-  Texture()->KeepColour(!roman);
 }
 
 namespace {

@@ -65,8 +65,8 @@ class C_TextBlock : public C_TextureText {
  protected:
   // The spacing factor of the gap before line i (i >= 1).
   float Spacing(int i);
-  // Text beyond Mac OS Roman (emoji among it) keeps its colours in a black-and-white texture.
-  void KeepColourOfText();
+  // Text beyond Mac OS Roman may hold colour emoji: its texture keeps colour where it has any.
+  void KeepColourBeyondRoman();
 
   C_Text m_Lines[kLineSlots];
   SInt32 m_LineCount;

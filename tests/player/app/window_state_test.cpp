@@ -137,6 +137,21 @@ class PrivateDisplay {
     }
     return false;
   }
+  // Waits (ten seconds at most) until the toolbar's left edge is the player's content's, reading
+  // both windows again each time; `shown` holds what was read last.
+  void WaitForToolbarUnder(std::map<std::string, ShownWindow>* shown) const {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+      ShownWindow player, toolbar;
+      if (Find(kPlayer, &player) && Find(kToolbar, &toolbar)) {
+        (*shown)[kPlayer] = player;
+        (*shown)[kToolbar] = toolbar;
+        if (toolbar.client.left() == player.client.left()) return;
+      }
+      QThread::msleep(250);
+    }
+  }
   // Ctrl+Q typed into the player's window, as the user types it.
   void TypeQuitKey() const {
     const QString id =
@@ -262,6 +277,7 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
     // The uninstall sheet hangs from the preferences window, all of it on the screen.
     EXPECT_TRUE(QRect(0, 0, kScreenWidth, kScreenHeight).contains(shown.at("Uninstall Marlivo").frame));
     // The toolbar lies along the bottom of the player's area.
+    display.WaitForToolbarUnder(&shown);
     EXPECT_EQ(shown.at(kToolbar).client.left(), shown.at(kPlayer).client.left());
     first = shown;
     display.TypeQuitKey();
@@ -281,7 +297,9 @@ TEST_F(WindowState, WindowsOpenBesideThePlayerAndReopenWhereTheyWereLeftRunAfter
           << first.at(title).client.x() << "," << first.at(title).client.y();
       EXPECT_GE(shown.at(title).frame.top(), 0) << title << ": its title bar on the screen";
     }
-    // The toolbar is placed from the player's window, wherever that is this time.
+    // The toolbar is placed from the player's window, wherever that is this time; the window
+    // manager may still move the player's window after it is shown, and the toolbar follows.
+    display.WaitForToolbarUnder(&shown);
     const ShownWindow& toolbar = shown.at(kToolbar);
     EXPECT_EQ(toolbar.client.left(), shown.at(kPlayer).client.left());
     EXPECT_TRUE(shown.at(kPlayer).client.contains(toolbar.client.center()));

@@ -217,7 +217,7 @@ TEST_F(HostilePeer, ThePlayerFollowsThroughAFlood) {
   QProcess player;
   player.setProcessEnvironment(bus.Environment(home));
   player.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
-               {"--follow", "flooder", "--headless", "--size", "160x120", "--frames", "480", "--trace"});
+               {"--follow", "flooder", "--headless", "--size", "160x120", "--frames", "1000000", "--trace"});
   ASSERT_TRUE(player.waitForStarted(5000));
   ASSERT_TRUE(WaitFor([&] { return fake.getAllCalls > 0; }, 60000)) << "the player never asked";
   std::atomic<bool> stop{false};
@@ -241,11 +241,23 @@ TEST_F(HostilePeer, ThePlayerFollowsThroughAFlood) {
   // It then behaves: the track it ends on is shown.
   fake.properties["Metadata"] = Track("/flood/last", "After", qlonglong(70000000));
   fake.Change({{"Metadata", fake.properties["Metadata"]}});
-  const bool finished = WaitFor([&] { return player.state() == QProcess::NotRunning; }, 120000);
+  // Headless frames run as fast as they draw, so a fixed number of them could end before the
+  // calm peer is read again (once a second, then listened to after 3 calm seconds): the player
+  // runs until it shows that track, then is told to quit.
+  std::string err;
+  const bool followed = WaitFor(
+      [&] {
+        err += player.readAllStandardError().toStdString();
+        return err.find("trace: vply \"After\"") != std::string::npos || player.state() == QProcess::NotRunning;
+      },
+      120000);
+  player.terminate();
+  const bool finished = player.waitForFinished(30000);
   if (!finished) player.kill();
   player.waitForFinished(5000);
-  const std::string err = player.readAllStandardError().toStdString();
-  ASSERT_TRUE(finished) << "the player did not finish its frames";
+  err += player.readAllStandardError().toStdString();
+  ASSERT_TRUE(followed) << "the calm peer was not followed within two minutes";
+  ASSERT_TRUE(finished) << "the player did not quit when told";
   EXPECT_EQ(player.exitCode(), 0) << err.substr(0, 2000);
   EXPECT_EQ(Count(err, "org.mpris.MediaPlayer2.flooder floods"), 1) << err.substr(0, 2000);
   EXPECT_LT(Count(err, "trace: vply"), 30) << sent << " changes";
