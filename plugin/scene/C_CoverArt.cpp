@@ -97,9 +97,11 @@ C_CoverArt::C_CoverArt()
       m_WarmUpPiece(0),
       m_AheadArt(nullptr),
       m_AheadFormat(0),
+      m_AheadGeneration(-1),
+      m_AheadStarted(0),
+      m_DecodingArt(nullptr),
       m_AheadBackSize(0),
-      m_AheadMaxSize(0),
-      m_AheadGeneration(-1) {
+      m_AheadMaxSize(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -330,7 +332,7 @@ void C_CoverArt::PrepareAhead() {
   m_ScreenLayout.StageStep(kAheadBudget_ms);
   // The artwork of a coming exchange decodes beside the frames while the case leaves.
   const bool exchangeComing = m_ExchangeState == 2 || (m_AlbumChangePending && m_CaseExchanges == 0);
-  if (exchangeComing && !m_Blank && m_AheadGeneration != m_Generation) ArtworkAhead();
+  if (exchangeComing && !m_Blank) ArtworkAhead();
   // The new case is composed in the leaving case's own textures once it is out of view (it
   // only goes further away), a step a frame; what is left when it has gone, the swap does.
   if (m_ExchangeState == 2 && m_CaseOutOfView && !m_HostWindowResizing) {
@@ -379,34 +381,69 @@ bool C_CoverArt::CaseOutOfView() {
 void C_CoverArt::StageScreenText() {}
 
 void C_CoverArt::ArtworkAhead() {
-  // One decoding at a time: an older one, for an album that is not coming any more, finishes
-  // on its own first (waiting for it would hold the frame).
-  if (m_AheadArt) {
-    if (!m_AheadCover.LoadDone() || !m_AheadBack.LoadDone()) return;
-    DropArtworkAhead();
+  if (m_AheadGeneration != m_Generation) {
+    C_FrameTrace::Step step("artwork ahead");
+    if (m_AheadArt && m_AheadArt != m_DecodingArt) DisposeHandle(m_AheadArt);
+    m_AheadArt = nullptr;
+    m_AheadFormat = 0;
+    PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &m_AheadArt, &m_AheadFormat);
+    m_AheadGeneration = m_Generation;
+    m_AheadStarted = 0;
   }
+  if (m_AheadStarted) return;
+  // One decoding at a time; waiting for an older one would hold the frame.
+  if (m_DecodingArt && (!m_AheadCover.LoadDone() || !m_AheadBack.LoadDone())) return;
   C_FrameTrace::Step step("artwork ahead");
-  m_AheadGeneration = m_Generation;
-  Handle art = nullptr;
-  OSType format = 0;
-  PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
-  if (!art) return;
-  m_AheadArt = art;
-  m_AheadFormat = format;
+  FinishDecoding();
+  m_AheadStarted = 1;
+  if (!m_AheadArt) return;
+  m_DecodingArt = m_AheadArt;
   m_AheadMaxSize = C_Image::MaxSize();
   m_AheadCover.Size(0);
-  m_AheadCover.StartLoad(format, art);
+  m_AheadCover.StartLoad(m_AheadFormat, m_DecodingArt);
   m_AheadBackSize = m_Case.BackDecodeSize();
   m_AheadBack.Size(m_AheadBackSize);
-  m_AheadBack.StartLoad(format, art);
+  m_AheadBack.StartLoad(m_AheadFormat, m_DecodingArt);
+}
+
+void C_CoverArt::FinishDecoding() {
+  m_AheadCover.FinishLoad();
+  m_AheadBack.FinishLoad();
+  if (m_DecodingArt && m_DecodingArt != m_AheadArt) DisposeHandle(m_DecodingArt);
+  m_DecodingArt = nullptr;
+}
+
+bool C_CoverArt::TakeArtworkAhead(Handle* art, OSType* format, bool* decoded) {
+  *art = nullptr;
+  *format = 0;
+  *decoded = false;
+  if (m_AheadGeneration != m_Generation) {
+    DropArtworkAhead();
+    return false;
+  }
+  *art = m_AheadArt;
+  *format = m_AheadFormat;
+  *decoded = m_AheadStarted && m_AheadArt && m_DecodingArt == m_AheadArt && m_AheadMaxSize == C_Image::MaxSize();
+  if (*decoded) {
+    // The images' decoding is the caller's now, its handle too.
+    m_DecodingArt = nullptr;
+  } else {
+    // The handle is the caller's; a decoding of it (or of an older one) finishes first.
+    if (m_DecodingArt == m_AheadArt) m_DecodingArt = nullptr;
+    FinishDecoding();
+  }
+  m_AheadArt = nullptr;
+  m_AheadGeneration = -1;
+  m_AheadStarted = 0;
+  return true;
 }
 
 void C_CoverArt::DropArtworkAhead() {
-  m_AheadCover.FinishLoad();
-  m_AheadBack.FinishLoad();
+  FinishDecoding();
   if (m_AheadArt) DisposeHandle(m_AheadArt);
   m_AheadArt = nullptr;
   m_AheadGeneration = -1;
+  m_AheadStarted = 0;
 }
 
 void C_CoverArt::WarmUp(int piece) {

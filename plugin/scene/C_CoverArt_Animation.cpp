@@ -328,26 +328,20 @@ bool C_CoverArt::CaseSwapStep(int step) {
         Handle art = nullptr;
         OSType format = 0;
         // The artwork asked for as the exchange began, decoded meanwhile; else asked for now.
-        const bool ahead = m_AheadGeneration == m_Generation && m_AheadArt && m_AheadMaxSize == C_Image::MaxSize();
-        if (ahead) {
-          art = m_AheadArt;
-          format = m_AheadFormat;
-          m_AheadArt = nullptr;
-          m_AheadGeneration = -1;
-        } else {
-          DropArtworkAhead();
+        bool decoded = false;
+        if (!TakeArtworkAhead(&art, &format, &decoded))
           PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
-        }
         if (art) {
           m_ArtworkHandle = art;
           m_ArtworkFormat = format;
-          if (ahead) {
+          if (decoded) {
             m_Case.LoadDecoded(format, art, m_AheadCover, m_AheadBack, m_AheadBackSize);
             // They hold the case's old pictures now.
             m_AheadCover.DeleteIf();
             m_AheadBack.DeleteIf();
-          } else
+          } else {
             m_Case.Load(format, art);
+          }
           // Artwork that does not decode is treated as no artwork: the front is composed.
           if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
         } else {
