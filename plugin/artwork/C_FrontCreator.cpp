@@ -91,6 +91,16 @@ Vec3 C_FrontCreator::ColorForString(const char* text) {
   return Vec3(float(hue), 0.9f, 0.8f);
 }
 
+Vec3 C_FrontCreator::Color() { return m_Color; }
+
+void C_FrontCreator::CornerColours(Vec3 colour, Vec3 out[4]) {
+  const Corners corners = CornersFor(colour);
+  out[0] = corners.c0;
+  out[1] = corners.c1;
+  out[2] = corners.c2;
+  out[3] = corners.c3;
+}
+
 void C_FrontCreator::BlurText(bool on) { m_BlurText = on; }
 
 void C_FrontCreator::CreateFrontCover() {

@@ -24,6 +24,10 @@ class C_FrontCreator {
   void ArtistAlbum(const char* text);
   // (hue in degrees, saturation, value); (0, 0, 0) for texts of two characters or fewer.
   Vec3 ColorForString(const char* text);
+  // The colour of the current text, as ColorForString gave it.
+  Vec3 Color();
+  // The gradient's four corners for a colour: out[0] darkest … out[3] lightest (c0 … c3).
+  static void CornerColours(Vec3 colour, Vec3 out[4]);
   void BlurText(bool on);
   void CreateFrontCover();
   // CreateFrontCover in pieces (it is these): StartFrontCover sizes the text, each

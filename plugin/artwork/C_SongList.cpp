@@ -68,6 +68,7 @@ C_SongList::C_SongList()
       m_CurrentTrackNumber(0),
       m_TrackNumberOn(false),
       m_TrackTimeOn(false),
+      m_EveryTrackOn(false),
       m_ParseSource(nullptr),
       m_LastIndex(-1),
       m_ParsePosition(0) {
@@ -226,9 +227,12 @@ void C_SongList::ParseSongList(const char* answer) {
   m_ParsePosition = ParseQuoted(m_ParsePosition + 2, false);
   m_ParseSource = nullptr;
 
-  SortSongList();
+  if (!m_EveryTrackOn) SortSongList();
   ConstructSongList();
 }
+
+void C_SongList::EveryTrackOn(bool on) { m_EveryTrackOn = on; }
+bool C_SongList::EveryTrackOn() { return m_EveryTrackOn; }
 
 void C_SongList::SortSongList() {
   // The album's own count may exceed what the answer held (the missing tracks stay empty), but

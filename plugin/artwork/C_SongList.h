@@ -49,6 +49,10 @@ class C_SongList {
   bool TrackNumberOn();
   void TrackTimeOn(bool on);
   bool TrackTimeOn();
+  // With every track on, a parse keeps the answer's tracks in its order, each with its own
+  // number, a second disc's track 1 too (for print); off (the default), they are sorted by number.
+  void EveryTrackOn(bool on);
+  bool EveryTrackOn();
   void ConstructSongList();
 
   void AllocateList();
@@ -73,6 +77,7 @@ class C_SongList {
   int m_CurrentTrackNumber;
   bool m_TrackNumberOn;
   bool m_TrackTimeOn;
+  bool m_EveryTrackOn;
   char m_SongListText[kTextCapacity];
   const char* m_ParseSource;
   int m_LastIndex;

@@ -5,6 +5,7 @@
 
 #include "plugin/artwork/C_BackCreator.h"
 #include "plugin/artwork/C_FrontCreator.h"
+#include "plugin/artwork/C_InsertPrinter.h"
 #include "plugin/artwork/C_SongList.h"
 #include "plugin/artwork/C_SpineCreator.h"
 #include "plugin/host/C_OpenGLVisualPlugin.h"
@@ -72,6 +73,12 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   virtual void RenderExtraCorner();
   virtual void FixQuote();
   virtual void LineLengthMax(int max);
+  // The current album's CD insert (front insert and tray card) as a PDF at `path`, on A4 or US
+  // Letter (C_InsertPrinter::kA4, kLetter): noErr, or the write's error with no file left.
+  virtual OSStatus PrintInsert(const char* path, int paper);
+  // Every track of the current album from the song-list script into `list` (which keeps them
+  // all, EveryTrackOn); false, with `list` untouched, when the script gives no answer.
+  virtual bool AlbumSongList(C_SongList* list);
   // Work of the coming swap done ahead, once a frame while one is coming (a case leaving, a
   // track change waiting for its text to shrink, the first album waiting for the logo): the
   // screen text it will show is built in steps, beside the shown one.

@@ -147,6 +147,16 @@ void C_CoverArt::CheckSameAlbum() {
   }
 }
 
+bool C_CoverArt::AlbumSongList(C_SongList* list) {
+  if (!list || !m_Track.Album()[0]) return false;
+  AnswerBuffer answer(kSongListAnswerCapacity);
+  long length = 0;
+  if (!RunTrackScript("Songlist.scpt", "tracksforcurrent", answer.data(), answer.capacity(), &length)) return false;
+  list->TotalAlbumTracks(int(m_Track.TotalTracks()));
+  list->ParseSongList(answer.data());
+  return true;
+}
+
 void C_CoverArt::FindSongList() {
   C_FrameTrace::Step step("song list");
   const bool albumKnown = m_Track.Album()[0] != 0;

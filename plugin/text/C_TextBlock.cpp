@@ -173,6 +173,14 @@ void C_TextBlock::DrawBlockGuides() {
   FrameRect(&frame);
 }
 
+float C_TextBlock::Baseline(int i) {
+  if (m_LineCount == 0) return 0;
+  // As Draw places the lines.
+  float y = float(m_Lines[0].Height() + Border() - m_Lines[0].Descent());
+  for (int k = 1; k <= i && k < m_LineCount; ++k) y += m_Lines[k].NativeSize() * Spacing(k);
+  return y;
+}
+
 void C_TextBlock::UpgradeToTexture(bool upload) {
   const float level = Black() ? 1.0f : 0.0f;
   CGrafPtr previous = nullptr;

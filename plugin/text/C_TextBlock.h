@@ -41,6 +41,8 @@ class C_TextBlock : public C_TextureText {
   virtual void Invert(bool on);
   virtual void RenderLines(float x, float y, int a, int b);
   virtual void RenderSubHeight(float x, float y, float start, float span);
+  // Where line i's baseline lies in the block's picture, in pixels from its top.
+  virtual float Baseline(int i);
 
   // The texture of UpgradeToTexture built in steps, for a block made ready ahead of being shown:
   // BeginTexture erases the picture, each DrawNextLine draws one more line into it (false once

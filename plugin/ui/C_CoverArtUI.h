@@ -120,6 +120,7 @@ class C_CoverArtUI : public C_CoverArt {
   virtual void YearClick();
   virtual void ComposerClick();
   virtual void LyricsClick();
+  virtual void PrintInsertClick();
   virtual void StabilityClick();
   virtual void BeforeMarlivoClick();
   virtual void AfterMarlivoClick();

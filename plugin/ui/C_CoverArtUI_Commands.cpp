@@ -2,9 +2,13 @@
 // windows: one four-character code each, mapped to the operation that changes the setting, and
 // the menus whose marks, texts and hidden state follow the settings.
 #include <cstdio>
+#include <string>
 
 #include "plugin/platform/Utilities.h"
 #include "plugin/ui/C_CoverArtUI.h"
+#include "toolbox/Folders.h"
+#include "toolbox/PDFContext.h"
+#include "toolbox/Strings.h"
 
 namespace {
 
@@ -106,6 +110,7 @@ OSStatus C_CoverArtUI::Command(unsigned long command, int item, MenuRef menu) {
     case FOUR_CHAR_CODE("pmnt"): PerformanceClick(); break;
     // The host opens its own preferences (and quits) after the plug-in's step.
     case FOUR_CHAR_CODE("pref"): return iTunesPrefs();
+    case FOUR_CHAR_CODE("prnt"): PrintInsertClick(); break;
     case FOUR_CHAR_CODE("quit"): return Quit();
     case FOUR_CHAR_CODE("scft"): ScreenFontMenu(item, true); break;
     case FOUR_CHAR_CODE("send"): SendToAFriend(); break;
@@ -455,4 +460,40 @@ void C_CoverArtUI::FormatMenu(int item) {
     default: break;
   }
   UpdateCDText();
+}
+
+// ---- printing ----
+
+// The current album's insert, written into the user's documents folder as "Artist - Album (CD
+// insert).pdf" on the locale's paper; printing the same album again replaces its file.
+void C_CoverArtUI::PrintInsertClick() {
+  if (m_CaseExchanges == 0 || !m_Track.Album()[0]) {
+    std::fprintf(stderr, "Marlivo: no album is playing, so there is no CD insert to print\n");
+    return;
+  }
+  const std::string folder = toolbox::UserDocumentsFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "Marlivo: there is no documents folder to write the CD insert into\n");
+    return;
+  }
+  char title[600];
+  if (m_Compilation || !m_Track.Artist()[0])
+    std::snprintf(title, sizeof title, "%s (CD insert)", m_Track.Album());
+  else
+    std::snprintf(title, sizeof title, "%s - %s (CD insert)", m_Track.Artist(), m_Track.Album());
+  // A name, not a path: separators and control characters become dashes, and it does not start
+  // with a dot (a hidden file).
+  for (char* c = title; *c; ++c)
+    if (*c == '/' || (static_cast<unsigned char>(*c) < 0x20)) *c = '-';
+  if (title[0] == '.') title[0] = '_';
+  char name[256];
+  CopyCStringBounded(title, name, sizeof name - 4);
+  const std::string path = folder + "/" + name + ".pdf";
+  const int paper = PDFPaperIsLetter() ? C_InsertPrinter::kLetter : C_InsertPrinter::kA4;
+  const OSStatus status = PrintInsert(path.c_str(), paper);
+  if (status != noErr)
+    std::fprintf(stderr, "Marlivo: cannot write the CD insert %s (error %d)\n", path.c_str(), int(status));
+  else
+    std::printf("Marlivo: the CD insert of \"%s\" is in %s\n", m_Track.Album(), path.c_str());
+  std::fflush(stdout);
 }

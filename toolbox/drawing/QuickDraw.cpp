@@ -29,6 +29,23 @@
 #include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/TextEncoding.h"
 
+namespace toolbox {
+
+// Whether the font draws pictures rather than outlines: colour bitmaps (CBLC with CBDT, or
+// sbix) or colour layers (COLR).  Asked once per face; the tables it looks at are small.
+bool IsColourFont(const QRawFont& font) {
+  static QHash<QString, bool> known;
+  const QString key = font.familyName() + QLatin1Char('/') + font.styleName();
+  auto it = known.find(key);
+  if (it != known.end()) return *it;
+  const bool colour =
+      !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty() || !font.fontTable("sbix").isEmpty();
+  known.insert(key, colour);
+  return colour;
+}
+
+}  // namespace toolbox
+
 namespace {
 
 // The port that is current when no other is: it has text settings but no pixels.
@@ -84,18 +101,7 @@ struct TextShape {
   qreal advance = 0;
 };
 
-// Whether the font draws pictures rather than outlines: colour bitmaps (CBLC with CBDT, or
-// sbix) or colour layers (COLR).  Asked once per face; the tables it looks at are small.
-bool IsColourFont(const QRawFont& font) {
-  static QHash<QString, bool> known;
-  const QString key = font.familyName() + QLatin1Char('/') + font.styleName();
-  auto it = known.find(key);
-  if (it != known.end()) return *it;
-  const bool colour =
-      !font.fontTable("CBLC").isEmpty() || !font.fontTable("COLR").isEmpty() || !font.fontTable("sbix").isEmpty();
-  known.insert(key, colour);
-  return colour;
-}
+using toolbox::IsColourFont;
 
 // The installed colour emoji family, found once: Qt's fallback gives each character of an emoji
 // sequence the first font that has it, and a variation selector or joiner that lands in

@@ -1,6 +1,9 @@
 // The user's Mac folders mapped to XDG base directories, and the per-user runtime folder.
 #include "toolbox/Folders.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +134,13 @@ std::string UserRuntimeFolder(std::string* why) {
   }
   if (!IsPrivateFolder(fallback, why)) return {};
   return fallback;
+}
+
+std::string UserDocumentsFolder() {
+  if (AbsoluteFromEnvironment("HOME").empty()) return {};
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
+  return folder.toStdString();
 }
 
 }  // namespace toolbox

@@ -34,4 +34,8 @@ std::string UserFolderPath(const std::string& macPath);
 // `why` (when given), when neither can be used safely.
 std::string UserRuntimeFolder(std::string* why = nullptr);
 
+// The user's documents folder (the desktop's XDG_DOCUMENTS_DIR, else ~/Documents), made when it
+// is missing; empty when there is no home folder or it cannot be made.
+std::string UserDocumentsFolder();
+
 }  // namespace toolbox

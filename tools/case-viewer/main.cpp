@@ -4,10 +4,13 @@
 // compilation flag) and the case is drawn at rest facing the viewer, turned to its back and
 // turned to its spine.
 //
-//   case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]
+//   case-viewer --library DIR (--out DIR | --print DIR | both) [--paper a4|letter] [--size WxH]
+//               [--plugin BUNDLE]
 //
-// Writes NN-front.png, NN-back.png, NN-spine.png (NN the album's number from 01),
+// --out writes NN-front.png, NN-back.png, NN-spine.png (NN the album's number from 01),
 // albums.tsv ("NN<TAB>artist<TAB>album<TAB>artwork|composed" per album) and contact-sheet.png.
+// --print writes NN-insert.pdf per album, the CD insert ready to print (front insert and tray
+// card, on A4 or US Letter paper, A4 unless told), and the same albums.tsv.
 #include <GL/gl.h>
 
 #include <QApplication>
@@ -19,24 +22,32 @@
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "player/library/LibraryScanner.h"
+#include "plugin/artwork/C_InsertPrinter.h"
 #include "tools/standin-host/StandInHost.h"
 #include "toolbox/Timing.h"
 
 namespace {
 
 struct Options {
-  QString library, out;
+  QString library, out, print;
+  int paper = C_InsertPrinter::kA4;
   int width = 1280, height = 960;
   QString plugin = QString(MARLIVO_BUILD_DIR) + "/Marlivo.bundle";
 };
+
+constexpr char kUsage[] =
+    "usage: case-viewer --library DIR (--out DIR | --print DIR) [--paper a4|letter] [--size WxH] "
+    "[--plugin BUNDLE]";
 
 int Fail(const QString& message) {
   std::fprintf(stderr, "case-viewer: %s\n", message.toLocal8Bit().constData());
@@ -81,6 +92,13 @@ bool ParseSize(const QString& text, int* width, int* height) {
   return true;
 }
 
+// Whether a file can be made in the folder: tried, as permissions alone do not say (a read-only
+// mount, an administrator's account).
+bool Writable(const QString& folder) {
+  QTemporaryFile probe(folder + "/.case-viewer-XXXXXX");
+  return probe.open();
+}
+
 QString Number(std::size_t index) { return QString("%1").arg(index + 1, 2, 10, QChar('0')); }
 
 // Rows of front, back and spine, each album labelled with its number, artist and album.
@@ -122,17 +140,26 @@ int main(int argc, char** argv) {
       options.library = QString::fromLocal8Bit(argv[++i]);
     else if (a == "--out" && hasValue)
       options.out = QString::fromLocal8Bit(argv[++i]);
-    else if (a == "--plugin" && hasValue)
+    else if (a == "--print" && hasValue)
+      options.print = QString::fromLocal8Bit(argv[++i]);
+    else if (a == "--paper" && hasValue) {
+      const QString paper = QString::fromLocal8Bit(argv[++i]).toLower();
+      if (paper == "a4")
+        options.paper = C_InsertPrinter::kA4;
+      else if (paper == "letter")
+        options.paper = C_InsertPrinter::kLetter;
+      else
+        return Fail("--paper wants a4 or letter");
+    } else if (a == "--plugin" && hasValue)
       options.plugin = QString::fromLocal8Bit(argv[++i]);
     else if (a == "--size" && hasValue) {
       if (!ParseSize(QString::fromLocal8Bit(argv[++i]), &options.width, &options.height))
         return Fail("--size wants WIDTHxHEIGHT, 64 to 8192 each");
     } else {
-      return Fail("usage: case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]");
+      return Fail(kUsage);
     }
   }
-  if (options.library.isEmpty() || options.out.isEmpty())
-    return Fail("usage: case-viewer --library DIR --out DIR [--size WxH] [--plugin BUNDLE]");
+  if (options.library.isEmpty() || (options.out.isEmpty() && options.print.isEmpty())) return Fail(kUsage);
 
   const QFileInfo libraryInfo(options.library);
   if (!libraryInfo.exists()) return Fail("there is no library at " + options.library);
@@ -140,7 +167,11 @@ int main(int argc, char** argv) {
     return Fail("the library " + options.library + " is not a readable folder");
   const player::Library library = player::ScanLibrary(libraryInfo.absoluteFilePath().toStdString());
   if (library.albums.empty()) return Fail("no music found in " + options.library);
-  if (!QDir().mkpath(options.out)) return Fail("cannot make the output folder " + options.out);
+  for (const QString& folder : {options.out, options.print}) {
+    if (folder.isEmpty()) continue;
+    if (!QDir().mkpath(folder)) return Fail("cannot make the output folder " + folder);
+    if (!Writable(folder)) return Fail("cannot write into the output folder " + folder);
+  }
 
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
@@ -165,10 +196,18 @@ int main(int argc, char** argv) {
     return host.Area();
   };
 
-  QFile tsv(options.out + "/albums.tsv");
-  if (!tsv.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-    return Fail("cannot write " + tsv.fileName());
-  QTextStream table(&tsv);
+  // The table of albums goes into each folder written.
+  QStringList folders;
+  for (const QString& folder : {options.out, options.print})
+    if (!folder.isEmpty() && !folders.contains(QFileInfo(folder).absoluteFilePath()))
+      folders << QFileInfo(folder).absoluteFilePath();
+  std::vector<std::unique_ptr<QFile>> tables;
+  for (const QString& folder : folders) {
+    auto file = std::make_unique<QFile>(folder + "/albums.tsv");
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+      return Fail("cannot write " + file->fileName());
+    tables.push_back(std::move(file));
+  }
   std::vector<QImage> frames;
   std::vector<QString> labels;
   for (std::size_t i = 0; i < library.albums.size(); ++i) {
@@ -179,28 +218,48 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < 1000 && scene->Exchanging(); ++frame) scene->Move();
 
     const QString nn = Number(i);
-    const char* names[] = {"front", "back", "spine"};
-    const float angles[] = {0.0f, 180.0f, 90.0f};
-    for (int view = 0; view < 3; ++view) {
-      const QImage frame = capture(angles[view]);
-      const QString file = options.out + "/" + nn + "-" + names[view] + ".png";
-      if (!frame.save(file)) return Fail("cannot write " + file);
-      frames.push_back(frame);
+    if (!options.out.isEmpty()) {
+      const char* names[] = {"front", "back", "spine"};
+      const float angles[] = {0.0f, 180.0f, 90.0f};
+      for (int view = 0; view < 3; ++view) {
+        const QImage frame = capture(angles[view]);
+        const QString file = options.out + "/" + nn + "-" + names[view] + ".png";
+        if (!frame.save(file)) return Fail("cannot write " + file);
+        frames.push_back(frame);
+      }
+    }
+    const player::Track& first = album.tracks.front();
+    if (scene->Composed() && first.artwork != player::ArtworkSource::None) {
+      const std::string source = first.artwork == player::ArtworkSource::FolderFile ? first.artworkPath : first.path;
+      std::fprintf(stderr, "case-viewer: %s: the artwork in %s cannot be read; the case has the composed front\n",
+                   nn.toLocal8Bit().constData(), source.c_str());
+    }
+    if (!options.print.isEmpty()) {
+      const QString file = options.print + "/" + nn + "-insert.pdf";
+      const OSStatus status = scene->PrintInsert(file.toUtf8().constData(), options.paper);
+      if (status != noErr) return Fail(QString("cannot write %1 (error %2)").arg(file).arg(status));
     }
     // A compilation has no artist of its own; its tracks may name the album's artist.
     std::string albumArtist = album.artist;
-    if (albumArtist.empty()) albumArtist = album.tracks.front().albumArtist;
+    if (albumArtist.empty()) albumArtist = first.albumArtist;
     const QString artist = QString::fromStdString(albumArtist);
     const QString title = QString::fromStdString(album.title);
-    table << nn << '\t' << artist << '\t' << title << '\t' << (scene->Composed() ? "composed" : "artwork") << '\n';
+    for (const auto& tsv : tables) {
+      QTextStream table(tsv.get());
+      table << nn << '\t' << artist << '\t' << title << '\t' << (scene->Composed() ? "composed" : "artwork") << '\n';
+    }
     labels.push_back(nn + "  " + (artist.isEmpty() ? QString("(compilation)") : artist) + " \u2014 " + title);
   }
-  table.flush();
-  tsv.close();
+  for (const auto& tsv : tables) tsv->close();
 
-  const QImage sheet = ContactSheet(frames, labels);
-  if (sheet.isNull() || !sheet.save(options.out + "/contact-sheet.png"))
-    return Fail("cannot write " + options.out + "/contact-sheet.png");
-  std::printf("case-viewer: %zu albums in %s\n", labels.size(), options.out.toLocal8Bit().constData());
+  if (!options.out.isEmpty()) {
+    const QImage sheet = ContactSheet(frames, labels);
+    if (sheet.isNull() || !sheet.save(options.out + "/contact-sheet.png"))
+      return Fail("cannot write " + options.out + "/contact-sheet.png");
+  }
+  const QString where = options.print.isEmpty() ? options.out
+                        : options.out.isEmpty() ? options.print
+                                                : options.out + " and " + options.print;
+  std::printf("case-viewer: %zu albums in %s\n", labels.size(), where.toLocal8Bit().constData());
   return 0;
 }

@@ -35,8 +35,8 @@ const std::set<std::string>& KnownCodes() {
       "blnk", "blur", "bsgl", "bstl", "bwtx", "cdsm", "cmpc", "cncl", "comp", "dbug", "egg ", "escp", "esct",
       "fmt1", "fmt2", "fmt3", "font", "fres", "full", "hack", "help", "hlpp", "layt", "lght", "lyln", "lyrc",
       "lyt0", "lyt1", "lyt2", "lyt3", "lyt4", "lyt5", "lyt6", "lytr", "mail", "mvab", "mvmn", "mvpf", "mvsh",
-      "optn", "pmnt", "pref", "quit", "scft", "send", "sfbk", "sfmp", "sfnt", "sgl1", "sgl2", "sgl3", "song",
-      "spft", "spne", "stbl", "swin", "time", "txsz", "unin", "unok", "webs", "year", "zmcl"};
+      "optn", "pmnt", "pref", "prnt", "quit", "scft", "send", "sfbk", "sfmp", "sfnt", "sgl1", "sgl2", "sgl3",
+      "song", "spft", "spne", "stbl", "swin", "time", "txsz", "unin", "unok", "webs", "year", "zmcl"};
   return codes;
 }
 
