@@ -10,7 +10,8 @@
 //                        interface's default setting asks for
 //   BM_SwapSteps         each step of a case swap alone, as the swap makes it: the song-list
 //                        script, the artwork into the case (with the blurred back picture),
-//                        the screen text, the back cover, the spines, a composed front
+//                        the screen text, the back cover, the spines, a composed front;
+//                        on the first album, or on the N-th with SCENE_BENCH_ALBUM=N
 //   BM_ExchangeMemory    200 exchanges; the process's resident size after the 10th and the
 //                        200th, and its peak
 // Run under an X server, held to two cores:
@@ -216,8 +217,13 @@ void BM_SwapSteps(benchmark::State& state) {
     state.SkipWithError("no bundle or no demo library");
     return;
   }
+  // SCENE_BENCH_ALBUM=N measures the steps on the demo's N-th album (default the first).
+  const char* albumText = std::getenv("SCENE_BENCH_ALBUM");
+  const std::size_t count = stage.library.albums.size();
+  const std::size_t wanted = std::size_t(std::max(1, albumText ? std::atoi(albumText) : 1) - 1) % count;
   if (stage.next == 0) stage.Exchange();
-  const player::Album& album = stage.library.albums.front();
+  for (std::size_t i = 0; i < count && (stage.next - 1) % count != wanted; ++i) stage.Exchange();
+  const player::Album& album = stage.library.albums[wanted];
   stage.host->player.album = &album;
   const player::Artwork art = player::LoadArtwork(album.tracks.front());
   double songList = 0, artwork = 0, screenText = 0, back = 0, spines = 0, front = 0;

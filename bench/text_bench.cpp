@@ -15,6 +15,7 @@
 #include "plugin/text/C_TextBlock.h"
 #include "toolbox/QuickDraw.h"
 #include "toolbox/Strings.h"
+#include "toolbox/TextEncoding.h"
 
 namespace {
 
@@ -44,8 +45,19 @@ void ScreenText(benchmark::State& state, const std::string& text) {
   block.FirstLineFactor(1.4f);
   block.LineSpacing(2.0f);
   block.Border(5);
+  // Each time a text not met before (its lines numbered anew), as at a track change: no shape
+  // is kept from the time before.
+  long n = 0;
+  std::string numbered;
   for (auto _ : state) {
-    block.Text(text.c_str());
+    numbered.clear();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = std::to_string(n) + " " + text.substr(start, end - start);
+      numbered += line.substr(0, toolbox::TextCutPlace(line.data(), line.size(), 255)) + "\n";
+    }
+    ++n;
+    block.Text(numbered.c_str());
     block.NativeSize(42.0f);
     const float fitted = 42.0f * 1014.0f / float(block.Length());
     block.NativeSize(fitted < 120.0f ? fitted : 120.0f);

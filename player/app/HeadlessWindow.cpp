@@ -1,6 +1,9 @@
 #include "player/app/HeadlessWindow.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
+#include <cmath>
 
 #include "player/app/MainWindow.h"
 #include "player/app/WindowInput.h"
@@ -21,13 +24,15 @@ HeadlessWindow::HeadlessWindow(PlayerSession& session, Visualizer& visualizer, P
   m_Session.windowSelectView = [this](int view) {
     for (int v = 0; v < 3; ++v) m_ViewButtons[v]->setChecked(v + 1 == view);
   };
-  SetAreaSize(visualizer.areaWidth(), visualizer.areaHeight());
+  SetAreaSize(int(std::lround(visualizer.areaWidth() / visualizer.pixelRatio())),
+              int(std::lround(visualizer.areaHeight() / visualizer.pixelRatio())));
   winId();
   m_Window = toolbox::NewHostWindow(this, this, visualizer.port());
   toolbox::SetWindowShownOffscreen(m_Window, true);
   toolbox::SetMouseFromEventsOnly(true);
   m_Target.windowResize = [this](int w, int h) {
-    m_Visualizer.SetAreaSize(w, h);
+    const double ratio = m_Visualizer.pixelRatio();
+    m_Visualizer.SetAreaSize(int(std::lround(w * ratio)), int(std::lround(h * ratio)), ratio);
     SetAreaSize(w, h);
   };
   m_Target.windowMouse = [this](ScenarioTarget::Mouse what, int x, int y, int clicks) { Mouse(what, x, y, clicks); };
@@ -45,6 +50,12 @@ HeadlessWindow::~HeadlessWindow() {
   m_Session.windowSelectView = nullptr;
   toolbox::SetMouseFromEventsOnly(false);
   DisposeWindow(m_Window);
+}
+
+double HeadlessWindow::ScreenPixelRatio() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+  return std::isfinite(ratio) && ratio > 0 ? ratio : 1.0;
 }
 
 void HeadlessWindow::SetAreaSize(int width, int height) {

@@ -22,8 +22,11 @@ class HeadlessWindow : public QWidget {
   HeadlessWindow(PlayerSession& session, Visualizer& visualizer, PlayerScenarioTarget& target);
   ~HeadlessWindow() override;
 
-  // The area's new size: the window is the area and the bar above it.
+  // The area's new size in window pixels: the window is the area and the bar above it.
   void SetAreaSize(int width, int height);
+  // The primary screen's device pixels per window pixel, which headless frames are drawn at;
+  // 1 without a screen.
+  static double ScreenPixelRatio();
   // Scenario input at visualizer-area coordinates.
   void Mouse(ScenarioTarget::Mouse what, int x, int y, int clickCount);
   void Wheel(int x, int y, int steps);

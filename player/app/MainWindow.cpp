@@ -9,13 +9,16 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <cstdio>
+#include <string>
 
 #include "player/app/PlayerApp.h"
 #include "player/app/PlayerMenus.h"
+#include "player/app/VisualizerView.h"
 #include "player/library/LibraryScanner.h"
 #include "player/app/WindowInput.h"
 #include "player/scenario/PlayerScenarioTarget.h"
@@ -27,12 +30,6 @@
 #include "toolbox/Timing.h"
 
 namespace player {
-namespace {
-
-// The same modifier bits as the toolbox's window events carry.
-EventModifiers Modifiers(Qt::KeyboardModifiers m) { return EventModifiers(toolbox::CarbonModifiers(int(m))); }
-
-}  // namespace
 
 QString MainWindow::ScanText(const PlayerSession& session) {
   const LibraryScan* scan = session.scan();
@@ -41,50 +38,6 @@ QString MainWindow::ScanText(const PlayerSession& session) {
   if (p.listing)
     return QStringLiteral("Reading the library\u2026 %1 of %2 files found so far").arg(p.read).arg(p.found);
   return QStringLiteral("Reading the library\u2026 %1 of %2 files").arg(p.read).arg(p.found);
-}
-
-VisualizerView::VisualizerView(PlayerApp& app, QWidget* parent) : QWidget(parent), m_App(app) {
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_OpaquePaintEvent);
-  setMinimumSize(64, 64);
-}
-
-void VisualizerView::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  if (!m_App.visualizer().shown()) {
-    painter.fillRect(rect(), Qt::black);
-    return;
-  }
-  // Paint straight from the port's picture: no copy of the area each frame.
-  const Rect r = m_App.visualizer().drawRect();
-  const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
-  painter.drawImage(QPoint(0, 0), toolbox::PortImage(m_App.visualizer().port()), area);
-  if (area.width() < width() || area.height() < height()) {
-    painter.fillRect(QRect(area.width(), 0, width() - area.width(), height()), Qt::black);
-    painter.fillRect(QRect(0, area.height(), area.width(), height() - area.height()), Qt::black);
-  }
-}
-
-void VisualizerView::resizeEvent(QResizeEvent*) {
-  if (!m_App.visualizer().fullScreen()) m_App.visualizer().SetAreaSize(width(), height());
-}
-
-void VisualizerView::keyPressEvent(QKeyEvent* event) {
-  // The toolbox's translation, so that a key reaches the plug-in as the same character from
-  // this window as from its own windows.
-  const UInt8 code = toolbox::MacCharCode(*event);
-  if (code && m_App.visualizer().shown()) {
-    EventRecord record{};
-    record.what = event->isAutoRepeat() ? autoKey : keyDown;
-    // The plug-in compares the whole low 16 bits with the character code, so the key code
-    // byte stays 0.
-    record.message = code;
-    record.when = TickCount();
-    record.modifiers = Modifiers(event->modifiers());
-    m_App.host().Event(record);
-  }
-  // The plug-in never consumes the event: the player goes on with it.
-  QWidget::keyPressEvent(event);
 }
 
 MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
@@ -103,7 +56,14 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   });
   m_Pages = new QStackedWidget(central);
   m_Library = new LibraryPages(app.playback(), m_Pages);
-  m_View = new VisualizerView(app, m_Pages);
+  std::string why;
+  const ViewKind kind = ChooseViewKind(&why);
+  if (m_App.options().trace)
+    std::fprintf(stderr, "trace: the visualizer view %s (%s)\n",
+                 kind == ViewKind::Texture ? "copies the plug-in's texture" : "paints the plug-in's image",
+                 why.c_str());
+  m_View = NewVisualizerView(app, m_Pages, kind);
+  m_App.visualizer().SetReadsBack(kind == ViewKind::Image);
   m_Pages->addWidget(m_Library->trackList());
   m_Pages->addWidget(m_Library->albumGrid());
   m_Pages->addWidget(m_View);
@@ -111,6 +71,8 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
   // The visualizer's area follows the pages' size whichever page is shown, so that its view
   // comes back at the window's size.
   m_Pages->installEventFilter(this);
+  // A double click on the bar (beside its controls) is full screen.
+  m_TopBar->installEventFilter(this);
   layout->addWidget(m_TopBar);
   layout->addWidget(m_Pages, 1);
   setCentralWidget(central);
@@ -144,7 +106,11 @@ MainWindow::MainWindow(PlayerApp& app) : m_App(app) {
         [this](OpaqueMenuRef* menu, Point) { return m_App.scenarioTarget().PopUpChoice(menu); });
   m_App.visualizer().SetPresentedCallback([this] { m_View->update(); });
   m_App.viewPicture = [this] { return ViewPicture(); };
-  resize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height());
+  std::string fitting;
+  resize(FirstWindowSize(
+      QSize(m_App.options().width, m_App.options().height + kTopBarHeight + menuBar()->sizeHint().height()),
+      minimumSizeHint(), screen(), m_App.options().sizeSet, &fitting));
+  if (!fitting.empty()) std::fprintf(stderr, "marlivo-player: %s\n", fitting.c_str());
 
   m_Clock.start();
   m_Timer.setTimerType(Qt::PreciseTimer);
@@ -173,6 +139,7 @@ MainWindow::~MainWindow() {
   m_App.hostWindow = nullptr;
   m_App.viewPicture = nullptr;
   m_App.visualizer().SetPresentedCallback(nullptr);
+  m_App.visualizer().SetReadsBack(false);
   toolbox::SetCommandFallback(nullptr);
   toolbox::SetPopUpMenuChooser(nullptr);
   toolbox::SetHostMenuBar(nullptr);
@@ -234,18 +201,58 @@ void MainWindow::ScenarioWheel(int x, int y, int steps) {
   SendWindowWheel(this, m_Pages->mapTo(this, QPoint(x, y)), steps);
 }
 
+QSize MainWindow::FirstWindowSize(QSize wanted, QSize smallest, const QScreen* screen, bool asked,
+                                  std::string* message) {
+  message->clear();
+  const QRect free = screen ? screen->availableGeometry() : QRect();
+  // No screen yet (a compositor without outputs): the window keeps its size for the one that
+  // comes.
+  if (free.isEmpty()) {
+    *message = "there is no screen to open the window on; it opens at its own size";
+    return wanted;
+  }
+  // Room for the window manager's frame around the content (title bar and borders), which is
+  // not known before the window is first shown.
+  const QSize frame(16, 48);
+  const QSize room = (free.size() - frame).expandedTo(QSize(1, 1));
+  const QSize fits = wanted.boundedTo(room).expandedTo(smallest);
+  char text[200];
+  if (smallest.width() > room.width() || smallest.height() > room.height()) {
+    std::snprintf(text, sizeof text, "the screen (%dx%d free) is smaller than the smallest window; it opens at %dx%d",
+                  free.width(), free.height(), fits.width(), fits.height());
+    *message = text;
+  } else if (fits != wanted && asked) {
+    std::snprintf(text, sizeof text, "a %dx%d window does not fit the screen (%dx%d free); it opens at %dx%d",
+                  wanted.width(), wanted.height(), free.width(), free.height(), fits.width(), fits.height());
+    *message = text;
+  }
+  return fits;
+}
+
 int MainWindow::ViewButtonX(int windowWidth, int view) { return TopBar::ViewButtonX(windowWidth, view); }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_Pages && event->type() == QEvent::Resize && !m_App.visualizer().fullScreen() && isVisible())
-    m_App.visualizer().SetAreaSize(m_Pages->width(), m_Pages->height());
+  if (watched == m_Pages && event->type() == QEvent::Resize && isVisible()) FollowViewSize(m_App, m_Pages);
+  // A double click on the bar (beside its controls) is full screen, as the menu item's: the
+  // plug-in keeps double clicks in its area for itself (the case's back, the lyrics).
+  if (watched == m_TopBar && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ProcessHostCommand(FOUR_CHAR_CODE("full"));
+    return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  // The pages share the area (only the one shown is laid out).
-  m_App.visualizer().SetAreaSize(m_Pages->width(), m_Pages->height());
+  // The pages share the area (only the one shown is laid out), at their screen's device pixels.
+  FollowViewSize(m_App, m_Pages);
+  // A window moved to a screen of another scale keeps its size in window pixels but not in
+  // device pixels: the area follows.
+  if (windowHandle() && !m_ScreenWatched) {
+    m_ScreenWatched = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { FollowViewSize(m_App, m_Pages); });
+  }
   // Before the plug-in first hears of the port, so that it finds the window behind it.
   if (!m_HostWindow) m_HostWindow = toolbox::NewHostWindow(this, centralWidget(), m_App.visualizer().windowPort());
   m_App.hostWindow = m_HostWindow;

@@ -8,6 +8,11 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QWidget>
+#include <string>
+
+class QScreen;
+
+class QScreen;
 
 #include "player/app/LibraryPages.h"
 #include "player/app/TopBar.h"
@@ -20,21 +25,6 @@ namespace player {
 class PlayerApp;
 class PlayerSession;
 
-// Shows what the plug-in presents in the visualizer area, and passes keys to it.
-class VisualizerView : public QWidget {
-  Q_OBJECT
- public:
-  VisualizerView(PlayerApp& app, QWidget* parent);
-
- protected:
-  void paintEvent(QPaintEvent*) override;
-  void resizeEvent(QResizeEvent*) override;
-  void keyPressEvent(QKeyEvent* event) override;
-
- private:
-  PlayerApp& m_App;
-};
-
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -45,6 +35,12 @@ class MainWindow : public QMainWindow {
   // window's content, bar included); null until first shown.
   WindowRef toolboxWindow() const { return m_HostWindow; }
 
+  // The first window's size: `wanted` (the visualizer area asked for, the bars, the menu bar),
+  // made to fit the free part of the screen with room for the window manager's frame, but not
+  // below `smallest`.  `message` says what could not be done: a screen smaller than the
+  // smallest window, no screen at all (the window keeps `wanted`), or, with `asked` (the size
+  // came from the command line), a window that had to shrink; empty otherwise.
+  static QSize FirstWindowSize(QSize wanted, QSize smallest, const QScreen* screen, bool asked, std::string* message);
   // Places the view buttons as the host's window layout has them for this width.
   static int ViewButtonX(int windowWidth, int view);
 
@@ -86,7 +82,7 @@ class MainWindow : public QMainWindow {
   TopBar* m_TopBar = nullptr;
   QStackedWidget* m_Pages = nullptr;
   LibraryPages* m_Library = nullptr;
-  VisualizerView* m_View = nullptr;
+  QWidget* m_View = nullptr;
   QTimer m_Timer;
   QElapsedTimer m_Clock;
   qint64 m_LastUs = 0;
@@ -94,6 +90,7 @@ class MainWindow : public QMainWindow {
   QSize m_SizeBeforeSmallForm;
   QAction* m_VisualizerAction = nullptr;
   WindowRef m_HostWindow = nullptr;
+  bool m_ScreenWatched = false;
 };
 
 }  // namespace player

@@ -9,6 +9,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <thread>
 
+#include "player/app/DisplayLoss.h"
 #include "player/app/HeadlessWindow.h"
 #include "player/app/HostServices.h"
 #include "player/app/MainWindow.h"
@@ -260,7 +262,11 @@ int PlayerApp::RunHeadless() {
     std::fprintf(stderr, "marlivo-player: cannot make the capture folder %s\n", m_Options.captureDir.c_str());
     return 1;
   }
-  m_Visualizer.SetAreaSize(m_Options.width, m_Options.height);
+  // The frames have the pixels a window of that size would have on the screen: device pixels
+  // at the screen's scale (QT_SCALE_FACTOR and the like), window pixels without one.
+  const double ratio = HeadlessWindow::ScreenPixelRatio();
+  m_Visualizer.SetAreaSize(int(std::lround(m_Options.width * ratio)), int(std::lround(m_Options.height * ratio)),
+                           ratio);
   // The plug-in finds, queries and clicks a window as in a windowed run; scenario input goes
   // through it, commands nobody handles come back to the player, and no pop-up menu waits
   // for a choice nobody can make.
@@ -411,6 +417,16 @@ int PlayerApp::RunWindow() {
   QTimer rememberEvery;
   QObject::connect(&rememberEvery, &QTimer::timeout, remember);
   if (remembers) rememberEvery.start(15000);
+  // The window system may go away under the player (a compositor that crashes): what it
+  // remembers is kept and the plug-in's run ends then, so its settings are saved, before Qt
+  // ends the process.
+  WatchDisplayLoss([this, &remember] {
+    remember();
+    EndPluginRun();
+  });
+  struct Unwatch {
+    ~Unwatch() { WatchDisplayLoss({}); }
+  } unwatch;
   // The plug-in's run ends before Qt closes any window, and the quit it was told of happens:
   // a window that refused to close would otherwise keep a player whose plug-in has gone.
   QuitEventFilter quitFirst([this] {

@@ -5,6 +5,7 @@
 #include "player/app/DisplayConnection.h"
 #include "player/app/PlayerApp.h"
 #include "player/app/QuitSignals.h"
+#include "player/app/ScaleFactor.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "marlivo-player: no display; OpenGL needs an X server (run it under xvfb-run)\n");
     return 1;
   }
+  // A scale factor Qt would take at its word and lay every window out with.
+  std::string scaleMessage;
+  player::CheckScaleFactor(&scaleMessage);
+  if (!scaleMessage.empty()) std::fprintf(stderr, "marlivo-player: %s\n", scaleMessage.c_str());
   // An X server that is resetting refuses a connection, and Qt would abort on the first; ours
   // is held until Qt has made its own.
   player::DisplayConnection display;

@@ -1,5 +1,8 @@
 #include "player/host/Visualizer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "toolbox/host/HostPort.h"
 
 namespace player {
@@ -15,21 +18,41 @@ CGrafPtr Visualizer::port() const { return m_FullScreen ? m_FullScreenPort : m_W
 
 Rect Visualizer::drawRect() const {
   if (m_FullScreen) return Rect{0, 0, SInt16(m_FullHeight), SInt16(m_FullWidth)};
-  return Rect{SInt16(kTopBarHeight), 0, SInt16(kTopBarHeight + m_Height), SInt16(m_Width)};
+  const int bar = topBarPixels();
+  return Rect{SInt16(bar), 0, SInt16(bar + m_Height), SInt16(m_Width)};
 }
 
-void Visualizer::SetAreaSize(int width, int height) {
+int Visualizer::topBarPixels() const { return int(std::lround(kTopBarHeight * m_PixelRatio)); }
+
+Point Visualizer::PortPoint(int x, int y) const {
+  const Rect r = drawRect();
+  return Point{SInt16(r.top + int(std::floor(y * m_PixelRatio))), SInt16(r.left + int(std::floor(x * m_PixelRatio)))};
+}
+
+void Visualizer::SetAreaSize(int width, int height, double pixelRatio) {
+  // The port's coordinates are 16-bit: the area and the bar above it stay within them.
+  if (!std::isfinite(pixelRatio) || pixelRatio <= 0) pixelRatio = 1.0;
+  pixelRatio = std::min(pixelRatio, 16.0);
   width = std::max(1, std::min(width, 16000));
   height = std::max(1, std::min(height, 16000));
-  if (width == m_Width && height == m_Height && m_WindowPort) return;
+  if (width == m_Width && height == m_Height && pixelRatio == m_PixelRatio && m_WindowPort) return;
   m_Width = width;
   m_Height = height;
+  m_PixelRatio = pixelRatio;
   if (!m_WindowPort) {
-    m_WindowPort = toolbox::NewWindowPort(width, height + kTopBarHeight);
+    m_WindowPort = toolbox::NewWindowPort(width, height + topBarPixels());
     toolbox::SetPortPresentedCallback(m_WindowPort, [this] { Presented(); });
+    toolbox::SetPortReadsBack(m_WindowPort, m_ReadsBack);
   } else
-    toolbox::ResizeWindowPort(m_WindowPort, width, height + kTopBarHeight);
+    toolbox::ResizeWindowPort(m_WindowPort, width, height + topBarPixels());
+  toolbox::SetPortPixelRatio(m_WindowPort, pixelRatio);
   if (m_Shown && !m_FullScreen && m_Enabled) m_Host.SetWindow(m_WindowPort, drawRect());
+}
+
+void Visualizer::SetReadsBack(bool on) {
+  m_ReadsBack = on;
+  toolbox::SetPortReadsBack(m_WindowPort, on);
+  toolbox::SetPortReadsBack(m_FullScreenPort, on);
 }
 
 void Visualizer::SetPresentedCallback(std::function<void()> callback) { m_Presented = std::move(callback); }
@@ -58,8 +81,10 @@ void Visualizer::EnterFullScreen(int width, int height) {
   if (!m_FullScreenPort) {
     m_FullScreenPort = toolbox::NewWindowPort(m_FullWidth, m_FullHeight);
     toolbox::SetPortPresentedCallback(m_FullScreenPort, [this] { Presented(); });
+    toolbox::SetPortReadsBack(m_FullScreenPort, m_ReadsBack);
   } else
     toolbox::ResizeWindowPort(m_FullScreenPort, m_FullWidth, m_FullHeight);
+  toolbox::SetPortPixelRatio(m_FullScreenPort, m_PixelRatio);
   const bool wasShown = m_Shown;
   Hide();
   m_FullScreen = true;

@@ -38,7 +38,7 @@ void PlayerSession::FullScreen(bool on) {
   int width = m_Host.fullScreenWidth(), height = m_Host.fullScreenHeight();
   if (width <= 0 || height <= 0 || width > 4096 || height > 4096) {
     width = m_Visualizer.areaWidth();
-    height = m_Visualizer.areaHeight() + kTopBarHeight;
+    height = m_Visualizer.areaHeight() + m_Visualizer.topBarPixels();
   }
   m_Visualizer.EnterFullScreen(width, height);
 }

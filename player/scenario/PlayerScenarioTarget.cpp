@@ -109,8 +109,7 @@ void PlayerScenarioTarget::MouseEvent(Mouse what, int x, int y, int clickCount) 
   EventRecord record{};
   record.what = (what == Mouse::Down || what == Mouse::SecondaryDown) ? mouseDown : mouseUp;
   record.when = m_Ticks / 2;  // frames of 1/120 s as ticks of 1/60 s
-  const Rect r = m_Visualizer.drawRect();
-  record.where = Point{SInt16(r.top + y), SInt16(r.left + x)};
+  record.where = m_Visualizer.PortPoint(x, y);
   if (what == Mouse::SecondaryDown || what == Mouse::SecondaryUp) record.modifiers |= controlKey;
   if (record.what == mouseDown) record.modifiers |= btnState;
   m_Host.Event(record);

@@ -229,7 +229,11 @@ void C_CoverArtUI::Resize() {
 Rect C_CoverArtUI::iTunes7ViewBounds() {
   Rect b{0, 0, 0, 0};
   if (m_Port) GetPortBounds(m_Port, &b);
-  if (!m_FullScreen) b = Rect{kHostTopBar, 0, SInt16(b.bottom + kHostTopBar), b.right};
+  // The host's bar is 76 of its window's pixels; a host that draws at a screen's device pixels
+  // has a port finer than its window, and the bar is as many port pixels as the draw rectangle
+  // starts below the port's top.
+  const SInt16 bar = m_DrawRect.top > 0 ? m_DrawRect.top : kHostTopBar;
+  if (!m_FullScreen) b = Rect{bar, 0, SInt16(b.bottom + bar), b.right};
   return b;
 }
 

@@ -81,7 +81,7 @@ TEST(Package, DependsOnThePackageOfEveryLibraryItsProgramsNeed) {
     EXPECT_TRUE(covered.count(library)) << library << " has no package in Depends";
 }
 
-TEST(Package, DependsOnTheFontsOfTheFontTableAndTheImageReaders) {
+TEST(Package, DependsOnTheFontsOfTheFontTableTheImageReadersAndWayland) {
   const std::set<std::string> depends = Packages(Field("Depends"));
   std::size_t count = 0;
   const toolbox::FontSubstitution* table = toolbox::FontSubstitutions(&count);
@@ -90,6 +90,8 @@ TEST(Package, DependsOnTheFontsOfTheFontTableAndTheImageReaders) {
     EXPECT_TRUE(depends.count(table[i].package)) << table[i].package << " (" << table[i].macFamily << ")";
   // WebP and TIFF artwork; Qt's own package reads only JPEG, PNG, GIF and BMP.
   EXPECT_TRUE(depends.count("qt6-image-formats-plugins"));
+  // Qt's Wayland platform, which no library of the programs names.
+  EXPECT_TRUE(depends.count("qt6-wayland"));
 }
 
 }  // namespace

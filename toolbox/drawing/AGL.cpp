@@ -7,8 +7,10 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QSurface>
 #include <QSurfaceFormat>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -145,7 +147,217 @@ bool MakeCurrentInternal(AGLContext ctx) {
   return true;
 }
 
+std::vector<toolbox::Drawable*>& Drawables() {
+  static std::vector<toolbox::Drawable*> all;
+  return all;
+}
+
+// Pixel store state for reads and writes of client memory, set to tightly packed rows without
+// a buffer object, and the caller's put back afterwards.
+class PixelStore {
+ public:
+  explicit PixelStore(QOpenGLFunctions* gl) : m_Gl(gl) {
+    for (int i = 0; i < kCount; ++i) glGetIntegerv(kNames[i], &m_Saved[i]);
+    if (m_Saved[8]) m_Gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (m_Saved[9]) m_Gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    for (int i = 0; i < 8; ++i) glPixelStorei(kNames[i], i == 0 || i == 4 ? 4 : 0);
+  }
+  ~PixelStore() {
+    for (int i = 0; i < 8; ++i) glPixelStorei(kNames[i], m_Saved[i]);
+    if (m_Saved[8]) m_Gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(m_Saved[8]));
+    if (m_Saved[9]) m_Gl->glBindBuffer(GL_PIXEL_UNPACK_BUFFER, GLuint(m_Saved[9]));
+  }
+
+ private:
+  static constexpr int kCount = 10;
+  static constexpr GLenum kNames[kCount] = {GL_PACK_ALIGNMENT,
+                                            GL_PACK_ROW_LENGTH,
+                                            GL_PACK_SKIP_ROWS,
+                                            GL_PACK_SKIP_PIXELS,
+                                            GL_UNPACK_ALIGNMENT,
+                                            GL_UNPACK_ROW_LENGTH,
+                                            GL_UNPACK_SKIP_ROWS,
+                                            GL_UNPACK_SKIP_PIXELS,
+                                            GL_PIXEL_PACK_BUFFER_BINDING,
+                                            GL_PIXEL_UNPACK_BUFFER_BINDING};
+  QOpenGLFunctions* m_Gl;
+  GLint m_Saved[kCount] = {};
+};
+
+// Reads w x h pixels at (srcX, srcY) of the bound read framebuffer (GL rows, bottom up) into the
+// image at (destX, destTop), top row first, opaque.
+void ReadIntoImage(QOpenGLFunctions* gl, QImage& image, int srcX, int srcY, int w, int h, int destX, int destTop) {
+  static std::vector<UInt32> pixels;  // kept between reads so a frame allocates nothing
+  {
+    const PixelStore store(gl);
+    pixels.resize(std::size_t(w) * std::size_t(h));
+    // The colour buffer holds R, G, B, A bytes, so reading that order is a plain copy inside
+    // the renderer; the swap to the picture's B, G, R, A order is done below with the flip.
+    glReadPixels(srcX, srcY, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  }
+  // One detach check for the whole read: a picture someone still holds a copy of is copied
+  // once here, never row by row.
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  for (int r = 0; r < h; ++r) {
+    const UInt32* src = pixels.data() + std::size_t(h - 1 - r) * std::size_t(w);
+    auto* dest = reinterpret_cast<UInt32*>(bits + qsizetype(destTop + r) * stride) + destX;
+    RgbaRowToPicture(src, dest, w);
+  }
+}
+
+// The image into the bound texture, whole (rows flipped to GL's order).
+void UploadImage(QOpenGLFunctions* gl, const QImage& image) {
+  const PixelStore store(gl);
+  const QImage rows = image.mirrored(false, true);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, rows.width(), rows.height(), GL_BGRA, GL_UNSIGNED_BYTE, rows.constBits());
+}
+
+// Gives the bound texture unit the picture's texture at the port's size (with the current
+// context), made and filled from the image when it is new or behind it; the texture binding is
+// the caller's to restore.  False when GL gives no texture.
+bool EnsureTexture(QOpenGLFunctions* gl, toolbox::Drawable* d, bool replacedWhole) {
+  const int width = d->front.width(), height = d->front.height();
+  if (d->texture == 0) {
+    glGenTextures(1, &d->texture);
+    if (d->texture == 0) return false;
+    d->textureWidth = d->textureHeight = 0;
+  }
+  glBindTexture(GL_TEXTURE_2D, d->texture);
+  if (d->textureWidth != width || d->textureHeight != height) {
+    const PixelStore store(gl);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    d->textureWidth = width;
+    d->textureHeight = height;
+    d->textureBehind = true;
+  }
+  if (d->textureBehind && !replacedWhole) UploadImage(gl, d->front);
+  d->textureBehind = false;
+  return true;
+}
+
+bool PrepareTexture(AGLContext ctx, toolbox::Drawable* d, bool replacedWhole) {
+  if (!d->owner) d->owner = ctx;
+  return EnsureTexture(ctx->qt->functions(), d, replacedWhole);
+}
+
+// Whatever context is current (ours or the host's), and back to it.
+class CurrentContext {
+ public:
+  CurrentContext() : m_Agl(g_current), m_Qt(QOpenGLContext::currentContext()) {
+    if (m_Qt) m_Surface = m_Qt->surface();
+  }
+  ~CurrentContext() {
+    if (m_Agl) {
+      MakeCurrentInternal(m_Agl);
+      return;
+    }
+    g_current = nullptr;
+    if (m_Qt && m_Surface) {
+      if (QOpenGLContext::currentContext() != m_Qt) m_Qt->makeCurrent(m_Surface);
+    } else if (QOpenGLContext::currentContext()) {
+      QOpenGLContext::currentContext()->doneCurrent();
+    }
+  }
+
+ private:
+  AGLContext m_Agl;
+  QOpenGLContext* m_Qt;
+  QSurface* m_Surface = nullptr;
+};
+
+// Brings the image up to date from the texture, where it is behind.
+void Resolve(toolbox::Drawable* d) {
+  if (d->behind.isEmpty()) return;
+  const QRect r = d->behind & d->front.rect();
+  d->behind = QRect();
+  AGLContext owner = d->owner;
+  if (r.isEmpty() || !owner || !d->texture || d->textureWidth != d->front.width() ||
+      d->textureHeight != d->front.height())
+    return;
+  const auto start = std::chrono::steady_clock::now();
+  {
+    const CurrentContext keep;
+    if (!MakeCurrentInternal(owner)) return;
+    QOpenGLFunctions* gl = owner->qt->functions();
+    if (d->readFramebuffer == 0) gl->glGenFramebuffers(1, &d->readFramebuffer);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER, d->readFramebuffer);
+    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, d->texture, 0);
+    ReadIntoImage(gl, d->front, r.x(), d->front.height() - (r.y() + r.height()), r.width(), r.height(), r.x(), r.y());
+    // The owner draws into its own framebuffer again.
+    BindTarget(owner);
+  }
+  d->readBack_ns +=
+      UInt64(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Gives up the picture's texture and the owner's framebuffer for it (the image keeps the
+// picture).
+void ReleaseTexture(toolbox::Drawable* d) {
+  if (d->owner && (d->texture || d->readFramebuffer)) {
+    const CurrentContext keep;
+    if (MakeCurrentInternal(d->owner)) {
+      if (d->readFramebuffer) d->owner->qt->functions()->glDeleteFramebuffers(1, &d->readFramebuffer);
+      if (d->texture) glDeleteTextures(1, &d->texture);
+      BindTarget(d->owner);
+    }
+  }
+  d->texture = 0;
+  d->readFramebuffer = 0;
+  d->textureWidth = d->textureHeight = 0;
+  d->owner = nullptr;
+  d->textureBehind = true;
+}
+
 }  // namespace
+
+namespace toolbox {
+
+Drawable::Drawable() { Drawables().push_back(this); }
+
+Drawable::~Drawable() {
+  ReleaseTexture(this);
+  auto& all = Drawables();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const QImage& Drawable::Image() {
+  Resolve(this);
+  return front;
+}
+
+QImage& Drawable::ImageForWriting() {
+  Resolve(this);
+  textureBehind = true;
+  return front;
+}
+
+void Drawable::Resize(int width, int height) {
+  if (front.width() == width && front.height() == height) return;
+  QImage resized(width, height, QImage::Format_RGB32);
+  resized.fill(Qt::black);
+  front = resized;
+  behind = QRect();
+  textureBehind = true;
+}
+
+GLuint DrawableTexture(Drawable* d) {
+  QOpenGLContext* current = QOpenGLContext::currentContext();
+  if (!d || !d->texture || !current) return d ? d->texture : 0;
+  if (d->textureBehind || d->textureWidth != d->front.width() || d->textureHeight != d->front.height()) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EnsureTexture(current->functions(), d, false);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+  }
+  return d->texture;
+}
+
+}  // namespace toolbox
 
 AGLPixelFormat aglChoosePixelFormat(const AGLDevice*, GLint, const GLint* attributes) {
   auto* format = new __AGLPixelFormatRec;
@@ -168,7 +380,12 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
   }
   auto* qt = new QOpenGLContext;
   qt->setFormat(Surface()->format());
-  if (share) qt->setShareContext(share->qt);
+  // With no context of ours to share with, the application's shared one (when it has one) is
+  // taken, so that the host's own GL widgets can draw the pictures our contexts present.
+  if (share)
+    qt->setShareContext(share->qt);
+  else if (!g_first && QOpenGLContext::globalShareContext())
+    qt->setShareContext(QOpenGLContext::globalShareContext());
   if (!qt->create()) {
     static bool told = false;
     if (!told) std::fprintf(stderr, "OpenGL: could not create a GL context (is there an X display?)\n");
@@ -186,6 +403,12 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
 
 GLboolean aglDestroyContext(AGLContext ctx) {
   if (!ctx) return GL_FALSE;
+  // The pictures whose textures this context keeps are read back while it still can.
+  for (toolbox::Drawable* d : Drawables())
+    if (d->owner == ctx) {
+      d->Image();
+      ReleaseTexture(d);
+    }
   if (g_current == ctx) aglSetCurrentContext(nullptr);
   if (g_first == ctx) g_first = nullptr;
   delete ctx->qt;
@@ -260,55 +483,44 @@ void aglSwapBuffers(AGLContext ctx) {
   if (g_current != ctx && !MakeCurrentInternal(ctx)) return;
   BindTarget(ctx);
   toolbox::Drawable* target = ctx->drawable->drawable;
-  QImage& front = target->front;
   const int width = ctx->fboWidth, height = ctx->fboHeight;
   const int x = ctx->bufferRectEnabled ? ctx->bufferRect[0] : 0;
   const int yFromBottom = ctx->bufferRectEnabled ? ctx->bufferRect[1] : 0;
-  const int portWidth = front.width(), portHeight = front.height();
+  const int portWidth = target->front.width(), portHeight = target->front.height();
   // The port row that the buffer's top row lands on.
   const int top = portHeight - yFromBottom - height;
 
-  // Only the part of the buffer that lands inside the port is read: columns [col0, col1) and
+  // Only the part of the buffer that lands inside the port is copied: columns [col0, col1) and
   // rows [row0, row1) counted from the buffer's top.
   const int col0 = std::max(0, -x), col1 = std::min(width, portWidth - x);
   const int row0 = std::max(0, -top), row1 = std::min(height, portHeight - top);
   if (col0 < col1 && row0 < row1) {
     const int w = col1 - col0, h = row1 - row0;
-    // Read back with known pixel-store state, and leave the caller's state as it was.
-    GLint packAlignment = 4, packRowLength = 0, packSkipRows = 0, packSkipPixels = 0, packBuffer = 0;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-    glGetIntegerv(GL_PACK_ROW_LENGTH, &packRowLength);
-    glGetIntegerv(GL_PACK_SKIP_ROWS, &packSkipRows);
-    glGetIntegerv(GL_PACK_SKIP_PIXELS, &packSkipPixels);
-    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    // The copy waits for the renderer to finish the frame anyway; finishing first keeps the
+    // two costs apart for whoever measures them.
+    const auto start = std::chrono::steady_clock::now();
+    glFinish();
+    const auto finished = std::chrono::steady_clock::now();
     QOpenGLFunctions* gl = ctx->qt->functions();
-    if (packBuffer) gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    std::vector<UInt32>& pixels = ctx->readBack;
-    pixels.resize(std::size_t(w) * std::size_t(h));
-    // The colour buffer holds R, G, B, A bytes, so reading that order is a plain copy inside
-    // the renderer; the swap to the picture's B, G, R, A order is done below with the flip.
-    glReadPixels(col0, height - row1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-    glPixelStorei(GL_PACK_ROW_LENGTH, packRowLength);
-    glPixelStorei(GL_PACK_SKIP_ROWS, packSkipRows);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, packSkipPixels);
-    if (packBuffer) gl->glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
-
-    // One detach check for the whole frame: a picture someone still holds a copy of is copied
-    // once here, never row by row.
-    uchar* bits = front.bits();
-    const qsizetype stride = front.bytesPerLine();
-    // GL rows run bottom to top; the picture's run top to bottom.  The picture is opaque
-    // whatever alpha the drawing left.
-    for (int r = 0; r < h; ++r) {
-      const UInt32* src = pixels.data() + std::size_t(h - 1 - r) * std::size_t(w);
-      auto* dest = reinterpret_cast<UInt32*>(bits + qsizetype(top + row0 + r) * stride) + (x + col0);
-      RgbaRowToPicture(src, dest, w);
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+    if (!target->readsBack && PrepareTexture(ctx, target, w == portWidth && h == portHeight)) {
+      // Into the picture's texture at the buffer's place; GL rows run bottom to top in both.
+      glBindTexture(GL_TEXTURE_2D, target->texture);
+      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x + col0, portHeight - (top + row1), col0, height - row1, w, h);
+      target->behind |= QRect(x + col0, top + row0, w, h);
+      // Other contexts (a host's view, a read-back) see the texture once this one has flushed.
+      glFlush();
+    } else {
+      // Straight into the image (a host that paints it each frame, or no texture to be had);
+      // the texture, if there is one, falls behind it.
+      target->ImageForWriting();
+      ReadIntoImage(gl, target->front, col0, height - row1, w, h, x + col0, top + row0);
     }
+    glBindTexture(GL_TEXTURE_2D, GLuint(boundTexture));
+    const auto copied = std::chrono::steady_clock::now();
+    target->finish_ns += UInt64(std::chrono::duration_cast<std::chrono::nanoseconds>(finished - start).count());
+    target->copy_ns += UInt64(std::chrono::duration_cast<std::chrono::nanoseconds>(copied - finished).count());
   }
   ++target->swapCount;
   if (previous && previous != ctx) MakeCurrentInternal(previous);

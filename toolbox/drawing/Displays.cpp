@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -36,8 +38,32 @@ std::vector<DisplayDescription> Displays() {
     d.y = g.y();
     d.widthPixels = int(g.width() * ratio);
     d.heightPixels = int(g.height() * ratio);
-    d.widthMillimetres = int(screen->physicalSize().width() + 0.5);
-    d.heightMillimetres = int(screen->physicalSize().height() + 0.5);
+    double widthMm = screen->physicalSize().width(), heightMm = screen->physicalSize().height();
+    // The resolution the desktop is set up for: its logical resolution (96 dpi on X and
+    // Wayland) at its scale.
+    const double logical = screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
+    const double desktop = logical * (ratio > 0 ? ratio : 1.0);
+    // Virtual outputs (a headless compositor's, a remote desktop's) often give a millimetre a
+    // pixel, which is no size at all; a screen without a size is taken at the desktop's
+    // resolution, so that the case has the size it has on an ordinary screen.
+    const auto millimetreAPixel = [&](int width, int height) {
+      return std::lround(widthMm) == width && std::lround(heightMm) == height;
+    };
+    const bool sized = widthMm > 0 && heightMm > 0 && !millimetreAPixel(g.width(), g.height()) &&
+                       !millimetreAPixel(d.widthPixels, d.heightPixels);
+    if (!sized && d.widthPixels > 0 && d.heightPixels > 0) {
+      widthMm = d.widthPixels * 25.4 / desktop;
+      heightMm = d.heightPixels * 25.4 / desktop;
+    } else if (ratio > 1 && d.widthPixels > 0 && d.heightPixels > 0) {
+      // The plug-in sizes its case from the screen's resolution.  A desktop scaled by `ratio`
+      // is made for a screen of at least the desktop's resolution: a screen is never reported
+      // coarser than that, so that the case grows with the windows when the scale is set
+      // higher than the screen's own resolution would ask for (or is only emulated).
+      widthMm = std::min(widthMm, d.widthPixels * 25.4 / desktop);
+      heightMm = std::min(heightMm, d.heightPixels * 25.4 / desktop);
+    }
+    d.widthMillimetres = int(widthMm + 0.5);
+    d.heightMillimetres = int(heightMm + 0.5);
     out.push_back(d);
   }
   return out;

@@ -18,10 +18,12 @@
 #include <QString>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "toolbox/internal/Drawable.h"
@@ -97,7 +99,8 @@ void Fill(GrafPort* port, const Rect* r, const RGBColor& color) {
 struct TextShape {
   QPainterPath path;
   std::vector<QGlyphRun> colourRuns;
-  QRectF colourBox;  // around the colour glyphs' pictures
+  qreal colourScale = 1;  // the colour runs are drawn scaled by this
+  QRectF colourBox;       // around the colour glyphs' pictures
   qreal advance = 0;
 };
 
@@ -174,30 +177,20 @@ bool MacRomanOnly(const std::u32string& codes) {
   return true;
 }
 
-TextShape NewShape(const GrafPort* port, const void* bytes, int count) {
+// Text beyond Mac OS Roman is shaped at one pixel size and scaled to the size asked for: its
+// outlines are unhinted and design metrics place its glyphs, so the picture at any size is the
+// one at this size scaled, and the fallback fonts Qt looks up through fontconfig for every new
+// size of a font are looked up once.  The fitting of a text measures it at many sizes.
+constexpr int kShapeSize = 200;
+
+// Any text beyond Mac OS Roman at kShapeSize: Qt's layout shapes it (joining scripts, marks,
+// ligatures), orders it by direction (Hebrew and Arabic run right to left) and takes every
+// character the font lacks from a fallback font; its glyph runs are the outlines drawn, or the
+// colour pictures.  Design metrics, as the outline path of Mac OS Roman text has them, so that
+// the advance measured is the one the glyphs were placed by.
+TextShape ShapeBeyondRoman(QFont font, std::u32string codes) {
   TextShape shape;
-  // UTF-8; bytes that are not read as U+FFFD, one for each ill-formed part.
-  std::u32string codes;
-  codes.reserve(std::size_t(count));
-  const auto* text = static_cast<const char*>(bytes);
-  for (std::size_t i = 0; i < std::size_t(count);) {
-    char32_t cp = 0;
-    i += toolbox::Utf8Decode(text, std::size_t(count), i, &cp);
-    codes.push_back(cp);
-  }
-  QFont font = toolbox::FontForFamily(port->textFont, port->textSize, port->textFace);
-  if (MacRomanOnly(codes)) {
-    const QString string = QString::fromUcs4(codes.data(), qsizetype(codes.size()));
-    shape.path.addText(QPointF(0, 0), font, string);
-    shape.path.setFillRule(Qt::WindingFill);
-    shape.advance = QFontMetricsF(font).horizontalAdvance(string);
-    return shape;
-  }
-  // Any other text: Qt's layout shapes it (joining scripts, marks, ligatures), orders it by
-  // direction (Hebrew and Arabic run right to left) and takes every character the font lacks
-  // from a fallback font; its glyph runs are the outlines drawn, or the colour pictures.  Design
-  // metrics, as the outline path of the text above has them, so that the advance measured is
-  // the one the glyphs were placed by.
+  font.setPixelSize(kShapeSize);
   const QList<QTextLayout::FormatRange> emoji = SetEmojiInTheirFamily(&codes);
   QTextLayout layout(QString::fromUcs4(codes.data(), qsizetype(codes.size())), font);
   QTextOption option;
@@ -230,6 +223,57 @@ TextShape NewShape(const GrafPort* port, const void* bytes, int count) {
   }
   shape.path.setFillRule(Qt::WindingFill);
   shape.advance = line.naturalTextWidth();
+  return shape;
+}
+
+// The shapes at kShapeSize of the texts beyond Mac OS Roman met lately, by font, face and text
+// (short texts only; a full cache starts again).
+const TextShape& CachedShapeBeyondRoman(const GrafPort* port, const QFont& font, const char* text, int count,
+                                        const std::u32string& codes) {
+  constexpr std::size_t kMostTexts = 256, kLongestText = 2048;
+  static std::unordered_map<std::string, TextShape> shapes;
+  static TextShape uncached;
+  if (std::size_t(count) > kLongestText) return uncached = ShapeBeyondRoman(font, codes);
+  std::string key;
+  key.reserve(std::size_t(count) + 4);
+  key.push_back(char(port->textFont & 0xFF));
+  key.push_back(char((port->textFont >> 8) & 0xFF));
+  key.push_back(char(port->textFace));
+  key.append(text, std::size_t(count));
+  auto it = shapes.find(key);
+  if (it != shapes.end()) return it->second;
+  if (shapes.size() >= kMostTexts) shapes.clear();
+  return shapes.emplace(std::move(key), ShapeBeyondRoman(font, codes)).first->second;
+}
+
+TextShape NewShape(const GrafPort* port, const void* bytes, int count) {
+  TextShape shape;
+  // UTF-8; bytes that are not read as U+FFFD, one for each ill-formed part.
+  std::u32string codes;
+  codes.reserve(std::size_t(count));
+  const auto* text = static_cast<const char*>(bytes);
+  for (std::size_t i = 0; i < std::size_t(count);) {
+    char32_t cp = 0;
+    i += toolbox::Utf8Decode(text, std::size_t(count), i, &cp);
+    codes.push_back(cp);
+  }
+  QFont font = toolbox::FontForFamily(port->textFont, port->textSize, port->textFace);
+  if (MacRomanOnly(codes)) {
+    const QString string = QString::fromUcs4(codes.data(), qsizetype(codes.size()));
+    shape.path.addText(QPointF(0, 0), font, string);
+    shape.path.setFillRule(Qt::WindingFill);
+    shape.advance = QFontMetricsF(font).horizontalAdvance(string);
+    return shape;
+  }
+  const TextShape& reference = CachedShapeBeyondRoman(port, font, text, count, codes);
+  const qreal scale = qreal(font.pixelSize()) / qreal(kShapeSize);
+  const QTransform toSize = QTransform::fromScale(scale, scale);
+  shape.path = toSize.map(reference.path);
+  shape.path.setFillRule(Qt::WindingFill);
+  shape.colourRuns = reference.colourRuns;
+  shape.colourScale = scale;
+  shape.colourBox = toSize.mapRect(reference.colourBox);
+  shape.advance = reference.advance * scale;
   return shape;
 }
 
@@ -404,7 +448,9 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setPen(QColor(color.red >> 8, color.green >> 8, color.blue >> 8));
-    for (const QGlyphRun& run : shape.colourRuns) painter.drawGlyphRun(origin, run);
+    painter.translate(origin);
+    painter.scale(shape.colourScale, shape.colourScale);
+    for (const QGlyphRun& run : shape.colourRuns) painter.drawGlyphRun(QPointF(0, 0), run);
   }
   for (int y = box.y0; y < box.y1; ++y) {
     const QRgb* layer = reinterpret_cast<const QRgb*>(mask.constScanLine(y - box.y0));
@@ -437,7 +483,7 @@ void CopyBits(const BitMap* srcBits, const BitMap* dstBits, const Rect* srcRect,
   QImage* window = nullptr;
   if (dst->kind == PortKind::Window) {
     if (!dst->drawable || dst->drawable->front.isNull()) return;
-    window = &dst->drawable->front;
+    window = &dst->drawable->ImageForWriting();
     if (window->format() != QImage::Format_ARGB32 && window->format() != QImage::Format_RGB32)
       *window = window->convertToFormat(QImage::Format_ARGB32);
   } else if (!dst->pixels) {

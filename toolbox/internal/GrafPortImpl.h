@@ -32,4 +32,8 @@ struct GrafPort {
 
   // Windows: where GL contexts attached to this port draw.
   toolbox::Drawable* drawable = nullptr;
+  // Windows: port pixels per pixel of the window's global coordinates.  A host draws its
+  // visualizer at the screen's device pixels, so on a scaled screen its port is finer than the
+  // window's coordinates; GlobalToLocal and LocalToGlobal scale between the two.
+  double pixelRatio = 1.0;
 };

@@ -4,10 +4,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 
 #include "toolbox/host/HostWindow.h"
 #include "toolbox/MacWindows.h"
 #include "toolbox/QuickDraw.h"
+#include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/internal/WindowsImpl.h"
 
 namespace {
@@ -47,14 +50,25 @@ void GetGlobalMouse(Point* globalMouse) {
 
 namespace {
 
-// Where the current port's coordinates start, in global coordinates.
-Point PortOrigin() {
+// Where the current port's coordinates start, in global coordinates, and how many port pixels
+// make one pixel of global coordinates there.
+struct PortPlace {
+  Point origin{0, 0};
+  double ratio = 1.0;
+};
+
+PortPlace CurrentPortPlace() {
   GrafPtr port = nullptr;
   GetPort(&port);
+  PortPlace place;
   Rect content{0, 0, 0, 0};
   if (WindowRef window = GetWindowFromPort(port)) GetWindowBounds(window, kWindowGlobalPortRgn, &content);
-  return Point{content.top, content.left};
+  place.origin = Point{content.top, content.left};
+  if (port) place.ratio = port->pixelRatio;
+  return place;
 }
+
+SInt16 Clamp16(double v) { return SInt16(std::max(-32768.0, std::min(32767.0, std::floor(v)))); }
 
 }  // namespace
 
@@ -66,16 +80,28 @@ void GetMouse(Point* mouseLoc) {
 
 void GlobalToLocal(Point* point) {
   if (!point) return;
-  const Point origin = PortOrigin();
-  point->h = SInt16(point->h - origin.h);
-  point->v = SInt16(point->v - origin.v);
+  const PortPlace place = CurrentPortPlace();
+  if (place.ratio == 1.0) {
+    point->h = SInt16(point->h - place.origin.h);
+    point->v = SInt16(point->v - place.origin.v);
+    return;
+  }
+  // A port at device pixels: a global pixel covers `ratio` port pixels, and the point is the
+  // first of them.
+  point->h = Clamp16((point->h - place.origin.h) * place.ratio);
+  point->v = Clamp16((point->v - place.origin.v) * place.ratio);
 }
 
 void LocalToGlobal(Point* point) {
   if (!point) return;
-  const Point origin = PortOrigin();
-  point->h = SInt16(point->h + origin.h);
-  point->v = SInt16(point->v + origin.v);
+  const PortPlace place = CurrentPortPlace();
+  if (place.ratio == 1.0) {
+    point->h = SInt16(point->h + place.origin.h);
+    point->v = SInt16(point->v + place.origin.v);
+    return;
+  }
+  point->h = Clamp16(place.origin.h + point->h / place.ratio);
+  point->v = Clamp16(place.origin.v + point->v / place.ratio);
 }
 
 Boolean PtInRect(Point point, const Rect* rect) {

@@ -97,10 +97,10 @@ plugin-menu 2
 control TIME 0 1
 plugin-menu "Marlivo Preferences…"
 control ADVN 0 1
-plugin-menu 19
+plugin-menu 21
 control "EGG " 0 1
 plugin-menu "Marlivo Help"
-plugin-menu 18
+plugin-menu 20
 plugin-menu 14
 wait 30
 capture windows-open.png

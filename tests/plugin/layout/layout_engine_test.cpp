@@ -187,6 +187,71 @@ INSTANTIATE_TEST_SUITE_P(RealBlock, FitTest,
                                            FitCase{"NarrowLyrics99", 99, 6, true}, FitCase{"Plain99", 99, 30, false}),
                          [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
+// Hostile text in the block: a title as the track record carries it (255 bytes, cut where a
+// character ends) and lyrics lines as long as the block's lines hold, of a letter with hundreds
+// of combining marks, a bomb of bidirectional controls, or emoji.  Fitted as the scene fits it,
+// the whole block, marks and all, still lies inside its texture: what is drawn is what was
+// measured, so nothing runs over the texture's edge or into its border.
+struct HostileFitCase {
+  const char* name;
+  std::string part;      // repeated into the title, the artist and the album
+  std::string linePart;  // repeated into each lyrics line
+};
+
+void PrintTo(const HostileFitCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeated(const std::string& part, std::size_t bytes) {
+  std::string out;
+  while (out.size() + part.size() <= bytes) out += part;
+  return out;
+}
+
+class HostileFit : public ::testing::TestWithParam<HostileFitCase> {};
+
+TEST_P(HostileFit, WholeBlockLiesInsideItsTexture) {
+  const HostileFitCase& c = GetParam();
+  GLCanvas canvas(64, 64);
+  C_Font font;
+  font.FontNumber(6);
+  for (bool lyrics : {false, true}) {
+    SCOPED_TRACE(lyrics ? "with lyrics" : "title, artist and album");
+    TestLayout layout;
+    layout.Init();
+    layout.Font(font);
+    std::string text = Repeated(c.part, 255) + "\n" + Repeated(c.part, 120) + "\n" + Repeated(c.part, 120) + "\n";
+    if (lyrics) {
+      text += "\n";
+      for (int i = 0; i < 12; ++i) text += Repeated(c.linePart, C_TextBlock::kLineCapacity - 1) + "\n";
+    }
+    C_TextBlock* block = layout.SongArtistAlbum();
+    block->Text(text.c_str());
+    layout.Lyrics(lyrics);
+    layout.Layout(1, true);
+    C_Image* image = block->Texture()->Image();
+    EXPECT_LE(block->Length(), image->Width()) << "fitted at " << block->NativeSize();
+    EXPECT_LE(block->Height(), image->Height()) << "fitted at " << block->NativeSize();
+    const int border = block->Border();
+    long ink = 0, inkOutside = 0;
+    for (int y = 0; y < image->Height(); ++y)
+      for (int x = 0; x < image->Width(); ++x)
+        if (image->ImageBuffer()[(std::size_t(y) * std::size_t(image->Width()) + std::size_t(x)) * 4 + 1] > 0) {
+          ++ink;
+          if (x >= block->Length() || y >= image->Height() - border || x >= image->Width() - border) ++inkOutside;
+        }
+    EXPECT_GT(ink, 1000) << "the text was drawn";
+    EXPECT_EQ(inkOutside, 0) << "ink beyond the measured block or in its border";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileFit,
+    ::testing::Values(HostileFitCase{"CombiningMarks", "a" + Repeated("\u0301", 40), "a" + Repeated("\u0301", 500)},
+                      HostileFitCase{"BidiControlBomb", "\u202E\u2067x\u202D\u05D0", "\u202E\u2067x\u202D\u05D0"},
+                      HostileFitCase{"Emoji", "\U0001F600", "\U0001F600"},
+                      HostileFitCase{"EmojiZwjFamilies", "\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                     "\U0001F468\u200D\U0001F469\u200D\U0001F467"}),
+    [](const ::testing::TestParamInfo<HostileFitCase>& info) { return std::string(info.param.name); });
+
 // A track without text (no lines at all): nothing shows on screen, the block keeps the
 // measuring size, and the next text is fitted and shown as on a fresh layout.
 TEST(LayoutEngineTest, EmptyTextShowsNothingAndTheNextTextShowsAsUsual) {
