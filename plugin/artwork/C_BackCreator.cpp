@@ -19,7 +19,7 @@ int KernelForSize(float size) {
 
 }  // namespace
 
-C_BackCreator::C_BackCreator() : m_SelectedSong(0), m_BlurText(false), m_Size(42) {}
+C_BackCreator::C_BackCreator() : m_SelectedSong(0), m_BlurText(false), m_Size(42), m_BlurDone(false) {}
 
 C_BackCreator::~C_BackCreator() {}
 
@@ -73,11 +73,18 @@ void C_BackCreator::StartBackCover() {
     block.Justify(2);
     m_Size = size;
   }
+  m_BlurDone = false;
   block.BeginTexture();
 }
 
 bool C_BackCreator::BackCoverStep() {
   C_TextBlock& block = m_SongList;
+  if (m_BlurDone) {
+    // The blur and the upload are each as long as several lines: a step each.
+    m_BlurDone = false;
+    block.Texture()->Upload();
+    return true;
+  }
   if (block.DrawNextLine()) return false;
   // All lines drawn: the guides, and the upload (of the glow, with blurred text).
   if (!m_BlurText || block.NumLines() == 0) {
@@ -86,9 +93,11 @@ bool C_BackCreator::BackCoverStep() {
   }
   block.FinishTexture(false);
   const int kernel = BlurKernel(m_Size);
-  if (kernel > 0)
-    block.Texture()->Blur(1, kernel);
-  else
-    block.Texture()->Upload();
+  if (kernel > 0) {
+    block.Texture()->Image()->Blur(1, kernel);
+    m_BlurDone = true;
+    return false;
+  }
+  block.Texture()->Upload();
   return true;
 }

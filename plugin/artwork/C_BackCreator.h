@@ -22,8 +22,8 @@ class C_BackCreator {
   // Needs the offscreen text window's GL context current; the caller switches back.
   void CreateBackCover();
   // CreateBackCover in pieces (it is these): StartBackCover sizes the list, each BackCoverStep
-  // draws one more line into the texture and the last one uploads it, returning true then.
-  // The list must not change in between.
+  // draws one more line into the texture, then uploads it (with blurred text: blurs it, and
+  // uploads it at the next step), returning true then.  The list must not change in between.
   void StartBackCover();
   bool BackCoverStep();
 
@@ -40,6 +40,8 @@ class C_BackCreator {
   C_TextBlock m_SongList;
   int m_SelectedSong;
   bool m_BlurText;
-  // The size the list is drawn at, once StartBackCover has chosen it.
+  // The size the list is drawn at, once StartBackCover has chosen it, and whether the blurred
+  // text waits for its upload.
   float m_Size;
+  bool m_BlurDone;
 };

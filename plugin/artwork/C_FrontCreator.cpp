@@ -52,7 +52,13 @@ void Gradient(const Corners& corners, float size) {
 }  // namespace
 
 C_FrontCreator::C_FrontCreator()
-    : m_Canvas(nullptr), m_Box(nullptr), m_Color(0, 0, 0), m_BlurText(false), m_Size(42), m_TextDone(false) {}
+    : m_Canvas(nullptr),
+      m_Box(nullptr),
+      m_Color(0, 0, 0),
+      m_BlurText(false),
+      m_Size(42),
+      m_TextDone(false),
+      m_BlurDone(false) {}
 
 C_FrontCreator::~C_FrontCreator() {}
 
@@ -119,11 +125,20 @@ void C_FrontCreator::StartFrontCover() {
   block.RenderSize(size);
   m_Size = size;
   m_TextDone = false;
+  m_BlurDone = false;
   block.BeginTexture();
 }
 
 bool C_FrontCreator::FrontCoverStep() {
   C_TextBlock& block = m_ArtistAlbum;
+  if (m_BlurDone) {
+    // The blur and the upload are each as long as several lines: a step each.
+    if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
+    block.Texture()->Upload();
+    m_BlurDone = false;
+    m_TextDone = true;
+    return false;
+  }
   if (!m_TextDone) {
     if (block.DrawNextLine()) return false;
     if (m_Canvas) m_Canvas->GLContext().MakeCurrent();
@@ -132,10 +147,12 @@ bool C_FrontCreator::FrontCoverStep() {
     } else {
       block.FinishTexture(false);
       const int kernel = C_BackCreator::BlurKernel(m_Size);
-      if (kernel > 0)
-        block.Texture()->Blur(1, kernel);
-      else
-        block.Texture()->Upload();
+      if (kernel > 0) {
+        block.Texture()->Image()->Blur(1, kernel);
+        m_BlurDone = true;
+        return false;
+      }
+      block.Texture()->Upload();
     }
     m_TextDone = true;
     return false;

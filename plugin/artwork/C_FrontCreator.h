@@ -31,8 +31,9 @@ class C_FrontCreator {
   void BlurText(bool on);
   void CreateFrontCover();
   // CreateFrontCover in pieces (it is these): StartFrontCover sizes the text, each
-  // FrontCoverStep draws one more line, then uploads the text, then composes the canvas and
-  // returns true.  The text must not change in between.
+  // FrontCoverStep draws one more line, then uploads the text (blurred text: blurs it, then
+  // uploads it), then composes the canvas and returns true.  The text must not change in
+  // between.
   void StartFrontCover();
   bool FrontCoverStep();
   void RenderToCanvas();
@@ -47,7 +48,9 @@ class C_FrontCreator {
   C_TextBlock m_ArtistAlbum;
   Vec3 m_Color;
   bool m_BlurText;
-  // The stepped composing: the text's size, and whether its texture is made.
+  // The stepped composing: the text's size, whether its texture is made, and whether the
+  // blurred text waits for its upload.
   float m_Size;
   bool m_TextDone;
+  bool m_BlurDone;
 };

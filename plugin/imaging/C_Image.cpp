@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "plugin/platform/Utilities.h"
 #include "toolbox/Files.h"
@@ -18,9 +19,20 @@ constexpr int kLargestImportEdge = 2048;
 }  // namespace
 
 C_Image::C_Image()
-    : m_Buffer(nullptr), m_GWorld(nullptr), m_Width(0), m_Height(0), m_SquareSize(0), m_Good(false), m_PowTwo(true) {}
+    : m_Loading(nullptr),
+      m_Buffer(nullptr),
+      m_GWorld(nullptr),
+      m_Width(0),
+      m_Height(0),
+      m_SquareSize(0),
+      m_Good(false),
+      m_PowTwo(true) {}
 
-C_Image::~C_Image() { DeleteIf(); }
+C_Image::~C_Image() {
+  // A decoding under way writes into the buffer: it finishes first.
+  FinishLoad();
+  DeleteIf();
+}
 
 void C_Image::Bundle(__CFBundle* bundle) { s_BundleRef = bundle; }
 void C_Image::MaxSize(int size) { s_MaxSize = size; }
@@ -81,10 +93,17 @@ void C_Image::Init(int width, int height) {
 }
 
 void C_Image::ImportImage(ComponentInstanceRecord* importer) {
+  if (!BeginImport(importer)) return;
+  // A picture whose header reads well but whose data does not decode is not good either:
+  // the buffer then holds no picture.
+  m_Good = GraphicsImportDraw(importer) == noErr;
+}
+
+bool C_Image::BeginImport(ComponentInstanceRecord* importer) {
   Rect natural;
   if (!importer || GraphicsImportGetNaturalBounds(importer, &natural) != noErr) {
     m_Good = false;
-    return;
+    return false;
   }
   const int naturalWidth = natural.right - natural.left;
   const int naturalHeight = natural.bottom - natural.top;
@@ -101,12 +120,12 @@ void C_Image::ImportImage(ComponentInstanceRecord* importer) {
     // Drawn at its natural size the picture would decode beyond the importer's limit: it is
     // refused before a buffer is made for it, and the old picture stays.
     m_Good = false;
-    return;
+    return false;
   }
   Init(width, height);
   if (!m_GWorld || naturalWidth <= 0 || naturalHeight <= 0) {
     m_Good = false;
-    return;
+    return false;
   }
 
   MatrixRecord matrix;
@@ -115,9 +134,47 @@ void C_Image::ImportImage(ComponentInstanceRecord* importer) {
   GraphicsImportSetMatrix(importer, &matrix);
   GraphicsImportSetGWorld(importer, m_GWorld, nullptr);
   GraphicsImportSetQuality(importer, codecLosslessQuality);
-  // A picture whose header reads well but whose data does not decode is not good either:
-  // the buffer then holds no picture.
-  m_Good = GraphicsImportDraw(importer) == noErr;
+  return true;
+}
+
+void C_Image::StartLoad(unsigned long type, char** handle) {
+  FinishLoad();
+  ComponentInstance importer = nullptr;
+  if (!handle || GetGraphicsImporterForHandle(handle, OSType(type), &importer) != noErr || !importer) {
+    m_Good = false;
+    return;
+  }
+  if (!BeginImport(importer)) {
+    CloseComponent(importer);
+    return;
+  }
+  if (GraphicsImportDrawInBackground(importer) != noErr) {
+    m_Good = false;
+    CloseComponent(importer);
+    return;
+  }
+  m_Loading = importer;
+}
+
+bool C_Image::LoadDone() { return !m_Loading || GraphicsImportDrawDone(m_Loading); }
+
+void C_Image::FinishLoad() {
+  if (!m_Loading) return;
+  m_Good = GraphicsImportDrawResult(m_Loading) == noErr;
+  CloseComponent(m_Loading);
+  m_Loading = nullptr;
+}
+
+void C_Image::Exchange(C_Image& other) {
+  FinishLoad();
+  other.FinishLoad();
+  std::swap(m_Buffer, other.m_Buffer);
+  std::swap(m_GWorld, other.m_GWorld);
+  std::swap(m_Width, other.m_Width);
+  std::swap(m_Height, other.m_Height);
+  std::swap(m_SquareSize, other.m_SquareSize);
+  std::swap(m_Good, other.m_Good);
+  std::swap(m_PowTwo, other.m_PowTwo);
 }
 
 FSSpec C_Image::FSSpecForFilename(char* name) {
@@ -197,6 +254,7 @@ void C_Image::DrawOnWindow(CGrafPtr port, Point where) {
 }
 
 void C_Image::DeleteIf() {
+  FinishLoad();
   if (m_GWorld) {
     DisposeGWorld(m_GWorld);
     m_GWorld = nullptr;

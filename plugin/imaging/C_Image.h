@@ -33,6 +33,15 @@ class C_Image {
   void Load(char* name);
   void Load(unsigned long type, char** handle);
   void ImportImage(ComponentInstanceRecord* importer);
+  // Load(type, handle) in two halves, for a picture decoded beside the frames: StartLoad makes
+  // the buffer and starts the decoding on a thread of its own; FinishLoad waits for it (when it
+  // has not finished) and leaves the image as Load would.  In between the image must not be
+  // used, nor the handle disposed of.  LoadDone says whether FinishLoad would not wait.
+  void StartLoad(unsigned long type, char** handle);
+  bool LoadDone();
+  void FinishLoad();
+  // Swaps the pictures (buffer, port, size, the size asked for, good) with `other`.
+  void Exchange(C_Image& other);
   FSSpec FSSpecForFilename(char* name);
   int NearestGreaterPOW2(int n);
 
@@ -48,6 +57,12 @@ class C_Image {
   static int s_MaxSize;
 
  private:
+  // ImportImage up to the drawing: the size, the buffer, the importer's matrix and port; false
+  // (the image not good) when there is nothing to draw into.
+  bool BeginImport(ComponentInstanceRecord* importer);
+
+  // The importer of a load started and not yet finished.
+  ComponentInstanceRecord* m_Loading;
   unsigned char* m_Buffer;
   GWorldPtr m_GWorld;
   int m_Width;

@@ -113,6 +113,12 @@ bool HasColour(const unsigned char* pixels, int width, int height, bool rgbaOrde
 
 unsigned long C_Texture::Uploads() { return m_Uploads; }
 
+void C_Texture::LoadDecoded(C_Image& decoded) {
+  m_Image.Exchange(decoded);
+  m_RGBAOrder = false;
+  Upload();
+}
+
 void C_Texture::Upload() {
   ++m_Uploads;
   // Object names come from OpenGL rather than from the texture count, so that textures made by

@@ -32,6 +32,9 @@ class C_Texture {
   void Init(int width, int height);
   void Load(char* name, int size);
   void Load(unsigned long type, char** handle, int size);
+  // Load(type, handle, size) with the picture decoded ahead into `decoded` (sized `size`, see
+  // C_Image::StartLoad), which gets the texture's old picture in exchange.
+  void LoadDecoded(C_Image& decoded);
   void Upload();
   void Bind();
   void Wrap(int mode);

@@ -12,6 +12,7 @@
 #include "plugin/platform/C_FrameTrace.h"
 #include "plugin/platform/Utilities.h"
 #include "plugin/text/C_Text.h"
+#include "toolbox/Memory.h"
 #include "toolbox/QuickDraw.h"
 
 namespace {
@@ -93,7 +94,14 @@ C_CoverArt::C_CoverArt()
       m_CaseStepStarted(0),
       m_CaseFontsChanged(0),
       m_CaseOutOfView(0),
-      m_WarmUpPiece(0) {
+      m_WarmUpPiece(0),
+      m_AheadArt(nullptr),
+      m_AheadFormat(0),
+      m_AheadGeneration(-1),
+      m_AheadStarted(0),
+      m_DecodingArt(nullptr),
+      m_AheadBackSize(0),
+      m_AheadMaxSize(0) {
   m_Name = "Marlivo";
   m_BundleID = MARLIVO_BUNDLE_ID;
   std::memset(m_Lyrics, 0, sizeof m_Lyrics);
@@ -101,7 +109,7 @@ C_CoverArt::C_CoverArt()
   std::memset(m_TimeText, 0, sizeof m_TimeText);
 }
 
-C_CoverArt::~C_CoverArt() {}
+C_CoverArt::~C_CoverArt() { DropArtworkAhead(); }
 
 C_VisualPlugin* C_CoverArt::NewVisualPlugin() { return new (std::nothrow) C_CoverArt; }
 
@@ -322,6 +330,9 @@ void C_CoverArt::PrepareAhead() {
     StageScreenText();
   }
   m_ScreenLayout.StageStep(kAheadBudget_ms);
+  // The artwork of a coming exchange decodes beside the frames while the case leaves.
+  const bool exchangeComing = m_ExchangeState == 2 || (m_AlbumChangePending && m_CaseExchanges == 0);
+  if (exchangeComing && !m_Blank) ArtworkAhead();
   // The new case is composed in the leaving case's own textures once it is out of view (it
   // only goes further away), a step a frame; what is left when it has gone, the swap does.
   if (m_ExchangeState == 2 && m_CaseOutOfView && !m_HostWindowResizing) {
@@ -368,6 +379,72 @@ bool C_CoverArt::CaseOutOfView() {
 }
 
 void C_CoverArt::StageScreenText() {}
+
+void C_CoverArt::ArtworkAhead() {
+  if (m_AheadGeneration != m_Generation) {
+    C_FrameTrace::Step step("artwork ahead");
+    if (m_AheadArt && m_AheadArt != m_DecodingArt) DisposeHandle(m_AheadArt);
+    m_AheadArt = nullptr;
+    m_AheadFormat = 0;
+    PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &m_AheadArt, &m_AheadFormat);
+    m_AheadGeneration = m_Generation;
+    m_AheadStarted = 0;
+  }
+  if (m_AheadStarted) return;
+  // One decoding at a time; waiting for an older one would hold the frame.
+  if (m_DecodingArt && (!m_AheadCover.LoadDone() || !m_AheadBack.LoadDone())) return;
+  C_FrameTrace::Step step("artwork ahead");
+  FinishDecoding();
+  m_AheadStarted = 1;
+  if (!m_AheadArt) return;
+  m_DecodingArt = m_AheadArt;
+  m_AheadMaxSize = C_Image::MaxSize();
+  m_AheadCover.Size(0);
+  m_AheadCover.StartLoad(m_AheadFormat, m_DecodingArt);
+  m_AheadBackSize = m_Case.BackDecodeSize();
+  m_AheadBack.Size(m_AheadBackSize);
+  m_AheadBack.StartLoad(m_AheadFormat, m_DecodingArt);
+}
+
+void C_CoverArt::FinishDecoding() {
+  m_AheadCover.FinishLoad();
+  m_AheadBack.FinishLoad();
+  if (m_DecodingArt && m_DecodingArt != m_AheadArt) DisposeHandle(m_DecodingArt);
+  m_DecodingArt = nullptr;
+}
+
+bool C_CoverArt::TakeArtworkAhead(Handle* art, OSType* format, bool* decoded) {
+  *art = nullptr;
+  *format = 0;
+  *decoded = false;
+  if (m_AheadGeneration != m_Generation) {
+    DropArtworkAhead();
+    return false;
+  }
+  *art = m_AheadArt;
+  *format = m_AheadFormat;
+  *decoded = m_AheadStarted && m_AheadArt && m_DecodingArt == m_AheadArt && m_AheadMaxSize == C_Image::MaxSize();
+  if (*decoded) {
+    // The images' decoding is the caller's now, its handle too.
+    m_DecodingArt = nullptr;
+  } else {
+    // The handle is the caller's; a decoding of it (or of an older one) finishes first.
+    if (m_DecodingArt == m_AheadArt) m_DecodingArt = nullptr;
+    FinishDecoding();
+  }
+  m_AheadArt = nullptr;
+  m_AheadGeneration = -1;
+  m_AheadStarted = 0;
+  return true;
+}
+
+void C_CoverArt::DropArtworkAhead() {
+  FinishDecoding();
+  if (m_AheadArt) DisposeHandle(m_AheadArt);
+  m_AheadArt = nullptr;
+  m_AheadGeneration = -1;
+  m_AheadStarted = 0;
+}
 
 void C_CoverArt::WarmUp(int piece) {
   C_FrameTrace::Step step("warm-up");

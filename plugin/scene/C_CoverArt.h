@@ -114,6 +114,20 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // Nothing of it is seen (it is drawn where the next drawing clears), and the GL state is
   // put back.
   virtual void WarmUp(int piece);
+  // Asks the host for the coming exchange's artwork, once for each change (the frame it is
+  // seen, so that the host's calls come in the same order however long decoding takes), and
+  // starts decoding it beside the frames once the images are free (an older decoding, for an
+  // album that is not coming any more, finishes on its own first and is thrown away).
+  virtual void ArtworkAhead();
+  // The artwork asked for ahead, for the swap: true with it in `art` and `format` (no handle
+  // when the host gave none) when it was asked for the present change; `decoded` says whether
+  // the images hold its decoding (started with the texture limit of now), else any decoding
+  // has finished and the caller loads it.  Nothing is ahead afterwards.
+  virtual bool TakeArtworkAhead(Handle* art, OSType* format, bool* decoded);
+  // Waits for an artwork decoding that the swap will not use and throws it all away.
+  virtual void DropArtworkAhead();
+  // Waits for the images' decoding and frees its handle unless it is still the one asked for.
+  void FinishDecoding();
 
   static constexpr int kCaseSwapSteps = 5;
   static constexpr int kWarmUpPieces = 4;
@@ -217,4 +231,18 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   SInt32 m_CaseOutOfView;
   // The next piece of WarmUp.
   SInt32 m_WarmUpPiece;
+  // The coming exchange's artwork: asked for as it began (m_AheadArt, for which count of
+  // changes: m_AheadGeneration, -1 for none), and the artwork the images decode beside the
+  // frames (m_DecodingArt: the cover, and the back picture at its size then), which is
+  // m_AheadArt's once m_AheadStarted.
+  C_Image m_AheadCover;
+  C_Image m_AheadBack;
+  Handle m_AheadArt;
+  OSType m_AheadFormat;
+  SInt32 m_AheadGeneration;
+  SInt32 m_AheadStarted;
+  Handle m_DecodingArt;
+  SInt32 m_AheadBackSize;
+  // The pictures' size limit as the decoding began (a changed limit decodes again).
+  SInt32 m_AheadMaxSize;
 };

@@ -327,11 +327,21 @@ bool C_CoverArt::CaseSwapStep(int step) {
         C_FrameTrace::Step trace("artwork");
         Handle art = nullptr;
         OSType format = 0;
-        PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
+        // The artwork asked for as the exchange began, decoded meanwhile; else asked for now.
+        bool decoded = false;
+        if (!TakeArtworkAhead(&art, &format, &decoded))
+          PlayerGetCurrentTrackCoverArt(m_AppCookie, m_AppProc, &art, &format);
         if (art) {
           m_ArtworkHandle = art;
           m_ArtworkFormat = format;
-          m_Case.Load(format, art);
+          if (decoded) {
+            m_Case.LoadDecoded(format, art, m_AheadCover, m_AheadBack, m_AheadBackSize);
+            // They hold the case's old pictures now.
+            m_AheadCover.DeleteIf();
+            m_AheadBack.DeleteIf();
+          } else {
+            m_Case.Load(format, art);
+          }
           // Artwork that does not decode is treated as no artwork: the front is composed.
           if (!m_Case.Cover()->Image()->IsGood()) m_NoCover = 1;
         } else {

@@ -76,6 +76,44 @@ void C_MarlivoBox::Load(const char* name) {
 }
 
 void C_MarlivoBox::Load(unsigned long type, char** handle) {
+  if (!TakeArtwork(type, handle)) return;
+  m_Cover.Load(type, handle, 0);
+  LoadBackCover();
+  LoadedFromArtwork();
+}
+
+void C_MarlivoBox::LoadDecoded(unsigned long type, char** handle, C_Image& cover, C_Image& back, int backSize) {
+  if (!TakeArtwork(type, handle)) {
+    cover.FinishLoad();
+    back.FinishLoad();
+    return;
+  }
+  // A picture that did not decode is loaded here as Load would, so that the case ends up as
+  // it would have (the importer's limit keeps the old picture; a damaged one leaves its part).
+  cover.FinishLoad();
+  back.FinishLoad();
+  if (cover.IsGood())
+    m_Cover.LoadDecoded(cover);
+  else
+    m_Cover.Load(type, handle, 0);
+  if (backSize != BackDecodeSize() || !back.IsGood()) {
+    LoadBackCover();
+  } else if (BlurOn()) {
+    // LoadBackCover's steps with the decoded picture.
+    m_BackCover.CalcColor(false);
+    m_BackCover.LoadDecoded(back);
+    m_BackCover.CalcColor(true);
+    m_BackCover.Blur(m_BlurAmount, m_BlurKernelSize);
+  } else {
+    m_BackCover.CalcColor(true);
+    m_BackCover.LoadDecoded(back);
+  }
+  LoadedFromArtwork();
+}
+
+int C_MarlivoBox::BackDecodeSize() { return BlurOn() ? m_BlurRes : 0; }
+
+bool C_MarlivoBox::TakeArtwork(unsigned long type, char** handle) {
   // The picture the case shows already, loaded as it would be again: decoding it again (a
   // large JPEG takes a tenth of a second and more) would give the same pictures.
   const bool same = handle && m_ArtworkHandle && m_ArtworkHandle != handle && *handle && *m_ArtworkHandle &&
@@ -91,9 +129,10 @@ void C_MarlivoBox::Load(unsigned long type, char** handle) {
   if (m_ArtworkHandle && m_ArtworkHandle != handle) DisposeHandle(m_ArtworkHandle);
   m_ArtworkHandle = handle;
   m_ArtworkType = type;
-  if (same) return;
-  m_Cover.Load(type, handle, 0);
-  LoadBackCover();
+  return !same;
+}
+
+void C_MarlivoBox::LoadedFromArtwork() {
   m_LoadedCoverUploads = m_Cover.Uploads();
   m_LoadedBackUploads = m_BackCover.Uploads();
   m_LoadedBlurOn = m_BlurOn;
@@ -161,6 +200,7 @@ void C_MarlivoBox::BlurOn(bool on) { m_BlurOn = on; }
 bool C_MarlivoBox::BlurOn() { return m_BlurOn; }
 void C_MarlivoBox::BlurAmount(int passes) { m_BlurAmount = passes; }
 void C_MarlivoBox::BlurRes(int resolution) { m_BlurRes = resolution; }
+int C_MarlivoBox::BlurRes() { return m_BlurRes; }
 void C_MarlivoBox::BlurKernelSize(int kernel) { m_BlurKernelSize = kernel; }
 void C_MarlivoBox::Lighting(bool on) { m_Lighting = on; }
 bool C_MarlivoBox::Lighting() { return m_Lighting; }

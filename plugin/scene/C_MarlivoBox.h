@@ -43,6 +43,14 @@ class C_MarlivoBox {
   virtual void SpineCombOver(bool on);
   virtual bool SpineCombOver();
   virtual void Opacity(float opacity);
+  // Load(type, handle) with the pictures decoded ahead (C_Image::StartLoad): `cover` as the
+  // cover decodes (square size 0), `back` at `backSize`, the back picture's size then (the
+  // blur's resolution with the blur on, else 0).  When the back's size has changed since, the
+  // back is decoded here.  The images get the case's old pictures in exchange.
+  virtual void LoadDecoded(unsigned long type, char** handle, C_Image& cover, C_Image& back, int backSize);
+  // The back picture's size as LoadBackCover decodes it: the blur's resolution, or 0 (the
+  // picture's own) without the blur.
+  virtual int BackDecodeSize();
   virtual void AntiAlias(bool on);
   virtual void TextureQuality(int quality);
   virtual void Angle(float degrees);
@@ -57,6 +65,7 @@ class C_MarlivoBox {
   virtual bool BlurOn();
   virtual void BlurAmount(int passes);
   virtual void BlurRes(int resolution);
+  virtual int BlurRes();
   virtual void BlurKernelSize(int kernel);
   virtual void Lighting(bool on);
   virtual bool Lighting();
@@ -73,6 +82,12 @@ class C_MarlivoBox {
   virtual void RenderBoxBack();
 
  protected:
+  // The handle from now on; false when it is the picture the case shows already, loaded as it
+  // would be again (nothing to decode).
+  bool TakeArtwork(unsigned long type, char** handle);
+  // Notes what the pictures were just loaded with.
+  void LoadedFromArtwork();
+
   C_Texture m_Cover;
   C_Texture m_BackCover;
   C_Texture m_Spine;

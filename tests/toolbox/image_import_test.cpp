@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -415,6 +416,83 @@ TEST_F(ImportTest, HugeClaimsFailBeforeAnySizeIsReported) {
   ASSERT_EQ(picture.openError, noErr);
   Rect natural{1, 2, 3, 4};
   EXPECT_NE(GraphicsImportGetNaturalBounds(picture.importer, &natural), noErr);
+}
+
+// A draw in the background gives what the draw in place gives, for good and bad pictures alike:
+// the same result and the same port bytes.
+struct BackgroundCase {
+  const char* name;
+  std::function<Bytes()> bytes;
+  OSType type;
+  int size;  // the drawn edge (the pictures are 96 x 64)
+};
+
+class BackgroundDraws : public ImportTest, public testing::WithParamInterface<BackgroundCase> {};
+
+TEST_P(BackgroundDraws, GiveTheDrawInPlace) {
+  const BackgroundCase& c = GetParam();
+  const Bytes bytes = c.bytes();
+  MemoryPicture inPlace(bytes, c.type);
+  Port want(c.size, c.size);
+  const ComponentResult wantResult = inPlace.Draw(want, c.size, c.size);
+
+  MemoryPicture background(bytes, c.type);
+  ASSERT_EQ(background.openError, inPlace.openError);
+  if (background.openError) return;
+  Port got(c.size, c.size);
+  Rect natural;
+  if (GraphicsImportGetNaturalBounds(background.importer, &natural) == noErr) {
+    MatrixRecord matrix;
+    SetIdentityMatrix(&matrix);
+    ScaleMatrix(&matrix, X2Fix(double(c.size) / natural.right), X2Fix(double(c.size) / natural.bottom), 0, 0);
+    GraphicsImportSetMatrix(background.importer, &matrix);
+  }
+  GraphicsImportSetGWorld(background.importer, got.world, nullptr);
+  GraphicsImportSetQuality(background.importer, codecLosslessQuality);
+  ASSERT_EQ(GraphicsImportDrawInBackground(background.importer), noErr);
+  EXPECT_EQ(GraphicsImportDrawResult(background.importer), wantResult);
+  EXPECT_TRUE(GraphicsImportDrawDone(background.importer));
+  EXPECT_TRUE(got.pixels == want.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BackgroundDraws,
+    testing::Values(
+        BackgroundCase{"Png", [] { return Encode(Quarters(96, 64), "png"); }, FOUR_CHAR_CODE("PNGf"), 64},
+        BackgroundCase{"JpegScaled", [] { return Encode(Quarters(96, 64), "jpeg", 90); }, FOUR_CHAR_CODE("JPEG"), 128},
+        BackgroundCase{"TruncatedJpeg", [] { return Cut(Encode(Quarters(96, 64), "jpeg"), 0.6); },
+                       FOUR_CHAR_CODE("JPEG"), 64},
+        BackgroundCase{"TruncatedPng", [] { return Cut(Encode(Quarters(96, 64), "png"), 0.5); }, FOUR_CHAR_CODE("PNGf"),
+                       64},
+        BackgroundCase{"JpegClaiming9000", [] { return JpegClaiming(9000, 9000); }, FOUR_CHAR_CODE("JPEG"), 64}),
+    [](const testing::TestParamInfo<BackgroundCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportTest, BackgroundDrawsNeedAPortAndMayBeClosedUnfinished) {
+  const Bytes jpeg = Encode(Quarters(1024, 1024), "jpeg", 90);
+  MemoryPicture noPort(jpeg, FOUR_CHAR_CODE("JPEG"));
+  EXPECT_EQ(GraphicsImportDrawInBackground(noPort.importer), paramErr) << "the current port is the main thread's";
+  EXPECT_TRUE(GraphicsImportDrawDone(noPort.importer));
+
+  // Two pictures decoding at once, and one closed (with its port and handle let go) while it
+  // may still be drawing: each port gets its own picture, and nothing is written after.
+  std::vector<std::unique_ptr<Port>> ports;
+  std::vector<std::unique_ptr<MemoryPicture>> pictures;
+  for (int i = 0; i < 3; ++i) {
+    ports.push_back(std::make_unique<Port>(1024, 1024));
+    pictures.push_back(std::make_unique<MemoryPicture>(jpeg, FOUR_CHAR_CODE("JPEG")));
+    GraphicsImportSetGWorld(pictures.back()->importer, ports.back()->world, nullptr);
+    ASSERT_EQ(GraphicsImportDrawInBackground(pictures.back()->importer), noErr);
+  }
+  pictures[1].reset();
+  ports[1].reset();
+  for (int i : {0, 2}) {
+    ASSERT_EQ(GraphicsImportDrawResult(pictures[std::size_t(i)]->importer), noErr);
+    EXPECT_NEAR(qRed(ports[std::size_t(i)]->At(100, 100)), 220, 12);
+    EXPECT_NEAR(qBlue(ports[std::size_t(i)]->At(900, 900)), 20, 12);
+  }
+  // A draw in place after one in the background waits for it.
+  ASSERT_EQ(GraphicsImportDrawInBackground(pictures[0]->importer), noErr);
+  EXPECT_EQ(GraphicsImportDraw(pictures[0]->importer), noErr);
 }
 
 TEST_F(ImportTest, ADataReferenceOpensOneImporter) {

@@ -14,9 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "toolbox/internal/GrafPortImpl.h"
 #include "toolbox/Memory.h"
@@ -28,6 +32,14 @@ struct GraphicsImporterRecord : ComponentInstanceRecord {
   MatrixRecord matrix{};
   CGrafPtr port = nullptr;
   CodecQ quality = codecNormalQuality;
+  // A draw on a thread of its own (GraphicsImportDrawInBackground), and its result once done.
+  std::thread drawing;
+  std::atomic<bool> drawn{true};
+  ComponentResult drawResult = noErr;
+  // Closing the importer waits for its draw: the thread uses the record and the port.
+  ~GraphicsImporterRecord() override {
+    if (drawing.joinable()) drawing.join();
+  }
 };
 
 // Every importer instance is one of these.
@@ -140,6 +152,10 @@ bool JpegLooksWhole(QIODevice* device) {
 // Qt's JPEG reader reports data that ends early or cannot be decoded only as a logged warning
 // and fills the rest of the picture with grey.  While one JPEG decodes, such warnings are
 // caught (and kept off the console) so the picture can be refused; other messages pass on.
+// Draws are made one at a time, whichever thread makes them: the watch below takes Qt's
+// messages for the whole process while a JPEG decodes.
+std::mutex g_DrawMutex;
+
 class JpegDamageWatch {
  public:
   JpegDamageWatch() {
@@ -163,11 +179,13 @@ class JpegDamageWatch {
     else
       std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
   }
-  static bool s_Damaged;
+  // Of the thread the decode runs on: a warning another thread's reader gives meanwhile is
+  // none of this decode's.
+  static thread_local bool s_Damaged;
   static QtMessageHandler s_Previous;
   QtMessageHandler m_Previous;
 };
-bool JpegDamageWatch::s_Damaged = false;
+thread_local bool JpegDamageWatch::s_Damaged = false;
 QtMessageHandler JpegDamageWatch::s_Previous = nullptr;
 
 bool IsScaleAndOffset(const MatrixRecord& m) {
@@ -354,10 +372,54 @@ ComponentResult GraphicsImportSetQuality(ComponentInstance gi, CodecQ quality) {
   return noErr;
 }
 
+namespace {
+
+// GraphicsImportDraw once the port is known.
+ComponentResult DrawIntoPort(GraphicsImporterRecord* gi);
+
+}  // namespace
+
 ComponentResult GraphicsImportDraw(ComponentInstance gi) {
   if (!gi) return paramErr;
+  // A draw still running in the background finishes first.
+  if (Importer(gi)->drawing.joinable()) Importer(gi)->drawing.join();
   if (!Importer(gi)->port) GetGWorld(&Importer(gi)->port, nullptr);
-  GrafPort* port = Importer(gi)->port;
+  return DrawIntoPort(Importer(gi));
+}
+
+ComponentResult GraphicsImportDrawInBackground(ComponentInstance gi) {
+  if (!gi) return paramErr;
+  GraphicsImporterRecord* record = Importer(gi);
+  if (record->drawing.joinable()) record->drawing.join();
+  // The current port is the main thread's: the background needs its port named.
+  if (!record->port || !record->port->pixels) return paramErr;
+  record->drawn = false;
+  try {
+    record->drawing = std::thread([record] {
+      record->drawResult = DrawIntoPort(record);
+      record->drawn = true;
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the draw is made here.
+    record->drawResult = DrawIntoPort(record);
+    record->drawn = true;
+  }
+  return noErr;
+}
+
+Boolean GraphicsImportDrawDone(ComponentInstance gi) { return !gi || Importer(gi)->drawn; }
+
+ComponentResult GraphicsImportDrawResult(ComponentInstance gi) {
+  if (!gi) return paramErr;
+  if (Importer(gi)->drawing.joinable()) Importer(gi)->drawing.join();
+  return Importer(gi)->drawResult;
+}
+
+namespace {
+
+ComponentResult DrawIntoPort(GraphicsImporterRecord* gi) {
+  const std::lock_guard<std::mutex> oneAtATime(g_DrawMutex);
+  GrafPort* port = gi->port;
   if (!port || !port->pixels) return paramErr;
 
   Rect natural;
@@ -420,3 +482,5 @@ ComponentResult GraphicsImportDraw(ComponentInstance gi) {
   }
   return noErr;
 }
+
+}  // namespace

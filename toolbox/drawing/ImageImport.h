@@ -85,6 +85,15 @@ ComponentResult GraphicsImportSetQuality(ComponentInstance gi, CodecQ quality);
 // (transparent parts blend with what is there; the result is opaque).  An error, with the
 // port untouched, when the picture cannot be decoded whole.
 ComponentResult GraphicsImportDraw(ComponentInstance gi);
+// GraphicsImportDraw on a thread of its own, so that a large picture decodes beside the
+// frames: returns at once (paramErr, drawing nothing, without a port set by
+// GraphicsImportSetGWorld).  GraphicsImportDrawDone says whether it has finished, without
+// waiting; GraphicsImportDrawResult waits for it and gives GraphicsImportDraw's result.  Until
+// it has finished the importer's settings, its picture's handle and the port's pixels must not
+// be touched; closing the importer waits for it.  Draws are made one at a time.
+ComponentResult GraphicsImportDrawInBackground(ComponentInstance gi);
+Boolean GraphicsImportDrawDone(ComponentInstance gi);
+ComponentResult GraphicsImportDrawResult(ComponentInstance gi);
 
 // A handle data reference for the picture in `dataHandle`: a new handle holding the handle's
 // 4-byte token, the name as a Pascal string, then a 12-byte 'ftyp' atom when fileType is not 0

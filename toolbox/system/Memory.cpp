@@ -12,7 +12,8 @@ struct HandleHeader {
   Size size;
 };
 
-OSErr g_memError = noErr;
+// Of the calling thread (pictures decode on threads of their own and read handles' sizes).
+thread_local OSErr g_memError = noErr;
 long g_liveHandles = 0;
 
 HandleHeader* Header(Handle h) { return reinterpret_cast<HandleHeader*>(h); }

@@ -55,14 +55,18 @@ TEST(EndToEnd, ScenarioPlaysTwoAlbumsAndWritesFrames) {
   const std::string fullScreen =
       "show " + std::to_string(display.width()) + "x" + std::to_string(display.height()) + " full screen";
   const std::vector<std::string> expected = {
-      "host call rvis", "init", "host call sfop", "show 320x240", "vply \"Departure Board\" 41000 ms", "setp 40900",
-      "vply \"Sleeper Car\" 44000 ms",                                             // the first track ran out
+      "host call rvis", "init", "host call sfop", "show 320x240", "vply \"Departure Board\" 41000 ms",
+      // While the logo waits for its intro to end, the coming album's artwork is asked for (and
+      // decoded beside the frames), again for each track that comes meanwhile.
+      "host call gart", "artwork JPEG", "setp 40900", "vply \"Sleeper Car\" 44000 ms", "host call gart",
+      "artwork JPEG",                                                              // the first track ran out
       "vstp", "vply \"Sleeper Car\" 44000 ms", "setp 100",                         // pause and resume
       "vevt what 3 message 30", "vevt what 1 message 0", "vevt what 2 message 0",  // key up, click
       "vply \"Sketch in Ochre\" 35000 ms",
       // The album's case is built once the logo's intro is over; that album has no artwork.
-      "host call gart", "artwork none", "hide", "voff", "von ", "show 320x240",  // visualizer off and on
-      "hide", fullScreen, "hide", "show 320x240",                                // full screen and back
+      "host call gart", "artwork none", "host call gart", "artwork none", "hide", "voff", "von ",
+      "show 320x240",                              // visualizer off and on
+      "hide", fullScreen, "hide", "show 320x240",  // full screen and back
       "hide"};
   EXPECT_EQ(TraceLines(result.err), expected) << result.err;
 

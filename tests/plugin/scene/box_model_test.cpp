@@ -286,6 +286,92 @@ INSTANTIATE_TEST_SUITE_P(
                     ReloadCase{"HardwareMipmaps", [](C_MarlivoBox&) { C_Texture::SoftMipMap(false); }, true}),
     [](const testing::TestParamInfo<ReloadCase>& info) { return std::string(info.param.name); });
 
+// The artwork decoded ahead (beside the frames, before the swap) leaves the case as loading it
+// there would: the same pictures, sizes, colours and state, whichever settings changed since
+// the decoding began and whether the picture decodes or not.
+struct AheadCase {
+  const char* name;
+  bool blur;
+  const char* format;  // of the artwork; "cut" is a JPEG cut in half, "junk" no picture at all
+  void (*meanwhile)(C_MarlivoBox& box);
+};
+
+class ArtworkAhead : public testing::TestWithParam<AheadCase> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(gl.ok());
+    C_Texture::MaxTextureSize(2048);
+    C_Texture::SoftMipMap(true);
+  }
+  Handle Picture(const AheadCase& c) {
+    if (std::string(c.format) == "junk") {
+      const char junk[] = "\xFF\xD8\xFF\xE0 this is not the rest of a JPEG";
+      return NewHandleWithData(junk, Size(sizeof junk));
+    }
+    const bool cut = std::string(c.format) == "cut";
+    Handle h = PictureHandle(Artwork(), cut ? "jpeg" : c.format);
+    if (cut) SetHandleSize(h, GetHandleSize(h) / 2);
+    return h;
+  }
+  static OSType Type(const AheadCase& c) {
+    return std::string(c.format) == "png" ? FOUR_CHAR_CODE("PNGf") : FOUR_CHAR_CODE("JPEG");
+  }
+  testsupport::GLCanvas gl{64, 64};
+};
+
+TEST_P(ArtworkAhead, LeavesTheCaseAsLoadingItThen) {
+  const AheadCase& c = GetParam();
+  const long handles = toolbox::LiveHandleCount();
+  {
+    C_MarlivoBox loaded, ahead;
+    QImage before(40, 40, QImage::Format_RGB32);
+    before.fill(Qt::darkCyan);
+    for (C_MarlivoBox* box : {&loaded, &ahead}) {
+      box->BlurOn(c.blur);
+      box->BlurRes(64);
+      box->Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(before, "png"));
+    }
+
+    Handle art = Picture(c);
+    C_Image cover, back;
+    const int backSize = ahead.BackDecodeSize();
+    cover.Size(0);
+    cover.StartLoad(Type(c), art);
+    back.Size(backSize);
+    back.StartLoad(Type(c), art);
+    c.meanwhile(ahead);
+    ahead.LoadDecoded(Type(c), art, cover, back, backSize);
+
+    c.meanwhile(loaded);
+    loaded.Load(Type(c), Picture(c));
+
+    EXPECT_EQ(ahead.Cover()->Image()->IsGood(), loaded.Cover()->Image()->IsGood());
+    EXPECT_EQ(ahead.BackCover()->Image()->IsGood(), loaded.BackCover()->Image()->IsGood());
+    EXPECT_EQ(ahead.Cover()->Width(), loaded.Cover()->Width());
+    EXPECT_EQ(ahead.BackCover()->Width(), loaded.BackCover()->Width());
+    EXPECT_TRUE(Pixels(*ahead.Cover()) == Pixels(*loaded.Cover()));
+    EXPECT_TRUE(Pixels(*ahead.BackCover()) == Pixels(*loaded.BackCover()));
+    EXPECT_EQ(ahead.BackCover()->ColorLevel(), loaded.BackCover()->ColorLevel());
+
+    // Then the same artwork again is decoded again or not as after a load.
+    const unsigned long aheadUploads = ahead.Cover()->Uploads(), loadedUploads = loaded.Cover()->Uploads();
+    ahead.Load(Type(c), Picture(c));
+    loaded.Load(Type(c), Picture(c));
+    EXPECT_EQ(ahead.Cover()->Uploads() == aheadUploads, loaded.Cover()->Uploads() == loadedUploads);
+  }
+  EXPECT_EQ(toolbox::LiveHandleCount(), handles) << "every handle is released once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArtworkAhead,
+    testing::Values(AheadCase{"BlurredJpeg", true, "jpeg", [](C_MarlivoBox&) {}},
+                    AheadCase{"PlainPng", false, "png", [](C_MarlivoBox&) {}},
+                    AheadCase{"BlurResolutionChangedMeanwhile", true, "jpeg", [](C_MarlivoBox& b) { b.BlurRes(32); }},
+                    AheadCase{"BlurTurnedOffMeanwhile", true, "png", [](C_MarlivoBox& b) { b.BlurOn(false); }},
+                    AheadCase{"DamagedJpeg", true, "cut", [](C_MarlivoBox&) {}},
+                    AheadCase{"NoPicture", false, "junk", [](C_MarlivoBox&) {}}),
+    [](const testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CaseModel, OtherArtworkIsDecoded) {
   C_MarlivoBox box;
   box.Load(FOUR_CHAR_CODE("PNGf"), PictureHandle(Artwork(), "png"));

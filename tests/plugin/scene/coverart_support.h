@@ -31,17 +31,17 @@ template <class Scene>
 class SceneAccess : public Scene {
  public:
   using Scene::m_AlbumChangePending, Scene::m_Angle, Scene::m_BackCreator, Scene::m_BackFont, Scene::m_Blank,
-      Scene::m_Case, Scene::m_CaseExchanges, Scene::m_CDFrontRect, Scene::m_CDSize, Scene::m_Compilation,
-      Scene::m_CurrentCDSize, Scene::m_CurrentTextSize, Scene::m_DefaultSpinSpeed, Scene::m_DestAngle,
-      Scene::m_DPIScale, Scene::m_ExchangeState, Scene::m_Flipped, Scene::m_FrontCreator, Scene::m_HorizontalSpin,
-      Scene::m_HostPrefsOpen, Scene::m_HostWindowResizing, Scene::m_IncomingTrack, Scene::m_LayoutOn,
-      Scene::m_LogoCountdown, Scene::m_LogoShown, Scene::m_Lyrics, Scene::m_LyricsAvailable, Scene::m_LyricsOn,
-      Scene::m_NoCover, Scene::m_PendingLayout, Scene::m_PortSet, Scene::m_PrevAngle, Scene::m_RestAngle,
-      Scene::m_SameAlbum, Scene::m_SavedSpinSpeed, Scene::m_ScreenDPI, Scene::m_ScreenFont, Scene::m_ScreenLayout,
-      Scene::m_SizeEasingRate, Scene::m_SmoothTrackChange, Scene::m_SongList, Scene::m_SongListMode,
-      Scene::m_SongListText, Scene::m_SpineCreator, Scene::m_SpineFont, Scene::m_SpinSpeed, Scene::m_SpinStopState,
-      Scene::m_TextFollowsCase, Scene::m_TextOpacity, Scene::m_TextSize, Scene::m_TextureLimit, Scene::m_TimerInstalled,
-      Scene::m_Track, Scene::m_TrackChangeHold, Scene::m_TrackChangePending;
+      Scene::m_Case, Scene::m_CaseExchanges, Scene::m_CaseStepsDone, Scene::m_CDFrontRect, Scene::m_CDSize,
+      Scene::m_Compilation, Scene::m_CurrentCDSize, Scene::m_CurrentTextSize, Scene::m_DefaultSpinSpeed,
+      Scene::m_DestAngle, Scene::m_DPIScale, Scene::m_ExchangeState, Scene::m_Flipped, Scene::m_FrontCreator,
+      Scene::m_HorizontalSpin, Scene::m_HostPrefsOpen, Scene::m_HostWindowResizing, Scene::m_IncomingTrack,
+      Scene::m_LayoutOn, Scene::m_LogoCountdown, Scene::m_LogoShown, Scene::m_Lyrics, Scene::m_LyricsAvailable,
+      Scene::m_LyricsOn, Scene::m_NoCover, Scene::m_PendingLayout, Scene::m_PortSet, Scene::m_PrevAngle,
+      Scene::m_RestAngle, Scene::m_SameAlbum, Scene::m_SavedSpinSpeed, Scene::m_ScreenDPI, Scene::m_ScreenFont,
+      Scene::m_ScreenLayout, Scene::m_SizeEasingRate, Scene::m_SmoothTrackChange, Scene::m_SongList,
+      Scene::m_SongListMode, Scene::m_SongListText, Scene::m_SpineCreator, Scene::m_SpineFont, Scene::m_SpinSpeed,
+      Scene::m_SpinStopState, Scene::m_TextFollowsCase, Scene::m_TextOpacity, Scene::m_TextSize, Scene::m_TextureLimit,
+      Scene::m_TimerInstalled, Scene::m_Track, Scene::m_TrackChangeHold, Scene::m_TrackChangePending;
   // The levels below the scene: the OpenGL plug-in and the visual plug-in.
   using Scene::m_Bundle, Scene::m_DrawRect, Scene::m_FullScreen, Scene::m_GLContext, Scene::m_Port,
       Scene::m_WindowShown;
