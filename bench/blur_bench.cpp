@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   FillNoise(fast);
   DirectBlur(direct, kPasses, kKernel);
   fast.Blur(kPasses, kKernel);
-  if (std::memcmp(direct.ImageBuffer(), fast.ImageBuffer(), std::size_t(kSize * kSize * 4)) != 0) {
+  if (std::memcmp(direct.ImageBuffer(), fast.ImageBuffer(), std::size_t(kSize) * kSize * 4) != 0) {
     std::fprintf(stderr, "blur_bench: the two blurs differ\n");
     return 1;
   }

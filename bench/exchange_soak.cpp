@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   }
 
   // The clock starts so that the counter wraps halfway through the middle exchange.
-  const double wrapFrame = (exchanges / 2 + 0.5) * framesApart;
+  const int middle = exchanges / 2;
+  const double wrapFrame = (middle + 0.5) * framesApart;
   const int clockStart = int(kWrapSeconds - wrapFrame / 120.0);
   const int wrapExchange = int((kWrapSeconds - clockStart) * 120.0 / framesApart) + 1;
 
@@ -94,9 +95,10 @@ int main(int argc, char** argv) {
   environment.insert("HOME", home.path());
   environment.insert("XDG_CONFIG_HOME", home.filePath(".config"));
   environment.insert("XDG_DATA_HOME", home.filePath(".local/share"));
-  // A sanitized player checks for leaks at its exit unless told otherwise; Mesa's own
-  // allocations that live until the process ends are not the player's.
-  if (!environment.contains("ASAN_OPTIONS")) environment.insert("ASAN_OPTIONS", "detect_leaks=1");
+  // A sanitized player checks for leaks at its exit unless told otherwise, with the options
+  // and the suppressions of the sanitizer build's tests (CMakePresets.json, scripts/lsan.supp).
+  if (!environment.contains("ASAN_OPTIONS"))
+    environment.insert("ASAN_OPTIONS", "detect_leaks=1:intercept_tls_get_addr=0");
   if (!environment.contains("LSAN_OPTIONS"))
     environment.insert("LSAN_OPTIONS", QString("suppressions=%1/scripts/lsan.supp:print_suppressions=0")
                                            .arg(QString::fromStdString(MARLIVO_SOURCE_DIR)));

@@ -26,6 +26,7 @@ std::string Repeat(const std::string& part, int times) {
 }
 
 const std::string kMarks = "a" + Repeat("\u0301", 10000);
+// NOLINTNEXTLINE(misc-misleading-bidirectional): the bidirectional controls are meant.
 const std::string kBidiBomb = Repeat("\u202E\u2067x\u202D\u05D0", 2000);
 const std::string kEmoji = Repeat("\U0001F600", 5000);
 

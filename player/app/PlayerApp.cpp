@@ -219,7 +219,7 @@ void PlayerApp::HeadlessFrame() {
   toolbox::AdvanceVirtualClock(step);
   // A followed player plays in real time: the frames do not run ahead of the wall clock, so
   // the plug-in's time and the player's stay together.
-  if (m_Follow) {
+  if (m_Follow && followInRealTime) {
     if (!m_WallClock.isValid()) m_WallClock.start();
     const qint64 ahead_us = qint64(FrameStartUs(m_Frame)) - m_WallClock.nsecsElapsed() / 1000;
     if (ahead_us > 0) std::this_thread::sleep_for(std::chrono::microseconds(ahead_us));

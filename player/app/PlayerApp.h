@@ -66,6 +66,10 @@ class PlayerApp {
   // The sound of a windowed run (null headless, with --no-audio, following another player, or
   // when libmpv cannot start: the silent clock then).
   MpvAudio* audio() { return m_Audio.get(); }
+  // A headless run that follows another player keeps its frames to the wall clock, since that
+  // player plays in real time.  A followed player that keeps the run's own time (a test's)
+  // needs no such wait.
+  bool followInRealTime = true;
 
   void Quit();
   bool quitAsked() const { return m_QuitAsked; }

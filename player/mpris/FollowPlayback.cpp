@@ -69,31 +69,17 @@ void SetAlbumEntryDuration(FollowedMedia* media, unsigned duration_ms) {
 
 }  // namespace
 
-void FollowPlayback::SetTrack(FollowedMedia media, bool sameTrack, UInt32 position_ms) {
+void FollowPlayback::SetTrack(FollowedMedia media, bool sameTrack, UInt32 position_ms, bool playing) {
   const unsigned given = media.track.duration_ms;
   if (sameTrack && m_Media) {
-    // The length this record gave the track stays while the player's length stays.
-    if (given == m_GivenDuration_ms) SetAlbumEntryDuration(&media, m_Media->track.duration_ms);
-    const bool newSignature = media.track.duration_ms != m_Media->track.duration_ms;
-    m_GivenDuration_ms = given;
-    m_Media = std::move(media);
-    if (!m_Announced) {
-      Announce(m_Playing);
-      if (m_Playing && position_ms >= 1000) SendPosition(position_ms);
-      return;
-    }
-    Announce(false);
-    // A new length makes it a new track to the plug-in, whose clock then starts from 0.
-    if (newSignature) {
-      m_SentPosition_ms = 0;
-      m_SentAt_ms = m_Now();
-      if (m_Playing)
-        SendPosition(position_ms);
-      else
-        m_SentPosition_ms = position_ms;
-    }
+    SetSameTrack(std::move(media), given, position_ms);
+    SetPlaying(playing, position_ms);
     return;
   }
+  // A new track says itself whether it plays ("vply") or not ("ctrk", after a "vstp" when the
+  // one before played), as our own playback says it.
+  if (m_Playing && !playing && m_Media) m_Listener.StopMessage();
+  m_Playing = playing;
   // The plug-in tells tracks apart by their length alone: a different track of the same
   // length (or two of unknown length) would look like the same one, so it is a millisecond
   // longer.
@@ -104,6 +90,29 @@ void FollowPlayback::SetTrack(FollowedMedia media, bool sameTrack, UInt32 positi
   Announce(m_Playing);
   if (m_Playing && position_ms >= 1000) SendPosition(position_ms);
   if (!m_Playing) m_SentPosition_ms = position_ms;
+}
+
+void FollowPlayback::SetSameTrack(FollowedMedia media, unsigned given, UInt32 position_ms) {
+  // The length this record gave the track stays while the player's length stays.
+  if (given == m_GivenDuration_ms) SetAlbumEntryDuration(&media, m_Media->track.duration_ms);
+  const bool newSignature = media.track.duration_ms != m_Media->track.duration_ms;
+  m_GivenDuration_ms = given;
+  m_Media = std::move(media);
+  if (!m_Announced) {
+    Announce(m_Playing);
+    if (m_Playing && position_ms >= 1000) SendPosition(position_ms);
+    return;
+  }
+  Announce(false);
+  // A new length makes it a new track to the plug-in, whose clock then starts from 0.
+  if (newSignature) {
+    m_SentPosition_ms = 0;
+    m_SentAt_ms = m_Now();
+    if (m_Playing)
+      SendPosition(position_ms);
+    else
+      m_SentPosition_ms = position_ms;
+  }
 }
 
 void FollowPlayback::SetPlaying(bool playing, UInt32 position_ms) {

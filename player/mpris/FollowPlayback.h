@@ -35,8 +35,8 @@ class FollowPlayback {
   FollowPlayback(PlaybackListener& listener, std::function<qint64()> now_ms);
 
   // The followed player's current track: a new one, or (sameTrack) new data for the one shown.
-  // position_ms is where the player is in it.
-  void SetTrack(FollowedMedia media, bool sameTrack, UInt32 position_ms);
+  // position_ms is where the player is in it, and `playing` whether it plays.
+  void SetTrack(FollowedMedia media, bool sameTrack, UInt32 position_ms, bool playing);
   // The followed player plays, or pauses or stops.
   void SetPlaying(bool playing, UInt32 position_ms);
   // The position, as the player signalled a seek or answered when asked.  A signalled seek
@@ -57,6 +57,7 @@ class FollowPlayback {
   UInt32 shownPosition_ms() const;
 
  private:
+  void SetSameTrack(FollowedMedia media, unsigned given, UInt32 position_ms);
   void SendPosition(UInt32 position_ms);
   void Announce(bool play);
 

@@ -14,6 +14,7 @@
 
 #include "player/mpris/BusConnection.h"
 #include "toolbox/Memory.h"
+#include "toolbox/Timing.h"
 
 namespace player::mpris {
 namespace {
@@ -74,11 +75,9 @@ MprisFollower::MprisFollower(PlaybackListener& listener, FollowOptions options, 
       m_Bus(std::move(bus)),
       m_Playback(listener, [this] { return Now(); }),
       m_Media(m_Options.networkArtwork) {
-  m_Clock.start();
   m_Builder.setMaxThreadCount(1);
-  m_Poll.setInterval(kPollInterval_ms);
   // Players that never signal a seek, and rates other than 1, are caught by asking.
-  connect(&m_Poll, &QTimer::timeout, this, [this] {
+  m_Poll.setFunction([this] {
     if (m_Followed && m_Followed->status == Status::Playing) ReadPosition(m_Followed);
   });
 }
@@ -120,7 +119,7 @@ bool MprisFollower::Start(std::string* error) {
   const QDBusMessage list =
       QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames"));
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(list, m_Options.callTimeout_ms), this);
+  auto* watcher = Send(list);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
     w->deleteLater();
     QDBusPendingReply<QStringList> reply = *w;
@@ -140,7 +139,23 @@ bool MprisFollower::Start(std::string* error) {
                   m_Options.name.isEmpty() ? "" : (" named " + m_Options.name).toLocal8Bit().constData());
     std::fflush(stdout);
   });
-  m_Poll.start();
+  m_Poll.start(kPollInterval_ms, true);
+  return true;
+}
+
+QDBusPendingCallWatcher* MprisFollower::Send(const QDBusMessage& call) {
+  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
+  ++m_CallsOut;
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this] { --m_CallsOut; });
+  return watcher;
+}
+
+qint64 MprisFollower::Now() { return qint64(toolbox::MicrosecondCounter() / 1000); }
+
+bool MprisFollower::idle() const {
+  if (m_CallsOut > 0 || TrackOnItsWay() || m_ArtworkFetch) return false;
+  for (const auto& [name, player] : m_Players)
+    if (player->applyTimer.isActive()) return false;
   return true;
 }
 
@@ -164,10 +179,9 @@ void MprisFollower::Add(const QString& busName) {
   player->seen = ++m_Seen;
   m_Players[busName] = player;
   player->applyTimer.setSingleShot(true);
-  player->retryTimer.setSingleShot(true);
   connect(&player->applyTimer, &QTimer::timeout, this, [this, player] { ApplyPending(player); });
-  connect(&player->retryTimer, &QTimer::timeout, this, [this, player] { ReadAll(player); });
-  connect(&player->floodTimer, &QTimer::timeout, this, [this, player] { FloodStep(player); });
+  player->retryTimer.setFunction([this, player] { ReadAll(player); });
+  player->floodTimer.setFunction([this, player] { FloodStep(player); });
   connect(player, &RemotePlayer::propertiesChanged, this,
           [this](RemotePlayer* p, const QVariantMap& changed, const QStringList& invalidated) {
             Queue(p, changed, !invalidated.isEmpty(), nullptr);
@@ -198,7 +212,7 @@ bool MprisFollower::CountSignal(RemotePlayer* p) {
                  p->busName.toLocal8Bit().constData(), kFloodSignals, kFloodReadInterval_ms);
   }
   Listen(p, false);
-  p->floodTimer.start(kFloodReadInterval_ms);
+  p->floodTimer.start(kFloodReadInterval_ms, true);
   return true;
 }
 
@@ -290,7 +304,7 @@ void MprisFollower::ReadAll(RemotePlayer* player) {
   player->readingAll = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("GetAll"));
   call << kPlayerInterface;
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
+  auto* watcher = Send(call);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -328,7 +342,7 @@ void MprisFollower::ReadPosition(RemotePlayer* player) {
   player->readingPosition = true;
   QDBusMessage call = QDBusMessage::createMethodCall(player->busName, kPath, kProperties, QStringLiteral("Get"));
   call << kPlayerInterface << QStringLiteral("Position");
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
+  auto* watcher = Send(call);
   QPointer<RemotePlayer> target(player);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, target](QDBusPendingCallWatcher* w) {
     w->deleteLater();
@@ -526,8 +540,8 @@ void MprisFollower::Fetch(FollowedMedia media, bool sameTrack) {
 
 void MprisFollower::Announce(FollowedMedia media, bool sameTrack) {
   if (!m_Followed) return;
-  m_Playback.SetTrack(std::move(media), sameTrack && m_Playback.current(), PositionMs(m_Followed));
-  m_Playback.SetPlaying(m_Followed->status == Status::Playing, PositionMs(m_Followed));
+  m_Playback.SetTrack(std::move(media), sameTrack && m_Playback.current(), PositionMs(m_Followed),
+                      m_Followed->status == Status::Playing);
 }
 
 Handle MprisFollower::CoverArt(OSType* format) const {
@@ -544,7 +558,7 @@ void MprisFollower::Call(const QString& method, const QVariantList& arguments) {
   QDBusMessage call = QDBusMessage::createMethodCall(m_Followed->busName, kPath, kPlayerInterface, method);
   call.setArguments(arguments);
   // Answers are not waited for: what the player does shows in its signals.
-  auto* watcher = new QDBusPendingCallWatcher(m_Bus.asyncCall(call, m_Options.callTimeout_ms), this);
+  auto* watcher = Send(call);
   connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
 }
 

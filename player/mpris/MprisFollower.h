@@ -3,12 +3,13 @@
 // what it says into the plug-in's messages.  Every call to a peer is asynchronous, so a slow,
 // silent or vanishing player never holds up a frame; what a peer signals is gathered and
 // applied at most once a frame, a peer that floods is named and read at a slow pace instead,
-// and a new track's files are read on a thread of their own.
+// and a new track's files are read on a thread of their own.  Time is the toolbox's clock, and
+// the follower's waits are timers of its event loop: a headless run follows on the virtual
+// clock like the rest of the player.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -18,11 +19,13 @@
 #include <memory>
 #include <optional>
 
+#include "player/mpris/ClockTimer.h"
 #include "player/mpris/FollowPlayback.h"
 #include "player/mpris/FollowedMedia.h"
 #include "player/mpris/MprisMetadata.h"
 #include "toolbox/MacTypes.h"
 
+class QDBusPendingCallWatcher;
 class QNetworkReply;
 
 namespace player::mpris {
@@ -53,7 +56,10 @@ class RemotePlayer : public QObject {
   QVariantMap pending;
   bool pendingInvalidated = false;
   std::optional<qint64> pendingSeek_us;
-  QTimer applyTimer;  // single shot: applies what is pending
+  // Single shot: applies what is pending.  It coalesces what has arrived, so it keeps to the
+  // event loop's real time: on the virtual clock a signal would otherwise wait for the next
+  // frame's step of time however long that frame takes.
+  QTimer applyTimer;
   qint64 applied_ms = -1000000;
   // Signals counted in the current second, to tell a flood.
   qint64 window_ms = 0;
@@ -61,14 +67,14 @@ class RemotePlayer : public QObject {
   bool flooding = false;  // its signals are not listened to for a while; it is read instead
   bool floodTold = false;
   bool giantTold = false;
-  QTimer floodTimer;  // while flooding: the slow reading, then listening again
+  ClockTimer floodTimer;  // while flooding: the slow reading, then listening again
   qint64 floodSince_ms = 0;
   // Calls under way: one reading of each kind at a time.
   bool readingAll = false;
   bool readAllAgain = false;
   bool readingPosition = false;
   int readAllFailures = 0;  // first readings not answered in time, for the back-off
-  QTimer retryTimer;
+  ClockTimer retryTimer;
 
  signals:
   void propertiesChanged(RemotePlayer* player, const QVariantMap& changed, const QStringList& invalidated);
@@ -104,10 +110,16 @@ class MprisFollower : public QObject {
   // The bus name followed now, or empty.
   QString followed() const { return m_Followed ? m_Followed->busName : QString(); }
   const FollowPlayback& playback() const { return m_Playback; }
+  // Calls to peers that have not been answered (or timed out) yet.
+  int callsOut() const { return m_CallsOut; }
+  // Nothing under way: every call answered or timed out, nothing a peer signalled waiting to be
+  // applied, no track's media being built or fetched.
+  bool idle() const;
 
   // A peer that takes longer than this to answer is taken as not answering (the default).
   static constexpr int kCallTimeout_ms = 3000;
-  // How often the followed player's position is asked for while it plays.
+  // How often the followed player's position is asked for while it plays (on the toolbox's
+  // clock: the virtual clock's seconds in a headless run).
   static constexpr int kPollInterval_ms = 1000;
   // What a peer signals is applied at most this often: once a frame of a window.
   static constexpr int kApplyInterval_ms = 16;
@@ -150,19 +162,21 @@ class MprisFollower : public QObject {
   void Fetch(FollowedMedia media, bool sameTrack);
   void Announce(FollowedMedia media, bool sameTrack);
   void Call(const QString& method, const QVariantList& arguments = {});
-  qint64 Now() const { return m_Clock.elapsed(); }
+  // Sends a call to a peer without waiting; the watcher tells its answer.
+  QDBusPendingCallWatcher* Send(const QDBusMessage& call);
+  static qint64 Now();
   UInt32 PositionMs(RemotePlayer* player) const;
 
   FollowOptions m_Options;
   QDBusConnection m_Bus;
-  QElapsedTimer m_Clock;
   FollowPlayback m_Playback;
   MediaBuilder m_Media;
   std::map<QString, RemotePlayer*> m_Players;  // by bus name; children of this object
   QPointer<RemotePlayer> m_Followed;
   MprisTrack m_Shown;  // the followed player's track as last shown
   quint64 m_Seen = 0;
-  QTimer m_Poll;
+  int m_CallsOut = 0;
+  ClockTimer m_Poll;
   QNetworkAccessManager* m_Network = nullptr;
   QPointer<QNetworkReply> m_ArtworkFetch;
   quint64 m_FetchGeneration = 0;

@@ -31,7 +31,9 @@ C_VisualPlugin::C_VisualPlugin()
       m_PositionAtAnchor(0),
       m_Elapsed(0) {}
 
-C_VisualPlugin::~C_VisualPlugin() {}
+C_VisualPlugin::~C_VisualPlugin() {
+  if (m_OptionsNib) DisposeNibReference(m_OptionsNib);
+}
 
 C_VisualPlugin* C_VisualPlugin::NewVisualPlugin() { return new C_VisualPlugin; }
 
@@ -121,6 +123,7 @@ void C_VisualPlugin::SetUp() {
   CFStringRef identifier = CFStringForCString(m_BundleID);
   m_Bundle = CFBundleGetBundleWithIdentifier(identifier);
   CFRelease(identifier);
+  if (m_OptionsNib) DisposeNibReference(m_OptionsNib);
   CreateNibReferenceWithCFBundle(m_Bundle, CFSTR("Options"), &m_OptionsNib);
 }
 

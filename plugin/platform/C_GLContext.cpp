@@ -2,18 +2,27 @@
 
 AGLContext C_GLContext::s_SharedContext = nullptr;
 
-C_GLContext::C_GLContext()
-    : m_Context(nullptr), m_PixelFormat(nullptr), m_VSync(1), m_GLBounds{0, 0, 0, 0}, m_SetUp(0) {}
+C_GLContext::C_GLContext() : m_Context(nullptr), m_VSync(1), m_GLBounds{0, 0, 0, 0}, m_SetUp(0) {}
 
-// Contexts live until the process ends.
-C_GLContext::~C_GLContext() {}
+// A context goes with its object, except the first one: every later context shares its
+// textures, so it lives until the process ends.
+C_GLContext::~C_GLContext() { Release(); }
+
+void C_GLContext::Release() {
+  if (m_Context && m_Context != s_SharedContext) aglDestroyContext(m_Context);
+  m_Context = nullptr;
+}
 
 void C_GLContext::SetUp() {
   // No depth size: nothing the plug-in draws tests depth (the case draws its visible faces back
   // to front, the composers and the text draw flat), so a depth buffer would only be cleared.
   const GLint attributes[] = {AGL_RGBA, AGL_DOUBLEBUFFER, AGL_NO_RECOVERY, AGL_NONE};
-  m_PixelFormat = aglChoosePixelFormat(nullptr, 0, attributes);
-  m_Context = aglCreateContext(m_PixelFormat, s_SharedContext);
+  // Set up again, the object takes a new context in place of the old one.
+  Release();
+  AGLPixelFormat format = aglChoosePixelFormat(nullptr, 0, attributes);
+  m_Context = aglCreateContext(format, s_SharedContext);
+  // The context keeps what it needs of the format.
+  aglDestroyPixelFormat(format);
   if (!s_SharedContext) s_SharedContext = m_Context;
   m_VSync = 1;
   const GLint interval = 1;

@@ -32,8 +32,10 @@ class C_GLContext {
   void ScreenSpacePop();
 
  private:
+  // Destroys the context, unless it is the one every other shares with.
+  void Release();
+
   AGLContext m_Context;
-  AGLPixelFormat m_PixelFormat;
   SInt32 m_VSync;
   GLRect m_GLBounds;
   SInt32 m_SetUp;

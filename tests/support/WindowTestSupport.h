@@ -14,8 +14,24 @@ namespace testsupport {
 std::string WindowsBundlePath();
 // The product bundle in the build tree.
 std::string ProductBundlePath();
-// A nib reference for `name` in the bundle folder; null when there is none.
+// A nib reference for `name` in the bundle folder; null when there is none.  The caller
+// disposes of it (DisposeNibReference), or takes a NibFile instead.
 IBNibRef OpenNib(const std::string& bundlePath, const char* name);
+// A nib reference that is disposed of when it goes; it converts to the IBNibRef the calls take,
+// so `window.LoadFromNib(NibFile(path, "Name"), "Name")` leaves nothing behind.
+class NibFile {
+ public:
+  NibFile(const std::string& bundlePath, const char* name) : m_Nib(OpenNib(bundlePath, name)) {}
+  ~NibFile() {
+    if (m_Nib) DisposeNibReference(m_Nib);
+  }
+  NibFile(const NibFile&) = delete;
+  NibFile& operator=(const NibFile&) = delete;
+  operator IBNibRef() const { return m_Nib; }
+
+ private:
+  IBNibRef m_Nib;
+};
 // The window `windowName` of nib `nibName`; null (with the status in *status) when refused.
 WindowRef LoadWindow(const std::string& bundlePath, const char* nibName, const char* windowName,
                      OSStatus* status = nullptr);

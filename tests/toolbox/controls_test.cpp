@@ -317,7 +317,10 @@ TEST(LeakCheck, PopupHandlesAndDisplayModesAreGivenBack) {
   QProcess probe;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("MARLIVO_LEAK_PROBE", "1");
-  environment.insert("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0");
+  // The sanitizer build's own options (the leak check's work-around among them), then the
+  // probe's: a report instead of an abort, and whole allocation stacks to look for names in.
+  environment.insert("ASAN_OPTIONS",
+                     environment.value("ASAN_OPTIONS") + ":detect_leaks=1:abort_on_error=0:fast_unwind_on_malloc=0");
   probe.setProcessEnvironment(environment);
   probe.start(QStringLiteral("/proc/self/exe"), {"--gtest_filter=Controls.LeakProbe"});
   const testsupport::ProcessResult result = testsupport::FinishProcess(probe, "the leak probe", 120000);

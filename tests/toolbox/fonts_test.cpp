@@ -91,8 +91,8 @@ TEST(FontLookup, SystemFontDrawsAsTheMacSystemFont) {
             QFontInfo(toolbox::FontForFamily(IdFor("Lucida Grande"), 12, 0)).family());
 }
 
-// Mac OS Roman: every byte maps to a character and back, and the bytes the text Parts name
-// have the right characters.
+// Mac OS Roman: every byte maps to a character and back, and the bytes the plug-in's text code uses
+// (the spine's bullet separator, the accented letters its upper-casing maps) have the right characters.
 TEST(MacRoman, EveryByteRoundTripsThroughUnicode) {
   for (int byte = 0; byte < 256; ++byte)
     EXPECT_EQ(toolbox::UnicodeToMacRoman(toolbox::MacRomanToUnicode(UInt8(byte))), byte) << byte;

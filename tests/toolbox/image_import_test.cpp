@@ -216,7 +216,8 @@ TEST_F(ImportTest, TransparentPartsBlendOverThePortAndComeOutOpaque) {
   ASSERT_EQ(picture.Draw(port, 4, 1), noErr);
   EXPECT_EQ(port.At(0, 0), qRgba(255, 0, 0, 255));
   EXPECT_EQ(port.At(1, 0), qRgba(0x5C, 0x5C, 0x5C, 255));
-  EXPECT_NEAR(qBlue(port.At(2, 0)), (255 * 128 + 0x5C * 127) / 255, 1);
+  const int blended = (255 * 128 + 0x5C * 127) / 255;
+  EXPECT_NEAR(qBlue(port.At(2, 0)), blended, 1);
   EXPECT_EQ(qAlpha(port.At(2, 0)), 255);
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
+#include <QString>
+
 #include <algorithm>
 #include <ctime>
 #include <ostream>
@@ -323,10 +326,35 @@ TEST_P(DisplayText, SizeAndCutMatchTheShownText) {
   }
 }
 
-// Results are converted a piece at a time, to the same text as the toolbox's conversion gives.
-TEST_P(DisplayText, ConvertsAsTheToolboxDoes) {
-  for (const std::string& text : {GetParam().text, Repeat(GetParam().text + " ", 300), Repeat(GetParam().text, 300)})
-    EXPECT_EQ(toolbox::sandbox::ToMacRoman(text), toolbox::Utf8ToMacRoman(text)) << text.size();
+// The whole text in normalisation form C, as Qt composes it, in Mac OS Roman ('?' for what it
+// lacks).
+std::string WholeTextInMacRoman(const std::string& utf8) {
+  // Bytes that are not UTF-8 are Latin-1 characters, one each.
+  std::u32string points;
+  for (std::size_t i = 0; i < utf8.size();) {
+    char32_t cp = 0;
+    const std::size_t n = toolbox::Utf8Decode(utf8.data(), utf8.size(), i, &cp);
+    if (cp == 0xFFFD && utf8.compare(i, n, "\xEF\xBF\xBD") != 0)
+      for (std::size_t k = 0; k < n; ++k) points += char32_t(static_cast<unsigned char>(utf8[i + k]));
+    else
+      points += cp;
+    i += n;
+  }
+  const QList<uint> composed =
+      QString::fromUcs4(points.data(), qsizetype(points.size())).normalized(QString::NormalizationForm_C).toUcs4();
+  std::string out;
+  for (uint cp : composed) {
+    const int b = toolbox::UnicodeToMacRoman(char32_t(cp));
+    out += b < 0 ? '?' : char(b);
+  }
+  return out;
+}
+
+// Results, and every other text, are converted a character at a time (in time that grows only
+// with the length), to what composing the whole text gives.
+TEST_P(DisplayText, ConvertsAsComposingTheWholeTextDoes) {
+  for (const std::string& text : {GetParam().text, Repeat(GetParam().text + " ", 12), Repeat(GetParam().text, 12)})
+    EXPECT_EQ(toolbox::Utf8ToMacRoman(text), WholeTextInMacRoman(text)) << text.size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DisplayText, ::testing::ValuesIn(TextCases()),

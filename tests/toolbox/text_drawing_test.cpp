@@ -267,10 +267,12 @@ TEST_P(HostileText, StaysInsideThePort) {
   EXPECT_GT(inked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, HostileText,
-                         testing::Values(Hostile{"TenThousandCombiningMarks", "a" + Repeat("\u0301", 10000)},
-                                         Hostile{"BidiControlBomb", Repeat("\u202E\u2067x\u202Dא", 2000)},
-                                         Hostile{"FiveThousandEmoji", Repeat("😀", 5000)}),
-                         [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, HostileText,
+    testing::Values(Hostile{"TenThousandCombiningMarks", "a" + Repeat("\u0301", 10000)},
+                    // NOLINTNEXTLINE(misc-misleading-bidirectional): the bidirectional controls are meant.
+                    Hostile{"BidiControlBomb", Repeat("\u202E\u2067x\u202Dא", 2000)},
+                    Hostile{"FiveThousandEmoji", Repeat("😀", 5000)}),
+    [](const testing::TestParamInfo<Hostile>& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // framebuffer back into the port's presented picture.
 #include "toolbox/AGL.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -13,7 +14,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "toolbox/internal/Drawable.h"
 #include "toolbox/internal/GrafPortImpl.h"
@@ -41,9 +48,32 @@ namespace {
 
 AGLContext g_first = nullptr;
 AGLContext g_current = nullptr;
+std::vector<AGLContext> g_contexts;  // every context not destroyed
+QOffscreenSurface* g_surface = nullptr;
+
+#if defined(__SANITIZE_ADDRESS__)
+// In the sanitizer build the GL driver stays loaded until the process ends.  The driver keeps
+// state in its own globals and is unloaded when the window system's connection closes, at the
+// application's end (Qt loads it with the application, contexts or not); the leak check at
+// exit would then find that state pointed to by nothing.  Done as the application ends, when
+// the driver is surely loaded and not yet unloaded.
+void KeepDriverLoaded() {
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* found) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+          static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+void KeepDriverLoadedAtApplicationEnd() { qAddPostRoutine(KeepDriverLoaded); }
+#endif
 
 QOffscreenSurface* Surface() {
-  static QOffscreenSurface* surface = nullptr;
+  QOffscreenSurface*& surface = g_surface;
   if (!surface) {
     QSurfaceFormat format;
     format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -139,6 +169,7 @@ void RgbaRowToPicture(const UInt32* src, UInt32* dest, int count) {
 bool MakeCurrentInternal(AGLContext ctx) {
   // The plug-in makes its context current several times a frame; when it already is, the
   // window system is not asked again (that costs a flush in the renderer).
+  if (!ctx->qt) return false;
   if (g_current != ctx || QOpenGLContext::currentContext() != ctx->qt) {
     if (!ctx->qt->makeCurrent(Surface())) return false;
   }
@@ -313,7 +344,32 @@ void ReleaseTexture(toolbox::Drawable* d) {
   d->textureBehind = true;
 }
 
+// When the application ends, the window system's connection closes, and the GL driver gives
+// back only what belongs to contexts it was told to destroy: none may stay current, and each
+// gives back its GL side then (a plug-in keeps its contexts for the life of the process).  A
+// context's record stays, so the plug-in's handles to it remain safe to use; it draws nothing.
+void ReleaseAtApplicationEnd() {
+  if (QOpenGLContext::currentContext()) QOpenGLContext::currentContext()->doneCurrent();
+  g_current = nullptr;
+  // The pictures are read back from their textures first, while their contexts can.
+  for (toolbox::Drawable* d : Drawables())
+    if (d->owner) {
+      d->Image();
+      ReleaseTexture(d);
+    }
+  for (AGLContext ctx : g_contexts) {
+    delete ctx->qt;
+    ctx->qt = nullptr;
+  }
+  delete g_surface;
+  g_surface = nullptr;
+}
+
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+Q_COREAPP_STARTUP_FUNCTION(KeepDriverLoadedAtApplicationEnd)
+#endif
 
 namespace toolbox {
 
@@ -398,6 +454,9 @@ AGLContext aglCreateContext(AGLPixelFormat format, AGLContext share) {
   // As in AGL, a format that names no depth size has no depth buffer.
   ctx->depthBits = format && format->depthBits > 0 ? format->depthBits : 0;
   if (!g_first) g_first = ctx;
+  static const bool releasedAtEnd = (qAddPostRoutine(ReleaseAtApplicationEnd), true);
+  (void)releasedAtEnd;
+  g_contexts.push_back(ctx);
   return ctx;
 }
 
@@ -411,6 +470,7 @@ GLboolean aglDestroyContext(AGLContext ctx) {
     }
   if (g_current == ctx) aglSetCurrentContext(nullptr);
   if (g_first == ctx) g_first = nullptr;
+  g_contexts.erase(std::remove(g_contexts.begin(), g_contexts.end(), ctx), g_contexts.end());
   delete ctx->qt;
   delete ctx;
   return GL_TRUE;

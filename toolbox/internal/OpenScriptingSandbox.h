@@ -82,9 +82,6 @@ std::size_t ShownSize(const char* utf8, std::size_t length);
 // The text as a result shown as UTF-8 has it: in normalisation form C, bytes that are not UTF-8
 // as U+FFFD (one for each ill-formed part), in time that grows only with its length.
 std::string ToUtf8(const std::string& utf8);
-// The text in Mac OS Roman as a result shows it: toolbox::Utf8ToMacRoman's conversion, in time
-// that grows only with the length of the text.
-std::string ToMacRoman(const std::string& utf8);
 // The longest leading part of the text, in whole characters (grapheme clusters), whose
 // ShownSize is at most size;
 // that part's ShownSize goes to *shown when given.

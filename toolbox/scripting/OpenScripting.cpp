@@ -165,7 +165,7 @@ int PushHostValue(lua_State* L, const toolbox::HostScriptValue& v, int depth) {
       if (depth < sandbox::kDeepestValue)
         for (std::size_t i = 0; i < v.items.size(); ++i) {
           PushHostValue(L, v.items[i], depth + 1);
-          lua_rawseti(L, -2, lua_Integer(i + 1));
+          lua_rawseti(L, -2, lua_Integer(i) + 1);
         }
       break;
     case Kind::Record:
@@ -448,7 +448,7 @@ OSErr MakeText(const std::string& utf8, DescType desiredType, AEDesc* result) {
     return AECreateDesc(typeUTF8Text, shown.data(), Size(shown.size()), result);
   }
   if (desiredType != typeChar && desiredType != typeWildCard) return errAECoercionFail;
-  std::string roman = sandbox::ToMacRoman(utf8);
+  std::string roman = toolbox::Utf8ToMacRoman(utf8);
   return AECreateDesc(typeChar, roman.data(), Size(roman.size()), result);
 }
 

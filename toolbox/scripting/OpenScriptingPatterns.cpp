@@ -144,8 +144,8 @@ int SingleMatch(MatchState* ms, const char* s, const char* p, const char* ep) {
 const char* MatchBalance(MatchState* ms, const char* s, const char* p) {
   if (p >= ms->p_end - 1) luaL_error(ms->L, "malformed pattern (missing arguments to '%%b')");
   if (*s != *p) return nullptr;
-  const int b = *p;
-  const int e = *(p + 1);
+  const char b = *p;
+  const char e = *(p + 1);
   int cont = 1;
   while (++s < ms->src_end) {
     Steps(ms);

@@ -32,7 +32,9 @@ namespace toolbox::sandbox {
 
 namespace {
 
-static_assert(LUA_EXTRASPACE >= sizeof(void*), "the state's extra space holds the sandbox's pointer");
+// LUA_EXTRASPACE is sizeof(void*) in this build, which the check reads as comparing a thing with itself.
+static_assert(LUA_EXTRASPACE >= sizeof(void*),  // NOLINT(misc-redundant-expression)
+              "the state's extra space holds the sandbox's pointer");
 
 constexpr int kHookInterval = 1000;  // VM instructions between looks at the deadline
 constexpr unsigned kClockEvery = 8;  // hook calls between readings of the clock

@@ -77,9 +77,11 @@ std::string PlistString(const std::string& plist, const std::string& key) {
 }
 
 std::mutex g_bundlesLock;
+// Never destroyed, like the bundles it keeps known: a list torn down at exit would leave them
+// pointed to by nothing (a leak, to a leak checker) while code still running may look them up.
 std::vector<__CFObject*>& Bundles() {
-  static std::vector<__CFObject*> bundles;
-  return bundles;
+  static auto* bundles = new std::vector<__CFObject*>;
+  return *bundles;
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "toolbox/internal/Composition.h"
+
 namespace toolbox {
 namespace {
 
@@ -295,20 +297,31 @@ std::string CodePointsToUtf8(const std::u32string& text) {
 }
 
 std::string Utf8ToMacRoman(const std::string& utf8, char replacement) {
-  std::u32string text = Latin1Fallback(utf8);
-  // A letter with a separate combining accent (tags and file names written in decomposed
-  // form) is the Mac OS Roman letter with that accent, not a letter and a "?".
-  if (std::any_of(text.begin(), text.end(), [](char32_t c) { return c >= 0x0300; })) {
-    const QString composed =
-        QString::fromUcs4(text.data(), qsizetype(text.size())).normalized(QString::NormalizationForm_C);
-    const QList<uint> points = composed.toUcs4();
-    text.assign(points.begin(), points.end());
-  }
+  // The Mac OS Roman byte of each code point of the Basic Multilingual Plane, 0 for none; every
+  // character of Mac OS Roman is in it.
+  static const std::vector<unsigned char> roman = [] {
+    std::vector<unsigned char> table(0x10000, 0);
+    for (int b = 0x80; b <= 0xFF; ++b) table[MacRomanToUnicode(UInt8(b))] = static_cast<unsigned char>(b);
+    return table;
+  }();
   std::string out;
-  for (char32_t c : text) {
-    int b = UnicodeToMacRoman(c);
-    out += b < 0 ? replacement : char(b);
-  }
+  out.reserve(utf8.size());
+  // A letter with a separate combining accent (tags and file names written in decomposed form)
+  // is the Mac OS Roman letter with that accent, not a letter and a "?": each character is
+  // taken in normalisation form C, one at a time (Qt's normalisation of the whole text takes
+  // time that grows with the square of its length).  Bytes that are not UTF-8 are Latin-1
+  // characters, written out in UTF-8 first so that the composer reads them as such.
+  const std::string text = CodePointsToUtf8(Latin1Fallback(utf8));
+  Composer().Walk(text.data(), text.size(), [&](std::size_t, std::size_t, const char32_t* composed, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const char32_t cp = composed[k];
+      if (cp < 0x80)
+        out.push_back(char(cp));
+      else
+        out.push_back(cp < 0x10000 && roman[cp] ? char(roman[cp]) : replacement);
+    }
+    return true;
+  });
   return out;
 }
 

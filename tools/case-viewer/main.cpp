@@ -120,7 +120,7 @@ QImage ContactSheet(const std::vector<QImage>& frames, const std::vector<QString
     painter.drawText(QRect(kGap, top, sheet.width() - 2 * kGap, kLabel - 4), Qt::AlignLeft | Qt::AlignVCenter,
                      labels[std::size_t(row)]);
     for (int column = 0; column < 3; ++column) {
-      const QImage& frame = frames[std::size_t(row * 3 + column)];
+      const QImage& frame = frames[std::size_t(row) * 3 + std::size_t(column)];
       painter.drawImage(QRect(kGap + column * (kThumbWidth + kGap), top + kLabel, kThumbWidth, thumbHeight), frame);
     }
   }

@@ -157,6 +157,7 @@ TEST(WritingSystemsEndToEnd, EveryTitleShowsAsWrittenInTheCapturedFrames) {
     if (i == 1) {
       // Hebrew runs right to left: forced left to right, its letters would stand the wrong way.
       const double leftToRight =
+          // NOLINTNEXTLINE(misc-misleading-bidirectional): the bidirectional controls are meant.
           Unlike(title, DrawnByQt(QString::fromUtf8("\u202D") + QString::fromUtf8(kTitles[i].text)));
       std::printf("%s: %.1f unlike it drawn left to right\n", kTitles[i].text, leftToRight);
       EXPECT_LT(asWritten, 0.6 * leftToRight);

@@ -1,18 +1,21 @@
-// Fake MPRIS players for the follower's tests: a player on a connection of its own whose every
-// property is whatever the test puts there, and a recorder of the plug-in messages sent.
+// A small MPRIS player of the test's own on a private bus: its every property is whatever the
+// test puts there, it answers (or holds back its answers) as told and records what it is asked,
+// and a recorder of the plug-in messages a follower sends.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
-#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "player/mpris/MprisFollower.h"
 #include "player/playback/Playback.h"
 #include "tests/player/mpris/PrivateBus.h"
 
@@ -22,104 +25,74 @@ inline const QString kPath = QStringLiteral("/org/mpris/MediaPlayer2");
 inline const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 inline const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// A player on its own connection whose every property is whatever the test puts there.
 class FakePlayer : public QDBusVirtualObject {
  public:
-  FakePlayer(PrivateBus& bus, const QString& name) : m_Name(name), m_Bus(bus.Connect("fake-" + name)) {
-    properties["PlaybackStatus"] = QStringLiteral("Stopped");
-    properties["Rate"] = 1.0;
-    properties["Position"] = qlonglong(0);
-    properties["Metadata"] = QVariantMap();
-  }
-  ~FakePlayer() override { Vanish(); }
+  FakePlayer(PrivateBus& bus, const QString& name);
+  ~FakePlayer() override;
 
-  bool Appear() {
-    return m_Bus.registerVirtualObject(kPath, this) &&
-           m_Bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.") + m_Name);
-  }
-  void Vanish() {
-    m_Bus.unregisterService(QStringLiteral("org.mpris.MediaPlayer2.") + m_Name);
-    m_Bus.unregisterObject(kPath);
-  }
+  QString busName() const;
+  bool Appear();
+  void Vanish();
   // Sets properties and signals the change, as a well-behaved player does.
-  void Change(const QVariantMap& changed) {
-    for (auto it = changed.begin(); it != changed.end(); ++it) properties[it.key()] = it.value();
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kProperties, QStringLiteral("PropertiesChanged"));
-    signal << kPlayer << changed << QStringList();
-    m_Bus.send(signal);
-  }
-  void SendSeeked(const QVariant& position) {
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
-    signal << position;
-    m_Bus.send(signal);
-  }
+  void Change(const QVariantMap& changed);
+  void SendSeeked(const QVariant& position);
+  // Returns once everything this player sent to `peer` (a connection's unique name) has reached
+  // it: a ping travels behind it, and the peer's library answers the ping only after it has
+  // read what came before.  False when the peer does not answer.
+  bool Barrier(const QString& peer);
+  // Answers the calls held back while `holdAnswers` was set, as it would have.
+  void AnswerHeld();
 
   QVariantMap properties;
-  QStringList calls;
-  bool silent = false;  // never answers
-  int getAllCalls = 0;  // GetAll calls seen, answered or not
+  QStringList calls;         // every method called on it, Properties' Get and GetAll included
+  bool holdAnswers = false;  // calls are kept unanswered until AnswerHeld
+  bool silent = false;       // never answers
+  int getAllCalls = 0;       // GetAll calls seen, answered or not
   int positionReads = 0;
   // Called with each GetAll before it is answered: false leaves it unanswered.
   std::function<bool(int call)> answerGetAll;
+  // Called for each call of the player interface (Play, Next, ...) after it is answered.
+  std::function<void(const QDBusMessage&)> onPlayerCall;
 
   QDBusConnection& connection() { return m_Bus; }
   const QString& name() const { return m_Name; }
 
   QString introspect(const QString&) const override { return {}; }
-  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-    if (silent) return true;
-    if (message.interface() == kProperties && message.member() == QLatin1String("GetAll")) {
-      ++getAllCalls;
-      if (answerGetAll && !answerGetAll(getAllCalls)) return true;
-      QVariantMap all;
-      for (auto it = properties.begin(); it != properties.end(); ++it) all[it.key()] = it.value();
-      connection.send(message.createReply(QVariantList{QVariant::fromValue(all)}));
-      return true;
-    }
-    if (message.interface() == kProperties && message.member() == QLatin1String("Get") &&
-        message.arguments().size() == 2) {
-      const QString name = message.arguments()[1].toString();
-      if (name == QLatin1String("Position")) ++positionReads;
-      connection.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(properties.value(name)))}));
-      return true;
-    }
-    if (message.interface() == kPlayer) {
-      calls << message.member();
-      connection.send(message.createReply());
-      return true;
-    }
-    return false;
-  }
+  bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
  private:
+  bool Answer(const QDBusMessage& message);
+
   QString m_Name;
   QDBusConnection m_Bus;
+  std::vector<QDBusMessage> m_Held;
 };
 
+// Returns once the follower (whose connection has the unique name `followerName`) has heard
+// everything the players said and had every call it made answered, and the answers caused
+// nothing further; false when a player's ping or a call is not answered.
+bool Settle(const player::mpris::MprisFollower& follower, const QString& followerName,
+            std::initializer_list<FakePlayer*> players);
+
+// Metadata of one track: an id, a title, an artist as a plain string, a length when valid.
+QVariantMap Track(const QString& id, const QString& title, const QVariant& length);
+
+// The plug-in messages as text ("vply TITLE", "ctrk TITLE", "vstp", "setp MS"), and the track
+// lengths the plug-in was given.
 class Recorder : public player::PlaybackListener {
  public:
   std::vector<std::string> messages;
+  std::vector<unsigned> lengths;
   void PlayMessage(const ITTrackInfo& t) override { Add("vply", t); }
   void ChangeTrackMessage(const ITTrackInfo& t) override { Add("ctrk", t); }
   void StopMessage() override { messages.push_back("vstp"); }
   void SetPositionMessage(UInt32 ms) override { messages.push_back("setp " + std::to_string(ms)); }
-  bool Has(const std::string& m) const { return std::find(messages.begin(), messages.end(), m) != messages.end(); }
-  std::vector<unsigned> lengths;
+  bool Has(const std::string& m) const;
+  // The messages so far, which are then forgotten.
+  std::vector<std::string> Take();
 
  private:
-  void Add(const char* code, const ITTrackInfo& t) {
-    messages.push_back(std::string(code) + " " + std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
-    lengths.push_back(t.totalTimeInMS);
-  }
+  void Add(const char* code, const ITTrackInfo& t);
 };
-
-inline QVariantMap Track(const QString& id, const QString& title, const QVariant& length) {
-  QVariantMap m;
-  m["mpris:trackid"] = QVariant::fromValue(QDBusObjectPath(id));
-  m["xesam:title"] = title;
-  m["xesam:artist"] = QStringLiteral("Fake Artist");  // a string, not a list
-  if (length.isValid()) m["mpris:length"] = length;
-  return m;
-}
 
 }  // namespace mpristest

@@ -7,31 +7,11 @@
 #include <vector>
 
 #include "player/mpris/FollowPlayback.h"
+#include "tests/player/mpris/FakePlayer.h"
 
 namespace {
 
 using namespace player::mpris;
-
-class Recorder : public player::PlaybackListener {
- public:
-  std::vector<std::string> messages;
-  std::vector<unsigned> lengths;
-  void PlayMessage(const ITTrackInfo& t) override { Add("vply", t); }
-  void ChangeTrackMessage(const ITTrackInfo& t) override { Add("ctrk", t); }
-  void StopMessage() override { messages.push_back("vstp"); }
-  void SetPositionMessage(UInt32 ms) override { messages.push_back("setp " + std::to_string(ms)); }
-  std::vector<std::string> Take() {
-    std::vector<std::string> out;
-    out.swap(messages);
-    return out;
-  }
-
- private:
-  void Add(const char* code, const ITTrackInfo& t) {
-    messages.push_back(std::string(code) + " " + std::string(reinterpret_cast<const char*>(t.name + 1), t.name[0]));
-    lengths.push_back(t.totalTimeInMS);
-  }
-};
 
 FollowedMedia Media(const std::string& title, unsigned duration_ms) {
   FollowedMedia m;
@@ -46,66 +26,75 @@ using Messages = std::vector<std::string>;
 class FollowPlaybackTest : public ::testing::Test {
  protected:
   qint64 now = 1000;
-  Recorder recorder;
+  mpristest::Recorder recorder;
   FollowPlayback playback{recorder, [this] { return now; }};
 };
 
 TEST_F(FollowPlaybackTest, PlayPauseResumeAndTracksAsOurOwnPlaybackSendsThem) {
   playback.SetPlaying(true, 0);  // playing, but no track yet: nothing to say
   EXPECT_TRUE(recorder.Take().empty());
-  playback.SetTrack(Media("One", 5000), false, 0);
+  playback.SetTrack(Media("One", 5000), false, 0, true);
   EXPECT_EQ(recorder.Take(), (Messages{"vply One"}));
   now += 2000;
   playback.SetPlaying(false, 2000);
   EXPECT_EQ(recorder.Take(), (Messages{"vstp"}));
   playback.SetPlaying(true, 2000);
   EXPECT_EQ(recorder.Take(), (Messages{"vply One", "setp 2000"}));
-  playback.SetTrack(Media("Two", 6000), false, 0);
+  playback.SetTrack(Media("Two", 6000), false, 0, true);
   EXPECT_EQ(recorder.Take(), (Messages{"vply Two"}));
   playback.SetPlaying(false, 100);
-  playback.SetTrack(Media("Three", 7000), false, 0);  // chosen while paused
+  playback.SetTrack(Media("Three", 7000), false, 0, false);  // chosen while paused
   EXPECT_EQ(recorder.Take(), (Messages{"vstp", "ctrk Three"}));
+}
+
+TEST_F(FollowPlaybackTest, ANewTrackSaysItselfWhetherItPlays) {
+  playback.SetTrack(Media("One", 5000), false, 0, true);  // followed while it plays
+  EXPECT_EQ(recorder.Take(), (Messages{"vply One"}));
+  playback.SetTrack(Media("Two", 6000), false, 0, false);  // moved on, and paused there
+  EXPECT_EQ(recorder.Take(), (Messages{"vstp", "ctrk Two"}));
+  playback.SetTrack(Media("Three", 7000), false, 0, true);
+  EXPECT_EQ(recorder.Take(), (Messages{"vply Three"}));
 }
 
 TEST_F(FollowPlaybackTest, JoiningMidTrackTellsWhereItIs) {
   playback.SetPlaying(true, 0);
-  playback.SetTrack(Media("One", 50000), false, 12000);
+  playback.SetTrack(Media("One", 50000), false, 12000, true);
   EXPECT_EQ(recorder.Take(), (Messages{"vply One", "setp 12000"}));
 }
 
 TEST_F(FollowPlaybackTest, DifferentTracksOfEqualOrUnknownLengthStayApart) {
   playback.SetPlaying(true, 0);
-  playback.SetTrack(Media("A", 0), false, 0);
-  playback.SetTrack(Media("B", 0), false, 0);
-  playback.SetTrack(Media("C", 0), false, 0);
+  playback.SetTrack(Media("A", 0), false, 0, true);
+  playback.SetTrack(Media("B", 0), false, 0, true);
+  playback.SetTrack(Media("C", 0), false, 0, true);
   EXPECT_EQ(recorder.lengths, (std::vector<unsigned>{0, 1, 0}));
   EXPECT_EQ(playback.currentAlbum()->tracks[0].duration_ms, 0u);
   // New data of the same track keeps the length the plug-in knows it by.
-  playback.SetTrack(Media("B", 9000), false, 0);
+  playback.SetTrack(Media("B", 9000), false, 0, true);
   FollowedMedia retitled = Media("B (remastered)", 9000);
-  playback.SetTrack(retitled, true, 0);
+  playback.SetTrack(retitled, true, 0, true);
   EXPECT_EQ(recorder.lengths.back(), 9000u);
-  playback.SetTrack(Media("D", 9000), false, 0);
+  playback.SetTrack(Media("D", 9000), false, 0, true);
   EXPECT_EQ(recorder.lengths.back(), 9001u);
-  playback.SetTrack(Media("D", 9000), true, 0);
+  playback.SetTrack(Media("D", 9000), true, 0, true);
   EXPECT_EQ(recorder.lengths.back(), 9001u);
 }
 
 TEST_F(FollowPlaybackTest, NewDataForTheSameTrackIsAChangeTrack) {
   playback.SetPlaying(true, 0);
-  playback.SetTrack(Media("One", 0), false, 0);
+  playback.SetTrack(Media("One", 0), false, 0, true);
   recorder.Take();
   now += 3000;
   // The length arrives late: to the plug-in a new track, whose clock is then put right.
-  playback.SetTrack(Media("One", 5000), true, 3000);
+  playback.SetTrack(Media("One", 5000), true, 3000, true);
   EXPECT_EQ(recorder.Take(), (Messages{"ctrk One", "setp 3000"}));
-  playback.SetTrack(Media("One", 5000), true, 3000);
+  playback.SetTrack(Media("One", 5000), true, 3000, true);
   EXPECT_EQ(recorder.Take(), (Messages{"ctrk One"}));
 }
 
 TEST_F(FollowPlaybackTest, SeeksMoveTheClockAndReadPositionsOnlyWhenTheyDrift) {
   playback.SetPlaying(true, 0);
-  playback.SetTrack(Media("One", 300000), false, 0);
+  playback.SetTrack(Media("One", 300000), false, 0, true);
   recorder.Take();
   now += 10000;
   playback.PositionRead(10400);  // close to where the plug-in's clock is
@@ -125,7 +114,7 @@ TEST_F(FollowPlaybackTest, SeeksMoveTheClockAndReadPositionsOnlyWhenTheyDrift) {
 
 TEST_F(FollowPlaybackTest, APlayerThatGoesAwayStopsOnce) {
   playback.SetPlaying(true, 0);
-  playback.SetTrack(Media("One", 5000), false, 0);
+  playback.SetTrack(Media("One", 5000), false, 0, true);
   recorder.Take();
   playback.Lost();
   playback.Lost();

@@ -1,45 +1,28 @@
-// Real peers on a private bus: the player follows mpv (with its MPRIS plug-in, no audio output)
-// playing the end of one demo album's track and then the next album, and shows each album's
-// artwork on the case; and playerctl pauses, skips, seeks and reads our own player, which lets
-// the bus change nothing but playback.
+// Real peers on a private bus: the player follows mpv (with its MPRIS plug-in, no audio output),
+// and playerctl pauses, skips, seeks and reads our own player, which lets the bus change nothing
+// but playback.
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
-#include <QImage>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
-#include <vector>
 
 #include "player/library/Artwork.h"
 #include "player/library/LibraryScanner.h"
 #include "tests/player/mpris/PrivateBus.h"
-#include "tests/support/FrameMatch.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using mpristest::PrivateBus;
 using mpristest::WaitFor;
-
-// How well a frame shows the picture on the case's front (255 when there is no front).
-double FrontMatch(const QImage& frame, const QImage& picture) {
-  return testsupport::FrontMatch(frame, picture, testsupport::Palette(picture));
-}
-
-QImage Picture(const std::string& trackPath) {
-  const player::Artwork art = player::ReadEmbeddedArtwork(trackPath);
-  if (!art.Empty())
-    return QImage::fromData(reinterpret_cast<const uchar*>(art.bytes.data()), int(art.bytes.size()))
-        .convertToFormat(QImage::Format_RGB32);
-  return QImage(QString::fromStdString(player::FolderArtworkPath(trackPath))).convertToFormat(QImage::Format_RGB32);
-}
 
 class PeerTest : public ::testing::Test {
  protected:
@@ -57,87 +40,52 @@ class PeerTest : public ::testing::Test {
   QDBusConnection watcher{QString()};
 };
 
-TEST_F(PeerTest, FollowsMpvFromOneAlbumToTheNext) {
-  const std::string demo = testsupport::SourceDir() + "/demo";
-  const std::string first = demo + "/The Quiet Tides/Harbour Lights/04 The Last Ferry.flac";
-  const std::string second = demo + "/Mira Holm/Paper Satellites/02 Orbit of a Teacup.mp3";
-  player::Track last;
-  ASSERT_TRUE(player::ReadTrack(first, &last));
-  ASSERT_GT(last.duration_ms, 5000u);
-  const QImage firstArt = Picture(first), secondArt = Picture(second);
-  ASSERT_FALSE(firstArt.isNull());
-  ASSERT_FALSE(secondArt.isNull());
-
-  // mpv waits, paused, 2 s before the end of the first file; the scenario's "play" goes to mpv
-  // over the bus, and mpv moves on to the other album by itself.
+// A smoke test with a real player: mpv takes its bus name, and the player follows its track,
+// paused and then played.  How following goes from track to track and album to album is
+// told by the fake players (mpris_follow_end_to_end_test.cpp, mpris_fake_player_test.cpp).
+TEST_F(PeerTest, FollowsTheTrackMpvPlays) {
+  const std::string track = testsupport::SourceDir() + "/demo/The Quiet Tides/Harbour Lights/04 The Last Ferry.flac";
   const std::string home = testsupport::FreshPlayerHome();
   QProcess mpv;
   mpv.setProcessEnvironment(bus.Environment(home));
   mpv.start("mpv", {"--no-config", "--ao=null", "--vo=null", "--no-video", "--really-quiet", "--pause",
-                    "--script=/usr/lib/mpv-mpris/mpris.so", "--{",
-                    QString("--start=%1").arg(double(last.duration_ms - 2000) / 1000.0), QString::fromStdString(first),
-                    "--}", QString::fromStdString(second)});
+                    "--script=/usr/lib/mpv-mpris/mpris.so", QString::fromStdString(track)});
   ASSERT_TRUE(mpv.waitForStarted(5000));
-  ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.mpv"); })) << "mpv did not take its bus name";
+  ASSERT_TRUE(WaitFor([&] { return Registered("org.mpris.MediaPlayer2.mpv"); }, 30000))
+      << "mpv did not take its bus name";
 
-  constexpr int kSecondCaptures = 30;
-  // Frames keep pace with the wall clock in follow mode, so each wait gives mpv at least as long.
-  const std::string dir = testsupport::FreshDir("mpris-follow-mpv");
-  QFile scenario(QString::fromStdString(dir + "/follow.txt"));
-  ASSERT_TRUE(scenario.open(QIODevice::WriteOnly));
-  QByteArray steps = "wait 600\n";
-  for (int i = 0; i < 12; ++i) steps += "wait 40\ncapture first-" + QByteArray::number(i) + ".png\n";
-  steps += "play\nwait 900\n";
-  // The case turns slowly: captures over a good part of a turn find its front.
-  for (int i = 0; i < kSecondCaptures; ++i) steps += "wait 50\ncapture second-" + QByteArray::number(i) + ".png\n";
-  scenario.write(steps);
-  scenario.close();
+  // The player runs until it is told to quit; what it tells the plug-in is read as it goes.
   QProcess player;
   player.setProcessEnvironment(bus.Environment(home));
+  std::string out, err;
+  QObject::connect(&player, &QProcess::readyReadStandardOutput,
+                   [&] { out += player.readAllStandardOutput().toStdString(); });
+  QObject::connect(&player, &QProcess::readyReadStandardError,
+                   [&] { err += player.readAllStandardError().toStdString(); });
   player.start(QString::fromStdString(testsupport::BuildDir() + "/marlivo-player"),
-               {"--follow", "mpv", "--headless", "--size", "640x400", "--capture", QString::fromStdString(dir),
-                "--scenario", scenario.fileName(), "--trace"});
+               {"--follow", "mpv", "--headless", "--size", "160x100", "--frames", "100000000", "--trace"});
   ASSERT_TRUE(player.waitForStarted(5000));
-  // A loaded machine draws slowly; the wait is bounded only by the test's own time limit.
-  const bool finished = player.waitForFinished(280000);
+  auto told = [&](const std::string& line) {
+    return WaitFor([&] { return err.find(line) != std::string::npos || player.state() == QProcess::NotRunning; },
+                   60000) &&
+           err.find(line) != std::string::npos;
+  };
+  // Paused, its track is a track change; played, it plays.
+  EXPECT_TRUE(told("ctrk \"The Last Ferry\"")) << err;
+  QDBusConnection peer = bus.Connect("peer");
+  QDBusMessage play = QDBusMessage::createMethodCall("org.mpris.MediaPlayer2.mpv", "/org/mpris/MediaPlayer2",
+                                                     "org.mpris.MediaPlayer2.Player", "Play");
+  EXPECT_EQ(peer.call(play, QDBus::Block, 10000).type(), QDBusMessage::ReplyMessage);
+  EXPECT_TRUE(told("vply \"The Last Ferry\"")) << err;
+
+  player.terminate();
+  const bool finished = WaitFor([&] { return player.state() == QProcess::NotRunning; }, 60000);
   mpv.terminate();
   mpv.waitForFinished(5000);
-  ASSERT_TRUE(finished) << "the player did not finish";
-  const std::string out = player.readAllStandardOutput().toStdString();
-  const std::string err = player.readAllStandardError().toStdString();
-  ASSERT_EQ(player.exitStatus(), QProcess::NormalExit) << err;
+  ASSERT_TRUE(finished) << "the player did not quit";
+  EXPECT_EQ(player.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(player.exitCode(), 0) << err;
   EXPECT_NE(out.find("following org.mpris.MediaPlayer2.mpv"), std::string::npos) << out;
-  // Paused, the first track is a track change; played, it resumes; then mpv moves on.
-  const std::size_t shown = err.find("ctrk \"The Last Ferry\""), played = err.find("vply \"The Last Ferry\""),
-                    next = err.find("vply \"Orbit of a Teacup\"");
-  ASSERT_NE(shown, std::string::npos) << err;
-  ASSERT_NE(played, std::string::npos) << err;
-  ASSERT_NE(next, std::string::npos) << err;
-  EXPECT_LT(shown, played);
-  EXPECT_LT(played, next);
-
-  auto best = [&](const char* prefix, const QImage& art) {
-    double match = 255;
-    for (int i = 0; i < (prefix[0] == 'f' ? 12 : kSecondCaptures); ++i) {
-      const QString name = QString::fromStdString(dir) + "/" + prefix + QString::number(i) + ".png";
-      const QImage frame = QImage(name).convertToFormat(QImage::Format_RGB32);
-      EXPECT_FALSE(frame.isNull()) << name.toStdString();
-      if (!frame.isNull()) match = std::min(match, FrontMatch(frame, art));
-    }
-    return match;
-  };
-  // Each album's frames show its own artwork better than the other album's.  The second cover,
-  // a busy picture, matches less closely in perspective, hence the smaller margin.
-  const double firstOnFirst = best("first-", firstArt), secondOnFirst = best("first-", secondArt);
-  const double secondOnSecond = best("second-", secondArt), firstOnSecond = best("second-", firstArt);
-  const std::string matches =
-      "first album's frames: " + std::to_string(firstOnFirst) + " / " + std::to_string(secondOnFirst) +
-      ", second album's frames: " + std::to_string(secondOnSecond) + " / " + std::to_string(firstOnSecond);
-  EXPECT_LT(firstOnFirst, 25) << matches;
-  EXPECT_LT(secondOnSecond, 40) << matches;
-  EXPECT_LT(firstOnFirst + 15, secondOnFirst) << matches;
-  EXPECT_LT(secondOnSecond + 5, firstOnSecond) << matches;
-  std::printf("artwork matches (lower is better): %s\n", matches.c_str());
 }
 
 TEST_F(PeerTest, PlayerctlControlsOurPlayerAndTheBusChangesNothingElse) {

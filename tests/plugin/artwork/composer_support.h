@@ -18,7 +18,7 @@ namespace composertest {
 inline C_GLWindow* OffscreenWindow(const char* name, int width, int height) {
   testsupport::EnsureApplication();
   auto* window = new C_GLWindow;
-  window->LoadFromNib(testsupport::OpenNib(testsupport::ProductBundlePath(), name), name);
+  window->LoadFromNib(testsupport::NibFile(testsupport::ProductBundlePath(), name), name);
   if (!window->WinRef() || !window->GLContext().IsSetUp()) return nullptr;
   window->Size(width, height);
   return window;

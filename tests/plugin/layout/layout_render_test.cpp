@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <string>
 
 #include "tests/plugin/layout/LayoutTestSupport.h"
@@ -247,10 +246,6 @@ TEST(LayoutViewerTest, WritesEveryPictureAndTheContactSheet) {
   ASSERT_TRUE(QFileInfo::exists(program)) << "build the layout-viewer target first";
   const QString out = QString::fromStdString(testsupport::FreshDir("layout-viewer"));
   QProcess process;
-  // Contexts live until the process ends; a sanitizer build must not count them as leaks.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
-  process.setProcessEnvironment(environment);
   process.start(program, {"--out", out, "--sizes", "320x240,200x300", "--layouts", "1,5", "--frames", "8",
                           "--artwork-edge", "3000"});
   ASSERT_TRUE(process.waitForFinished(120000));

@@ -20,7 +20,7 @@ class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::EnsureApplication();
-    window.LoadFromNib(testsupport::OpenNib(testsupport::WindowsBundlePath(), "Controls"), "Controls");
+    window.LoadFromNib(testsupport::NibFile(testsupport::WindowsBundlePath(), "Controls"), "Controls");
     ASSERT_NE(window.WinRef(), nullptr);
   }
   void TearDown() override { DisposeWindow(window.WinRef()); }

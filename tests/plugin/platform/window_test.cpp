@@ -38,8 +38,8 @@ class RecordingWindow : public C_GLWindow {
   std::vector<std::string> calls;
 };
 
-IBNibRef TestNib(const char* name) { return testsupport::OpenNib(testsupport::WindowsBundlePath(), name); }
-IBNibRef ProductNib(const char* name) { return testsupport::OpenNib(testsupport::ProductBundlePath(), name); }
+testsupport::NibFile TestNib(const char* name) { return {testsupport::WindowsBundlePath(), name}; }
+testsupport::NibFile ProductNib(const char* name) { return {testsupport::ProductBundlePath(), name}; }
 
 class WindowTest : public ::testing::Test {
  protected:

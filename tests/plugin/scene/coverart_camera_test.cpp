@@ -39,6 +39,9 @@ Projection CurrentProjection() {
   return p;
 }
 
+// The parameterised fixtures below name their parameter first: the scene is over a mebibyte, and
+// the sanitizer build's check of a base class's type takes a base that far from the object's
+// start for a broken object (UBSan's vptr check allows at most 1 MiB between them).
 class Camera : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +59,7 @@ struct AreaCase {
   bool verticalFixed;  // else the horizontal angle is the fixed one
 };
 
-class AngleOfView : public Camera, public ::testing::WithParamInterface<AreaCase> {};
+class AngleOfView : public ::testing::WithParamInterface<AreaCase>, public Camera {};
 
 TEST_P(AngleOfView, WideAreasFixTheVerticalAngleAndNarrowOnesTheHorizontal) {
   const AreaCase& c = GetParam();
@@ -116,7 +119,7 @@ struct FrontCase {
   GLRect viewport, front;
 };
 
-class FrontRectangle : public Camera, public ::testing::WithParamInterface<FrontCase> {};
+class FrontRectangle : public ::testing::WithParamInterface<FrontCase>, public Camera {};
 
 TEST_P(FrontRectangle, IsTheLargest8To7BoxInsideTheBorderCentredInTheViewport) {
   const FrontCase& c = GetParam();
@@ -169,7 +172,7 @@ toolbox::DisplayDescription Display(int heightPixels, int heightMillimetres, boo
   return d;
 }
 
-class ScreenResolution : public Camera, public ::testing::WithParamInterface<DisplayCase> {};
+class ScreenResolution : public ::testing::WithParamInterface<DisplayCase>, public Camera {};
 
 TEST_P(ScreenResolution, TheVerticalDotsPerInchOfTheMainDisplayOr72) {
   const DisplayCase& c = GetParam();

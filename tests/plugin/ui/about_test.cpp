@@ -22,7 +22,6 @@
 
 namespace {
 
-using uitest::UIProbe;
 using uitest::UITest;
 
 // ---- URL text ----
