@@ -101,3 +101,16 @@ bool C_BackCreator::BackCoverStep() {
   block.Texture()->Upload();
   return true;
 }
+
+void C_BackCreator::WarmUp() {
+  C_Texture texture;
+  texture.SettingsFrom(*m_SongList.Texture());
+  texture.KeepColour(true);
+  texture.Init(64, 64);
+  texture.Image()->Erase(0.0f);
+  // One pixel that is not grey (A, R, G, B), as an emoji leaves.
+  unsigned char* pixels = texture.ImageBuffer();
+  if (pixels) pixels[1] = 0xFF;
+  texture.Upload();
+  texture.DeleteIf();
+}

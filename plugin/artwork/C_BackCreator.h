@@ -26,6 +26,12 @@ class C_BackCreator {
   // uploads it at the next step), returning true then.  The list must not change in between.
   void StartBackCover();
   bool BackCoverStep();
+  // Uploads a small square picture with colour as the song list's texture would upload a list
+  // with an emoji (its settings, QuickDraw's byte order), into a texture of its own that is
+  // then deleted: the renderer's first such upload in a context builds its mipmaps with code
+  // it compiles then (80 to 90 ms on the software renderer).  Needs the offscreen text
+  // window's GL context current.
+  void WarmUp();
 
   // The width of the blur that gives text of this native size its glow: 13 above 120, 11
   // above 60, 9 above 30, 7 above 15, 5 above 5, and 0 (no blur) for smaller text.  The front

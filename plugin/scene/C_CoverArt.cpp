@@ -496,6 +496,13 @@ void C_CoverArt::WarmUp(int piece) {
         (void)text.Length();
       }
       break;
+    case 4:
+      // The back's song list is uploaded in the text window's context; one with colour (an
+      // emoji) has its mipmaps built by the renderer, whose first build there costs a compile.
+      m_TextWindow.GLContext().MakeCurrent();
+      m_BackCreator.WarmUp();
+      m_GLContext.MakeCurrent();
+      break;
     default: break;
   }
   m_GLContext.MakeCurrent();

@@ -110,7 +110,8 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   // software renderer has compiled it before a frame needs it (it compiles each new
   // combination of drawing state, and its mipmap maker in each context and byte order, the
   // first time, for 30 to 150 ms each), and the fonts loaded: the case at its angles and the
-  // screen text (piece 0), the spines' text window, the front's canvas, the seventeen fonts.
+  // screen text (piece 0), the spines' text window, the front's canvas, the seventeen fonts,
+  // and a song list with colour uploaded in the text window (piece 4).
   // Nothing of it is seen (it is drawn where the next drawing clears), and the GL state is
   // put back.
   virtual void WarmUp(int piece);
@@ -130,7 +131,7 @@ class C_CoverArt : public C_OpenGLVisualPlugin {
   void FinishDecoding();
 
   static constexpr int kCaseSwapSteps = 5;
-  static constexpr int kWarmUpPieces = 4;
+  static constexpr int kWarmUpPieces = 5;
 
   // A spin speed of this value stands for the default spin speed; a saved spin speed of this
   // value means that none is saved.

@@ -40,6 +40,30 @@ TEST_F(BackCreator, TextureIs1024SquareWithA70PixelBorder) {
   EXPECT_EQ(Block().Border(), 70);
 }
 
+// The warm-up's upload of a picture with colour (what a list with an emoji uploads) goes into a
+// texture of its own: the song list's texture, its picture and its GL object stay as they were.
+TEST_F(BackCreator, TheWarmUpLeavesTheSongListsTextureAlone) {
+  Block().Texture()->BlackAndWhite(true);
+  Block().Texture()->KeepColour(true);
+  creator.SongListText("1.  Harbour Lights  3:12\n2.  Tides  4:01\n");
+  creator.CreateBackCover();
+  const GLuint name = Block().Texture()->GLName();
+  const unsigned long uploads = Block().Texture()->Uploads();
+  const std::vector<unsigned char> pixels = Pixels();
+  ASSERT_NE(name, 0u);
+  for (int round = 0; round < 2; ++round) creator.WarmUp();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_EQ(Block().Texture()->GLName(), name);
+  EXPECT_TRUE(glIsTexture(name));
+  EXPECT_EQ(Block().Texture()->Uploads(), uploads);
+  EXPECT_TRUE(Pixels() == pixels);
+  // What it bound was its own texture, deleted again.
+  GLint bound = -1;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_NE(GLuint(bound), name);
+  EXPECT_FALSE(bound != 0 && glIsTexture(GLuint(bound)));
+}
+
 TEST_F(BackCreator, AnEmptyListClearsTheTextureToTheTextsBackground) {
   for (bool black : {false, true}) {
     Block().Black(black);
