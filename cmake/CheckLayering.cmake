@@ -5,7 +5,7 @@
 # definitions, include path), planted files that include what that layer must not see must each
 # fail to compile, and fail on that include; a planted file with what it may see must compile.
 #   plugin/, installer/  only the toolbox's view of the platform, OpenGL, GLU and the C/C++
-#                        library: no Qt, TagLib, Lua, player, host or internal toolbox header,
+#                        library: no Qt, TagLib, Lua, libmpv, player, host or internal toolbox header,
 #                        and neither the other of the two
 #   toolbox/             the bottom layer: nothing of the plug-in, the installer or the player
 #   player/LAYER/        only the player's layers below it (host, library, scripting, playback,
@@ -31,6 +31,7 @@ set(PLANTS
   taglib           "#include <taglib/tag.h>"
   lua              "#include <lua.hpp>"
   lua_versioned    "#include <lua5.4/lauxlib.h>"
+  mpv              "#include <mpv/client.h>"
   toolbox_host     "#include \"toolbox/host/HostScripting.h\""
   toolbox_host_qt  "#include \"toolbox/host/HostPort.h\""
   toolbox_internal "#include \"toolbox/internal/GrafPortImpl.h\""
@@ -47,7 +48,7 @@ set(ALL_PLAYER player_host player_library player_scripting player_playback playe
   player_app)
 
 # What each layer must not include, and the control it must compile.
-set(OUTSIDE qt_widget qt_module_path taglib lua lua_versioned toolbox_host toolbox_host_qt toolbox_internal
+set(OUTSIDE qt_widget qt_module_path taglib lua lua_versioned mpv toolbox_host toolbox_host_qt toolbox_internal
   ${ALL_PLAYER})
 set(forbidden_plugin ${OUTSIDE} installer)
 set(forbidden_installer ${OUTSIDE} plugin)

@@ -31,7 +31,7 @@ function(marlivo_include_files name folder)
   endforeach()
 endfunction()
 
-# The guard: for every header of TagLib and Lua, a header of the same name (as <taglib/tag.h>,
+# The guard: for every header of TagLib, Lua and libmpv, a header of the same name (as <taglib/tag.h>,
 # <lua5.4/lua.hpp> and <lua.hpp> reach it) that stops the compile with a message.  Its folder
 # comes before the system folders on the plug-in's and the installer's include path.
 function(marlivo_include_guard)
@@ -46,6 +46,13 @@ function(marlivo_include_guard)
       list(APPEND stopped ${prefix}/${header})
     endforeach()
   endforeach()
+  # libmpv (the player's sound) keeps its headers in mpv/ of the system's own folder, which
+  # every compile reaches.
+  find_path(MARLIVO_MPV_HEADERS mpv/client.h)
+  if(MARLIVO_MPV_HEADERS)
+    file(GLOB headers RELATIVE ${MARLIVO_MPV_HEADERS} ${MARLIVO_MPV_HEADERS}/mpv/*.h)
+    list(APPEND stopped ${headers})
+  endif()
   # Lua's headers are also known by their bare names where a Lua package puts them into
   # /usr/include itself.
   foreach(dir ${LUA_INCLUDE_DIRS})
@@ -55,7 +62,7 @@ function(marlivo_include_guard)
   list(REMOVE_DUPLICATES stopped)
   foreach(header ${stopped})
     file(WRITE ${root}/${header}
-      "#error \"<${header}> is TagLib or Lua: plug-in and installer code see only the toolbox's platform headers, OpenGL and GLU\"\n")
+      "#error \"<${header}> is TagLib, Lua or libmpv: plug-in and installer code see only the toolbox's platform headers, OpenGL and GLU\"\n")
   endforeach()
 endfunction()
 
