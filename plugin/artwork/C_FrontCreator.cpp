@@ -177,23 +177,7 @@ void C_FrontCreator::WarmUp() {
   glEnable(GL_TEXTURE_2D);
   texture->Bind();
   glEnable(GL_BLEND);
-  for (int black = 0; black < 2; ++black) {
-    if (black)
-      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
-    else
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-    glColor3f(1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(0, 32, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(0, 0, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(32, 0, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(32, 32, 0);
-    glEnd();
-  }
+  DrawTexturedSquareInTextBlends(32);
   // A grab as the cover's, into a texture of its own: a square picture in this byte order
   // gets its mipmaps from the renderer, whose first ones in a context cost a compile.
   {

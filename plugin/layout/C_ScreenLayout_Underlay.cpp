@@ -50,23 +50,7 @@ void C_ScreenLayout::WarmUp() {
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     text->Texture()->Bind();
-    for (int black = 0; black < 2; ++black) {
-      if (black)
-        glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
-      else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
-      glColor3f(1, 1, 1);
-      glBegin(GL_QUADS);
-      glTexCoord2f(0, 0);
-      glVertex3f(0, 16, 0);
-      glTexCoord2f(0, 1);
-      glVertex3f(0, 0, 0);
-      glTexCoord2f(1, 1);
-      glVertex3f(16, 0, 0);
-      glTexCoord2f(1, 0);
-      glVertex3f(16, 16, 0);
-      glEnd();
-    }
+    DrawTexturedSquareInTextBlends(16);
   }
   // A halo, as RenderInFront draws one under the corner's text: the text's texture read from a
   // smaller level, scaled by four in the texture stage, darkening the picture.
@@ -84,16 +68,7 @@ void C_ScreenLayout::WarmUp() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
     glColor3f(1, 1, 1);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex3f(0, 16, 0);
-    glTexCoord2f(0, 1);
-    glVertex3f(0, 0, 0);
-    glTexCoord2f(1, 1);
-    glVertex3f(16, 0, 0);
-    glTexCoord2f(1, 0);
-    glVertex3f(16, 16, 0);
-    glEnd();
+    DrawTexturedSquare(16);
     glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_PREVIOUS);

@@ -81,6 +81,30 @@ void DrawGuideFrame(float x0, float y0, float x1, float y1, float red, float gre
   glColor3f(1, 1, 1);
 }
 
+void DrawTexturedSquare(float side) {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(0, side, 0);
+  glTexCoord2f(0, 1);
+  glVertex3f(0, 0, 0);
+  glTexCoord2f(1, 1);
+  glVertex3f(side, 0, 0);
+  glTexCoord2f(1, 0);
+  glVertex3f(side, side, 0);
+  glEnd();
+}
+
+void DrawTexturedSquareInTextBlends(float side) {
+  for (int black = 0; black < 2; ++black) {
+    if (black)
+      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR);
+    glColor3f(1, 1, 1);
+    DrawTexturedSquare(side);
+  }
+}
+
 UInt32 Now() {
   UnsignedWide micro;
   Microseconds(&micro);

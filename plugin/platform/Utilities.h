@@ -65,6 +65,11 @@ void gluXPerspective(double fovx, double aspect, double zNear, double zFar);
 // coordinates filled in a dark colour and outlined in white, drawn with lighting and texturing
 // off; texturing is on again and the colour white afterwards (lighting stays off).
 void DrawGuideFrame(float x0, float y0, float x1, float y1, float red, float green, float blue);
+// The bound texture on the square from (0, 0) to (side, side), its picture's top row at the top.
+void DrawTexturedSquare(float side);
+// That square drawn in white as text textures are drawn, once in each of the two blends
+// (white text, then black text); the blend function is left at the second.
+void DrawTexturedSquareInTextBlends(float side);
 
 // Milliseconds: the low 32 bits of the microsecond counter divided by 1000, so the value
 // restarts from 0 about every 71.6 minutes.

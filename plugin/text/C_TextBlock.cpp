@@ -145,20 +145,22 @@ void C_TextBlock::LineSpacing(float spacing) {
 
 void C_TextBlock::Invert(bool on) { m_Invert = on; }
 
+int C_TextBlock::LineLeft(int i) {
+  C_Text& line = m_Lines[i];
+  switch (m_Justification) {
+    case 0: return Border() - Leading();
+    case 1: return Length() - line.Length() - line.Leading() - Border();
+    case 2: return int(float(Length() - line.Length()) * 0.5f - float(line.Leading()));
+    default: return 0;
+  }
+}
+
 void C_TextBlock::Draw(float x, float y) {
-  const int W = Length();
-  const int blockLeading = Leading();
-  int lx = 0;
   for (int i = 0; i < m_LineCount; ++i) {
     C_Text& line = m_Lines[i];
-    switch (m_Justification) {
-      case 0: lx = Border() - blockLeading; break;
-      case 1: lx = W - line.Length() - line.Leading() - Border(); break;
-      case 2: lx = int(float(W - line.Length()) * 0.5f - float(line.Leading())); break;
-      default: break;
-    }
+    const int left = LineLeft(i);
     line.UseText();
-    line.Draw(float(lx), y);
+    line.Draw(float(left), y);
     if (i + 1 < m_LineCount) y += m_Lines[i + 1].NativeSize() * Spacing(i + 1);
   }
   DrawBlockGuides();
@@ -218,18 +220,10 @@ bool C_TextBlock::DrawNextLine() {
   UseText();
   // Line i where Draw puts it.
   const int i = m_DrawnLines;
-  const int W = Length();
-  const int blockLeading = Leading();
   C_Text& line = m_Lines[i];
-  int lx = 0;
-  switch (m_Justification) {
-    case 0: lx = Border() - blockLeading; break;
-    case 1: lx = W - line.Length() - line.Leading() - Border(); break;
-    case 2: lx = int(float(W - line.Length()) * 0.5f - float(line.Leading())); break;
-    default: break;
-  }
+  const int left = LineLeft(i);
   line.UseText();
-  line.Draw(float(lx), m_NextBaseline);
+  line.Draw(float(left), m_NextBaseline);
   if (i + 1 < m_LineCount) m_NextBaseline += m_Lines[i + 1].NativeSize() * Spacing(i + 1);
   ++m_DrawnLines;
   SetGWorld(previous, device);

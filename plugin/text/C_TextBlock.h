@@ -69,6 +69,8 @@ class C_TextBlock : public C_TextureText {
   float Spacing(int i);
   // Text beyond Mac OS Roman may hold colour emoji: its texture keeps colour where it has any.
   void KeepColourBeyondRoman();
+  // Where line i starts in the block's picture, as the justification places it.
+  int LineLeft(int i);
 
   C_Text m_Lines[kLineSlots];
   SInt32 m_LineCount;
