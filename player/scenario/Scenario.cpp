@@ -78,6 +78,22 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     *why = "coordinates must be whole numbers of pixels";
     return false;
   };
+  // The key modifiers from word `first` to the end of the line.
+  auto modifiers = [&](std::size_t first) {
+    for (std::size_t i = first; i < n; ++i) {
+      if (w[i] == "shift")
+        step->modifiers |= kScenarioShift;
+      else if (w[i] == "option")
+        step->modifiers |= kScenarioOption;
+      else if (w[i] == "command")
+        step->modifiers |= kScenarioCommand;
+      else if (w[i] == "control")
+        step->modifiers |= kScenarioControl;
+      else
+        return *why = "unknown key modifier \"" + w[i] + "\"", false;
+    }
+    return true;
+  };
   if (verb == "play") {
     if (n == 1) return step->kind = Kind::Play, true;
     if (n == 5 && w[1] == "album" && w[3] == "track") {
@@ -144,18 +160,7 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
       step->kind = Kind::MouseUp;
     else
       return *why = "mouse wants down, move or up", false;
-    for (std::size_t i = 4; i < n; ++i) {
-      if (w[i] == "shift")
-        step->modifiers |= kScenarioShift;
-      else if (w[i] == "option")
-        step->modifiers |= kScenarioOption;
-      else if (w[i] == "command")
-        step->modifiers |= kScenarioCommand;
-      else if (w[i] == "control")
-        step->modifiers |= kScenarioControl;
-      else
-        return *why = "unknown key modifier \"" + w[i] + "\"", false;
-    }
+    if (!modifiers(4)) return false;
     return point(2, &step->a, &step->b);
   }
   if (verb == "click" || verb == "double-click" || verb == "secondary-click") {
@@ -188,18 +193,7 @@ bool ParseStep(const std::vector<std::string>& w, ScenarioStep* step, std::strin
     if (!known) return *why = "unknown key \"" + w[1] + "\"", false;
     step->kind = Kind::Key;
     step->text = w[1];
-    for (std::size_t i = 2; i < n; ++i) {
-      if (w[i] == "shift")
-        step->modifiers |= kScenarioShift;
-      else if (w[i] == "option")
-        step->modifiers |= kScenarioOption;
-      else if (w[i] == "command")
-        step->modifiers |= kScenarioCommand;
-      else if (w[i] == "control")
-        step->modifiers |= kScenarioControl;
-      else
-        return *why = "unknown key modifier \"" + w[i] + "\"", false;
-    }
+    if (!modifiers(2)) return false;
     return true;
   }
   if (verb == "resize") {
