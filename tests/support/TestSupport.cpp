@@ -95,6 +95,17 @@ std::string FreshDir(const std::string& name) {
   return dir.path().toStdString();
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0, end;
+  while ((end = text.find('\n', at)) != std::string::npos) {
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (at < text.size()) lines.push_back(text.substr(at));
+  return lines;
+}
+
 std::string ParamName(const std::string& text) {
   std::string name;
   for (std::size_t i = 0; i < text.size(); ++i) {

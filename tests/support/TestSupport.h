@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QStringList>
 #include <string>
+#include <vector>
 
 class QProcess;
 
@@ -47,5 +48,8 @@ std::string FreshDir(const std::string& name);
 // run of characters one underscore ("wait -3" gives "wait_minus3", "" gives "empty").  Names stay the same in every
 // build folder, so -R and --rerun-failed find them.
 std::string ParamName(const std::string& text);
+
+// The lines of a text, without their line ends; a last line without one counts too.
+std::vector<std::string> Lines(const std::string& text);
 
 }  // namespace testsupport

@@ -28,16 +28,7 @@ testsupport::ProcessResult RunViewer(const QStringList& arguments) {
   return testsupport::FinishProcess(process, "case-viewer", 180000);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0, end;
-  while ((end = text.find('\n', at)) != std::string::npos) {
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (at < text.size()) lines.push_back(text.substr(at));
-  return lines;
-}
+using testsupport::Lines;
 
 TEST(CaseViewer, DrawsEveryAlbumOfTheDemoInThePlayersOrder) {
   const std::string out = testsupport::FreshDir("case_viewer_demo");

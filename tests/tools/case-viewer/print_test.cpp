@@ -51,16 +51,7 @@ std::string Tool(const QString& program, const QStringList& arguments) {
   return process.readAllStandardOutput().toStdString();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t at = 0, end;
-  while ((end = text.find('\n', at)) != std::string::npos) {
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  if (at < text.size()) lines.push_back(text.substr(at));
-  return lines;
-}
+using testsupport::Lines;
 
 void Tag(const std::string& file, const std::string& artist, const std::string& album, const std::string& title,
          int number) {
